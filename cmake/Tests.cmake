@@ -1,0 +1,25 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/hote/")
+
+add_executable(SorvelinTests ${sorvelin_tests})
+sorvelin_lier(SorvelinTests)
+target_include_directories(SorvelinTests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(SorvelinTests PRIVATE GTest::gtest)
+gtest_discover_tests(SorvelinTests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# Host-level tests load the built VST3 and LV2 bundles through JUCE's hosting
+# classes, as a host does.
+file(GLOB sorvelin_tests_hote CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/hote/*.cpp")
+add_executable(SorvelinTestsHote ${sorvelin_tests_hote} "${CMAKE_SOURCE_DIR}/tests/aides/MainTests.cpp")
+sorvelin_lier(SorvelinTestsHote)
+target_include_directories(SorvelinTestsHote PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(SorvelinTestsHote PRIVATE GTest::gtest)
+target_compile_definitions(SorvelinTestsHote PRIVATE
+  SORVELIN_VST3="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+  SORVELIN_LV2="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+  SORVELIN_LV2_URI="${SORVELIN_LV2URI}")
+add_dependencies(SorvelinTestsHote Sorvelin_VST3 Sorvelin_LV2)
+gtest_discover_tests(SorvelinTestsHote DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

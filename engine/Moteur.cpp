@@ -1,0 +1,205 @@
+#include "engine/Moteur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvelin
+{
+
+namespace
+{
+// Above these rates the frame doubles, so that it always spans 42 to 47 ms.
+constexpr double limiteOrdre11 = 56000.0;
+constexpr double limiteOrdre12 = 112000.0;
+
+int ordreTrame(double frequence)
+{
+    if (frequence <= limiteOrdre11)
+        return 11;
+    if (frequence <= limiteOrdre12)
+        return 12;
+    return 13;
+}
+
+void dimensionner(std::vector<std::vector<float>>& parCanal, int canaux, int longueur)
+{
+    parCanal.resize((size_t) canaux);
+    for (auto& v : parCanal)
+        v.assign((size_t) longueur, 0.0f);
+}
+
+void remettreAZero(std::vector<std::vector<float>>& parCanal)
+{
+    for (auto& v : parCanal)
+        std::fill(v.begin(), v.end(), 0.0f);
+}
+
+// Piecewise-linear frequency weights: zero below `debut`, a ramp up to 1 at
+// `plein`, 1 up to `haut`, then a fall towards `plancher`.
+float poidsVoixA(double f)
+{
+    if (f < 120.0)
+        return 0.0f;
+    if (f < 260.0)
+        return (float) ((f - 120.0) / 140.0);
+    if (f <= 9000.0)
+        return 1.0f;
+    return (float) std::max(2.0 - f / 9000.0, 0.45);
+}
+
+float poidsInstrumentA(double f, double debut, double largeurRampe)
+{
+    if (f < debut)
+        return 0.0f;
+    if (f < debut + largeurRampe)
+        return (float) ((f - debut) / largeurRampe);
+    if (f <= 12000.0)
+        return 1.0f;
+    return (float) std::max(1.0 - (f - 12000.0) / 20000.0, 0.6);
+}
+} // namespace
+
+Moteur::~Moteur() = default;
+
+void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
+{
+    frequence = nouvelleFrequence > 0.0 ? nouvelleFrequence : 48000.0;
+    canaux = nouveauxCanaux < 2 ? 1 : 2;
+
+    const int ordre = ordreTrame(frequence);
+    taille = 1 << ordre;
+    pas = taille / 4;
+    cases = taille / 2 + 1;
+    const auto n = (size_t) taille;
+
+    fft = std::make_unique<juce::dsp::FFT>(ordre);
+
+    fenetre.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        fenetre[i] = std::sqrt(0.5f - 0.5f * std::cos(6.2831855f * (float) i / (float) taille));
+
+    double somme = 0.0;
+    for (int k = 0; k * pas < taille; ++k)
+    {
+        const double w = fenetre[(size_t) (k * pas)];
+        somme += w * w;
+    }
+    normalisation = (float) (1.0 / somme);
+
+    dimensionner(trames, canaux, taille);
+    dimensionner(sorties, canaux, taille);
+    dimensionner(spectres, canaux, 2 * taille);
+    dimensionner(entrees, canaux, pas);
+    dimensionner(blocsSortie, canaux, pas);
+    dimensionner(retards, canaux, taille);
+    latence = taille;
+
+    const auto nc = (size_t) cases;
+    for (auto* v : { &zone, &puissance, &spectreFin, &spectreTiers, &moyenne, &moyenneLarge, &gain,
+                     &gainLisse, &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument,
+                     &moyenneFine, &masqueFondamental, &masqueHarmoniques, &masqueHarmoniquesLisse,
+                     &exces, &excesLisse, &masqueFondamentalLisse })
+        v->assign(nc, 0.0f);
+    autocorrelation.assign(2 * n, 0.0f);
+    autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
+    cumul.assign(nc + 1, 0.0);
+
+    const double hzParCase = frequence / taille;
+    lissage24.preparer(cases, hzParCase, 1.0 / 24.0);
+    lissageTiers.preparer(cases, hzParCase, 1.0 / 3.0);
+    lissageLarge.preparer(cases, hzParCase, 1.5);
+    lissage12.preparer(cases, hzParCase, 1.0 / 12.0);
+    lissage6.preparer(cases, hzParCase, 1.0 / 6.0);
+
+    for (size_t l = 0; l <= n / 2; ++l)
+    {
+        double s = 0.0;
+        for (size_t i = 0; i + l < n; ++i)
+            s += (double) fenetre[i] * fenetre[i + l];
+        autocorrelationFenetre[l] = (float) s;
+    }
+
+    // Per-frame smoothing coefficients: 2 s for the level compensation and
+    // the harmonic masks, 3 s for the excess and the long-term average.
+    coefCompensation = coefMasques = (float) std::exp(-pas / (2.0 * frequence));
+    coefExces = coefMoyenne = (float) std::exp(-pas / (3.0 * frequence));
+
+    std::fill(zone.begin(), zone.end(), 1.0f);
+    zoneBas = zoneHaut = -1.0f;
+
+    for (size_t k = 0; k < nc; ++k)
+    {
+        const double f = (double) k * hzParCase;
+        poidsVoix[k] = poidsVoixA(f);
+        poidsResonancesInstrument[k] = poidsInstrumentA(f, 100.0, 100.0);
+        poidsEquilibreInstrument[k] = poidsInstrumentA(f, 60.0, 60.0);
+    }
+
+    remettreAZero(trames);
+    remettreAZero(sorties);
+    remettreAZero(entrees);
+    remettreAZero(blocsSortie);
+    remettreAZero(retards);
+    for (auto* v : { &moyenne, &gainLisse, &masqueHarmoniquesLisse, &exces, &masqueFondamentalLisse })
+        std::fill(v->begin(), v->end(), 0.0f);
+    fondamentale = 0.0f;
+    position = 0;
+    indexRetard = 0;
+    compensation = 0.0f;
+    crete = -300.0f;
+    moyennePrete = false;
+}
+
+void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages)
+{
+    juce::ignoreUnused(reglages);
+    if (blocs == nullptr || nbEchantillons <= 0 || retards.empty())
+        return;
+
+    // Until the correction runs, the signal goes through the dry delay line
+    // so that the reported latency already holds.
+    const int nc = std::min(std::max(nbCanaux, 0), canaux);
+    for (int i = 0; i < nbEchantillons; ++i)
+    {
+        for (int c = 0; c < nc; ++c)
+        {
+            auto& ligne = retards[(size_t) c];
+            const float entree = blocs[c][i];
+            blocs[c][i] = ligne[(size_t) indexRetard];
+            ligne[(size_t) indexRetard] = entree;
+        }
+        indexRetard = (indexRetard + 1) % taille;
+    }
+}
+
+void Moteur::trame(const Reglages&) {}
+
+void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
+{
+    debut.resize((size_t) n);
+    fin.resize((size_t) n);
+    const double r = std::pow(2.0, demiLargeur);
+    for (int i = 0; i < n; ++i)
+    {
+        const double f = std::max(i * hzParCase, 1.0);
+        debut[(size_t) i] = juce::jlimit(0, n - 1, (int) std::floor(f / r / hzParCase));
+        fin[(size_t) i] = juce::jlimit(0, n - 1, (int) std::ceil(f * r / hzParCase));
+    }
+}
+
+void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<float>& sortie,
+                                std::vector<double>& cumul) const
+{
+    const size_t n = debut.size();
+    cumul[0] = 0.0;
+    for (size_t j = 0; j < n; ++j)
+        cumul[j + 1] = cumul[j] + entree[j];
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto d = (size_t) debut[i];
+        const auto f = (size_t) fin[i];
+        sortie[i] = (float) ((cumul[f + 1] - cumul[d]) / (double) (f - d + 1));
+    }
+}
+
+} // namespace sorvelin

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "engine/Reglages.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+namespace sorvelin
+{
+
+// Short-time Fourier transform corrector: 75 % overlap, square-root Hann
+// window on both sides, one real gain per bin. It measures the track frame by
+// frame, builds a correction curve from the settings and applies it; with
+// neutral settings it returns its input delayed by exactly `latence` samples.
+//
+// Everything is sized in `preparer`; `traiter` allocates nothing and takes no
+// lock but `verrou`, around the display record.
+class Moteur
+{
+public:
+    // What the editor draws, rewritten once per frame under `verrou`.
+    struct Courbes
+    {
+        std::vector<float> spectre;     // peak-hold fine spectrum, dB
+        std::vector<float> correction;  // applied curve, dB (-15..+6)
+        float correctionMaximale = 0.0f; // deepest cut, dB (0 when none)
+        double hzParCase = 0.0;
+    };
+
+    // Mean over a band of bins whose half-width is fixed in octaves, computed
+    // from prefix sums so its cost does not depend on the width.
+    struct Lissage
+    {
+        std::vector<int> debut; // first bin averaged into each output bin
+        std::vector<int> fin;   // last bin (inclusive)
+
+        void preparer(int n, double hzParCase, double demiLargeur);
+        void appliquer(const std::vector<float>& entree, std::vector<float>& sortie,
+                       std::vector<double>& cumul) const;
+    };
+
+    Moteur() = default;
+    ~Moteur();
+
+    Moteur(const Moteur&) = delete;
+    Moteur& operator=(const Moteur&) = delete;
+
+    void preparer(double frequence, int canaux);
+    void traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages);
+
+    // Configuration
+    double frequence = 48000.0;
+    int taille = 2048;
+    int pas = 512;
+    int cases = 1025;
+    int canaux = 2;
+    int latence = 0;
+    std::unique_ptr<juce::dsp::FFT> fft;
+    std::vector<float> fenetre;
+    float normalisation = 1.0f;
+
+    // Streaming state, one vector per channel
+    std::vector<std::vector<float>> trames;
+    std::vector<std::vector<float>> sorties;
+    std::vector<std::vector<float>> spectres;
+    std::vector<std::vector<float>> entrees;
+    std::vector<std::vector<float>> blocsSortie;
+    std::vector<std::vector<float>> retards;
+    int position = 0;
+    int indexRetard = 0;
+
+    float compensation = 0.0f;
+    float coefCompensation = 0.0f;
+
+    // Analysis, one value per bin
+    std::vector<float> zone;
+    float zoneBas = -1.0f;
+    float zoneHaut = -1.0f;
+    std::vector<float> puissance;
+    std::vector<float> spectreFin;
+    std::vector<float> spectreTiers;
+    std::vector<float> moyenne;
+    std::vector<float> moyenneLarge;
+    std::vector<float> gain;
+    std::vector<float> gainLisse;
+    std::vector<float> poidsVoix;
+    std::vector<float> poidsResonancesInstrument;
+    std::vector<float> poidsEquilibreInstrument;
+    std::vector<float> moyenneFine;
+    std::vector<float> masqueFondamental;
+    std::vector<float> masqueHarmoniques;
+    std::vector<float> masqueHarmoniquesLisse;
+    std::vector<float> autocorrelation;
+    std::vector<float> autocorrelationFenetre;
+    std::vector<float> exces;
+    std::vector<float> excesLisse;
+    std::vector<float> masqueFondamentalLisse;
+    float coefExces = 0.0f;
+    std::vector<double> cumul;
+    Lissage lissage24, lissageTiers, lissageLarge, lissage12, lissage6;
+    float coefMoyenne = 0.0f;
+    float crete = -300.0f;
+    float coefMasques = 0.0f;
+    float fondamentale = 0.0f;
+    bool moyennePrete = false;
+
+    // Display record shared with the editor
+    juce::SpinLock verrou;
+    Courbes courbes;
+
+private:
+    void trame(const Reglages& reglages);
+};
+
+} // namespace sorvelin

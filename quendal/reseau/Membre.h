@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace quendal::reseau
+{
+
+// This instance's end of the link to the local controller program: a
+// low-priority thread that owns the connection, announces the instance and
+// reports its parameters and track name.
+class Membre : public juce::Thread
+{
+public:
+    class Connexion;
+
+    Membre();
+    ~Membre() override;
+
+    // Sends one message if connected, otherwise drops it.
+    void envoyer(const juce::var& message);
+
+    std::function<juce::var()> releve;
+    std::function<void(const juce::String&, float)> reglerValeur;
+    std::function<void(const juce::String&, float)> reglerBrut;
+    std::function<void(const juce::var&)> autreMessage;
+    juce::String logiciel;
+    juce::String plugin;
+    juce::String role;
+    juce::String version;
+    bool surFilMessages = true;
+    juce::String id;
+    std::unique_ptr<Connexion> connexion;
+    std::mutex verrou;
+    juce::String piste;
+    juce::String dernierEnvoi;
+    std::atomic<bool> connecte { false };
+
+private:
+    void run() override;
+};
+
+// Binds the member to the parameter state: snapshot and parameter setters.
+// The member must be destroyed before the state.
+void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres);
+
+// A JSON object whose properties are the pairs, in the given order.
+juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs);
+
+// First of the six local ports searched for the controller.
+int premierPort();
+
+} // namespace quendal::reseau

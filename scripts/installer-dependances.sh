@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs everything needed to build Sorvelin, run its tests and its tools,
+# from Debian's packages. Safe to run again: apt-get skips what is present.
+set -euo pipefail
+
+paquets=(
+  build-essential cmake ninja-build ccache pkg-config
+  juce-modules-source lv2-dev
+  libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
+  libxrandr-dev libxcursor-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
+  libgtest-dev googletest libebur128-dev
+  xvfb xauth espeak-ng
+)
+
+sudo_si_besoin() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+manquants=()
+for p in "${paquets[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
+done
+
+if [ "${#manquants[@]}" -gt 0 ]; then
+  echo "Installation de : ${manquants[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  sudo_si_besoin apt-get update -qq
+  sudo_si_besoin apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+fi

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "plugin/PluginProcessor.h"
+
+#include <memory>
+
+namespace aides
+{
+
+// A processor set up as a host would: layout chosen, then prepared.
+inline std::unique_ptr<SorvelinProcessor> processeurPret(double frequence, int canaux, int tailleBloc = 512)
+{
+    auto p = std::make_unique<SorvelinProcessor>();
+    const auto ensemble = canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(ensemble);
+    layout.outputBuses.add(ensemble);
+    p->setBusesLayout(layout);
+    p->setRateAndBufferSizeDetails(frequence, tailleBloc);
+    p->prepareToPlay(frequence, tailleBloc);
+    return p;
+}
+
+inline juce::RangedAudioParameter& parametre(SorvelinProcessor& p, const char* id)
+{
+    return *p.parametres.getParameter(id);
+}
+
+// Sets a plain value the way the plug-in's own code does: one gesture.
+inline void regler(SorvelinProcessor& p, const char* id, float valeur)
+{
+    auto& param = parametre(p, id);
+    param.beginChangeGesture();
+    param.setValueNotifyingHost(param.convertTo0to1(valeur));
+    param.endChangeGesture();
+}
+
+inline float brut(SorvelinProcessor& p, const char* id)
+{
+    return p.parametres.getRawParameterValue(id)->load();
+}
+
+} // namespace aides
