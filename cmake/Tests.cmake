@@ -1,4 +1,7 @@
 find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Independent loudness reference for the analyser's tests only.
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 include(GoogleTest)
 
 file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
@@ -7,7 +10,7 @@ list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/hote/")
 add_executable(SorvelinTests ${sorvelin_tests})
 sorvelin_lier(SorvelinTests)
 target_include_directories(SorvelinTests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-target_link_libraries(SorvelinTests PRIVATE GTest::gtest)
+target_link_libraries(SorvelinTests PRIVATE GTest::gtest PkgConfig::EBUR128)
 gtest_discover_tests(SorvelinTests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # Host-level tests load the built VST3 and LV2 bundles through JUCE's hosting
