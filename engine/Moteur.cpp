@@ -100,6 +100,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                      &moyenneFine, &masqueFondamental, &masqueHarmoniques, &masqueHarmoniquesLisse,
                      &exces, &excesLisse, &masqueFondamentalLisse })
         v->assign(nc, 0.0f);
+    for (auto* v : { &niveauFin, &niveauTiers, &facteurs })
+        v->assign(nc, 0.0f);
     autocorrelation.assign(2 * n, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
     cumul.assign(nc + 1, 0.0);
@@ -148,31 +150,78 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     compensation = 0.0f;
     crete = -300.0f;
     moyennePrete = false;
+    niveauTrame = -300.0f;
+    trameActive = false;
+    coupeMaximale = 0.0f;
 }
 
 void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages)
 {
-    juce::ignoreUnused(reglages);
-    if (blocs == nullptr || nbEchantillons <= 0 || retards.empty())
+    // An engine that was never prepared has nothing to stream through.
+    if (nbEchantillons <= 0 || retards.empty())
         return;
 
-    // Until the correction runs, the signal goes through the dry delay line
-    // so that the reported latency already holds.
-    const int nc = std::min(std::max(nbCanaux, 0), canaux);
-    for (int i = 0; i < nbEchantillons; ++i)
+    // Decaying tails would otherwise slow every transform to a crawl.
+    const juce::ScopedNoDenormals pasDeDenormaux;
+
+    const int n = blocs == nullptr ? 0 : juce::jlimit(0, canaux, nbCanaux);
+    const bool retrait = reglages.retrait;
+    int i = 0;
+    while (i < nbEchantillons)
     {
-        for (int c = 0; c < nc; ++c)
+        const int m = std::min(nbEchantillons - i, pas - position);
+
+        for (int c = 0; c < n; ++c)
         {
-            auto& ligne = retards[(size_t) c];
-            const float entree = blocs[c][i];
-            blocs[c][i] = ligne[(size_t) indexRetard];
-            ligne[(size_t) indexRetard] = entree;
+            float* bloc = blocs[c] + i;
+            float* entree = entrees[(size_t) c].data() + position;
+            const float* sortie = blocsSortie[(size_t) c].data() + position;
+            float* ligne = retards[(size_t) c].data();
+            int index = indexRetard;
+            for (int j = 0; j < m; ++j)
+            {
+                const float x = bloc[j];
+                entree[j] = x;
+                // The delay line is read before it is written: the dry signal
+                // comes out exactly `taille` samples late, like the corrected one.
+                const float y = retrait ? ligne[index] - sortie[j] : sortie[j];
+                ligne[index] = x;
+                bloc[j] = y;
+                if (++index == taille)
+                    index = 0;
+            }
         }
-        indexRetard = (indexRetard + 1) % taille;
+        indexRetard = (indexRetard + m) % taille;
+
+        position += m;
+        i += m;
+
+        if (position == pas)
+        {
+            const auto p = (size_t) pas;
+            for (int c = 0; c < n; ++c)
+            {
+                auto& t = trames[(size_t) c];
+                std::copy(t.begin() + (std::ptrdiff_t) p, t.end(), t.begin());
+                std::copy(entrees[(size_t) c].begin(), entrees[(size_t) c].end(), t.end() - (std::ptrdiff_t) p);
+            }
+
+            trame(reglages);
+
+            // Every prepared channel advances, even one missing from this
+            // block: its accumulator would otherwise keep summing the same
+            // frame and burst out when the channel comes back.
+            for (int c = 0; c < canaux; ++c)
+            {
+                auto& s = sorties[(size_t) c];
+                std::copy(s.begin(), s.begin() + (std::ptrdiff_t) p, blocsSortie[(size_t) c].begin());
+                std::copy(s.begin() + (std::ptrdiff_t) p, s.end(), s.begin());
+                std::fill(s.end() - (std::ptrdiff_t) p, s.end(), 0.0f);
+            }
+            position = 0;
+        }
     }
 }
-
-void Moteur::trame(const Reglages&) {}
 
 void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
 {

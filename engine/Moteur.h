@@ -113,6 +113,30 @@ public:
 
 private:
     void trame(const Reglages& reglages);
+
+    // The frame's steps, in the order `trame` runs them.
+    void transformer();
+    void analyser(const Reglages& reglages);
+    void resynthetiser(const Reglages& reglages);
+    void publier();
+
+    // Analysis steps (MoteurAnalyse.cpp).
+    void mesurer();
+    void moyenner();
+    void chercherFondamentale();
+    void marquerHarmoniques(bool instrument);
+    void lisserMasquesEtExces();
+    void calculerZone(float bas, float haut);
+    void calculerGain(const Reglages& reglages);
+    void compenser(bool actif);
+
+    // Per-frame results shared between the steps; sized with the bins.
+    std::vector<float> niveauFin;   // dB of `spectreFin`
+    std::vector<float> niveauTiers; // dB of `spectreTiers`
+    std::vector<float> facteurs;    // linear gain applied to each bin
+    float niveauTrame = -300.0f;    // loudest bin of the fine spectrum, dB
+    bool trameActive = false;
+    float coupeMaximale = 0.0f;     // deepest cut of `gainLisse`, dB (<= 0)
 };
 
 } // namespace sorvelin

@@ -1,0 +1,306 @@
+#include "engine/Moteur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvelin
+{
+
+namespace
+{
+// Levels are 10·log10 of a power on the scale of the unnormalised transform;
+// the floor keeps digital silence at -200 dB.
+inline float enDb(float puissance)
+{
+    return 10.0f * std::log10(puissance + 1e-20f);
+}
+
+// Activity gate: a frame counts when it is above an absolute floor and
+// within a margin of the recent loudest frame, whose memory decays slowly.
+constexpr float chuteCreteParTrame = 0.02f;
+constexpr float niveauPlancher = -90.0f;
+constexpr float margeActivite = 25.0f;
+
+// Pitch search: fundamentals from 70 Hz to 1 kHz, first autocorrelation
+// peak reaching 85 % of the strongest one.
+constexpr double fondamentaleMax = 1000.0;
+constexpr double fondamentaleMin = 70.0;
+constexpr float correlationMinimale = 0.5f;
+constexpr float seuilPremierPic = 0.85f;
+constexpr float energieMinimale = 1e-12f;
+
+// Harmonic bumps: about a semitone either side, at least 4 bins wide.
+constexpr int harmoniquesInstrument = 12;
+constexpr double demiTon = 0.029302236643492074; // 2^(1/24) - 1
+constexpr double demiLargeurMinimale = 2.0;
+
+// The excess of the fine spectrum over its third-octave neighbourhood is
+// bounded before it is averaged over time.
+constexpr float excesMin = -6.0f;
+constexpr float excesMax = 12.0f;
+
+// Processed zone: edges limits and a third-octave raised-cosine skirt.
+constexpr float basMinimal = 10.0f;
+constexpr double basMaximalRelatif = 0.45;
+constexpr double ecartMinimalZone = 1.26;
+constexpr double tiersOctave = 1.2599210498948732; // 2^(1/3)
+
+// Correction limits, dB.
+constexpr float gainMin = -15.0f;
+constexpr float gainMax = 6.0f;
+constexpr float coupeEquilibreMax = 8.0f;
+constexpr float margeResonances = 45.0f;
+
+// Level compensation: at most 3 dB either way.
+constexpr double compensationMax = 3.0;
+} // namespace
+
+void Moteur::mesurer()
+{
+    const auto nc = (size_t) cases;
+    const float parCanal = (float) canaux;
+    for (size_t k = 0; k < nc; ++k)
+    {
+        float p = 0.0f;
+        for (int c = 0; c < canaux; ++c)
+        {
+            const float re = spectres[(size_t) c][2 * k];
+            const float im = spectres[(size_t) c][2 * k + 1];
+            p += re * re + im * im;
+        }
+        puissance[k] = p / parCanal;
+    }
+    lissage24.appliquer(puissance, spectreFin, cumul);
+    lissageTiers.appliquer(puissance, spectreTiers, cumul);
+
+    float l = -300.0f;
+    for (size_t k = 0; k < nc; ++k)
+    {
+        niveauFin[k] = enDb(spectreFin[k]);
+        niveauTiers[k] = enDb(spectreTiers[k]);
+        l = std::max(l, niveauFin[k]);
+    }
+    niveauTrame = l;
+    crete = std::max(crete - chuteCreteParTrame, l);
+    trameActive = l > niveauPlancher && l > crete - margeActivite;
+}
+
+void Moteur::moyenner()
+{
+    // The first active frame seeds the average instead of fading in from zero.
+    const float c = moyennePrete ? coefMoyenne : 0.0f;
+    for (size_t k = 0; k < (size_t) cases; ++k)
+        moyenne[k] = c * moyenne[k] + (1.0f - c) * spectreFin[k];
+    moyennePrete = true;
+    lissageLarge.appliquer(moyenne, moyenneLarge, cumul);
+    lissage6.appliquer(moyenne, moyenneFine, cumul);
+}
+
+void Moteur::chercherFondamentale()
+{
+    std::fill(masqueFondamental.begin(), masqueFondamental.end(), 0.0f);
+    std::fill(masqueHarmoniques.begin(), masqueHarmoniques.end(), 0.0f);
+    std::fill(autocorrelation.begin(), autocorrelation.end(), 0.0f);
+    fondamentale = 0.0f;
+
+    // The inverse transform of the power spectrum is the frame's circular
+    // autocorrelation.
+    for (size_t k = 0; k < (size_t) cases; ++k)
+        autocorrelation[2 * k] = puissance[k];
+    fft->performRealOnlyInverseTransform(autocorrelation.data());
+
+    const float* r = autocorrelation.data();
+    if (r[0] <= energieMinimale)
+        return;
+
+    const int lagMinBrut = (int) (frequence / fondamentaleMax);
+    const int lagMin = lagMinBrut >= 3 ? lagMinBrut : 2;
+    const int lagMax = std::min((int) (frequence / fondamentaleMin), taille / 2 - 1);
+    if (lagMin > lagMax)
+        return;
+
+    // Dividing by the window's own autocorrelation removes its taper, so a
+    // periodic signal scores close to 1 at its period.
+    const float* a = autocorrelationFenetre.data();
+    const auto rho = [&](int l) { return r[l] / (a[l] * r[0] / a[0]); };
+
+    float maximum = 0.0f;
+    for (int l = lagMin; l <= lagMax; ++l)
+        maximum = std::max(maximum, rho(l));
+    if (maximum < correlationMinimale || lagMin + 1 >= lagMax)
+        return;
+
+    // The first peak that reaches the threshold wins, even when a later one
+    // is higher: that avoids locking onto a sub-harmonic.
+    const float seuil = seuilPremierPic * maximum;
+    for (int l = lagMin + 1; l <= lagMax - 1; ++l)
+    {
+        const float avant = rho(l - 1), ici = rho(l), apres = rho(l + 1);
+        if (ici >= seuil && ici >= avant && ici >= apres)
+        {
+            const float q = avant - 2.0f * ici + apres;
+            float delta = 0.0f;
+            if (std::abs(q) > 1e-9f)
+                delta = juce::jlimit(-0.5f, 0.5f, 0.5f * (avant - apres) / q);
+            fondamentale = (float) (frequence / ((double) l + (double) delta));
+            return;
+        }
+    }
+}
+
+void Moteur::marquerHarmoniques(bool instrument)
+{
+    const int nombre = instrument ? harmoniquesInstrument : 1;
+    const int protegees = instrument ? 3 : 1;
+    const double hzParCase = frequence / taille;
+    for (int h = 1; h <= nombre; ++h)
+    {
+        const double y = (double) fondamentale * h / hzParCase;
+        const double z = 2.0 * std::max(y * demiTon, demiLargeurMinimale);
+        int lo = (int) std::floor(y - z);
+        if (lo <= 0)
+            lo = 0;
+        const int hi = std::min((int) std::ceil(y + z), cases - 1);
+        if (lo > hi)
+            continue;
+        for (int k = lo; k <= hi; ++k)
+        {
+            const double x = (k - y) / z;
+            const float v = x < -1.0 ? 0.0f : (float) (0.5 + 0.5 * std::cos(juce::MathConstants<double>::pi * std::min(x, 1.0)));
+            auto& harmonique = masqueHarmoniques[(size_t) k];
+            harmonique = std::max(harmonique, v);
+            if (h <= protegees)
+            {
+                auto& fondamental = masqueFondamental[(size_t) k];
+                fondamental = std::max(fondamental, v);
+            }
+        }
+    }
+}
+
+void Moteur::lisserMasquesEtExces()
+{
+    const float cM = coefMasques;
+    const float cE = coefExces;
+    for (size_t k = 0; k < (size_t) cases; ++k)
+    {
+        masqueHarmoniquesLisse[k] = cM * masqueHarmoniquesLisse[k] + (1.0f - cM) * masqueHarmoniques[k];
+        masqueFondamentalLisse[k] = cM * masqueFondamentalLisse[k] + (1.0f - cM) * masqueFondamental[k];
+        exces[k] = cE * exces[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, niveauFin[k] - niveauTiers[k]);
+    }
+    lissageTiers.appliquer(exces, excesLisse, cumul);
+}
+
+void Moteur::calculerZone(float bas, float haut)
+{
+    zoneBas = bas;
+    zoneHaut = haut;
+    const double lo = bas < basMinimal ? (double) basMinimal : std::min(basMaximalRelatif * frequence, (double) bas);
+    const double hi = haut < ecartMinimalZone * lo ? ecartMinimalZone * lo : std::min(frequence, (double) haut);
+    const double r = tiersOctave;
+    const double hzParCase = frequence / taille;
+    for (size_t k = 0; k < (size_t) cases; ++k)
+    {
+        const double f = (double) k * hzParCase;
+        double x = 1.0;
+        if (f < lo)
+            x = (f - lo / r) / (lo - lo / r);
+        else if (f > hi)
+            x = (hi * r - f) / (hi * r - hi);
+        zone[k] = x < 0.0 ? 0.0f : (float) (0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * std::min(x, 1.0)));
+    }
+}
+
+void Moteur::calculerGain(const Reglages& reglages)
+{
+    const float j = juce::jlimit(0.0f, 1.0f, reglages.resonances / 100.0f);
+    const float b = juce::jlimit(0.0f, 1.0f, reglages.equilibre / 100.0f);
+    const float t = juce::jlimit(-1.0f, 1.0f, reglages.brillance / 100.0f) * 3.0f;
+    const float d = juce::jlimit(0.25f, 3.0f, reglages.profondeur / 100.0f);
+    const bool instrument = reglages.instrument;
+    const std::vector<float>& poidsEquilibre = instrument ? poidsEquilibreInstrument : poidsVoix;
+    const std::vector<float>& poidsResonances = instrument ? poidsResonancesInstrument : poidsVoix;
+    const std::vector<float>& reference = instrument ? moyenneFine : moyenne;
+
+    const double hzParCase = frequence / taille;
+    const double debutLevee = instrument ? 100.0 : 200.0;
+    const bool equilibre = b > 0.0f && moyennePrete;
+    const float seuilResonance = niveauTrame - margeResonances;
+    const float margeExces = 3.5f - 2.5f * j;
+    const float penteExces = 0.6f + 1.2f * j;
+    const float margePersistance = 3.0f - 1.5f * j;
+    const float pentePersistance = 2.0f + 2.5f * j;
+    const float coupeMax = 18.0f * j;
+
+    for (size_t k = 0; k < (size_t) cases; ++k)
+    {
+        const double f = (double) k * hzParCase;
+        float w = 0.0f;
+
+        // Balance: pull the long-term spectrum towards its broad trend.
+        const float wB = poidsEquilibre[k];
+        if (equilibre && wB > 0.0f)
+        {
+            const float limite = f < debutLevee ? 0.0f : ((instrument || f > 6000.0) ? 2.0f : 4.0f);
+            const float ecart = enDb(moyenneLarge[k]) - enDb(reference[k]);
+            float v = std::min(ecart, limite);
+            if (ecart < -coupeEquilibreMax)
+                v = -coupeEquilibreMax;
+            // Cuts spare the harmonics of the tone.
+            if (v < 0.0f)
+                v *= 1.0f - masqueHarmoniquesLisse[k];
+            w = v * b * wB;
+        }
+
+        // Resonances: narrow peaks above their third-octave neighbourhood.
+        const float wR = poidsResonances[k];
+        float coupe = 0.0f;
+        if (j > 0.0f && wR > 0.0f && niveauFin[k] > seuilResonance)
+        {
+            const float e = niveauFin[k] - niveauTiers[k] - margeExces;
+            if (e > 0.0f)
+                coupe = std::min(e * penteExces, coupeMax);
+        }
+        coupe *= 1.0f - 0.8f * masqueFondamental[k];
+
+        // Instrument mode also cuts peaks that persist over seconds.
+        if (instrument && j > 0.0f && wR > 0.0f)
+        {
+            const float e2 = exces[k] - excesLisse[k] - margePersistance;
+            if (e2 > 0.0f)
+            {
+                const float coupe2 = (1.0f - 0.8f * masqueFondamentalLisse[k]) * std::min(e2 * pentePersistance, coupeMax);
+                coupe = std::max(coupe, coupe2);
+            }
+        }
+        w -= coupe * wR;
+
+        // Brightness: a tilt linear in log-frequency from 100 Hz to 10 kHz.
+        if (t != 0.0f)
+            w += (float) juce::jlimit(-1.0, 1.0, std::log2(std::max(f, 20.0) / 1000.0) / 3.32) * t;
+
+        gain[k] = juce::jlimit(gainMin, gainMax, w * d) * zone[k];
+    }
+}
+
+void Moteur::compenser(bool actif)
+{
+    float minimum = 0.0f;
+    double pz = 0.0, pc = 0.0;
+    for (size_t k = 0; k < (size_t) cases; ++k)
+    {
+        minimum = std::min(minimum, gainLisse[k]);
+        const double pondere = (double) puissance[k] * zone[k];
+        pz += pondere;
+        pc += pondere * std::pow(10.0, gainLisse[k] / 10.0);
+    }
+    coupeMaximale = minimum;
+
+    // The gain that would give the zone back the power the curve took away.
+    double a = 0.0;
+    if (actif && pz > 1e-12 && pc > 1e-12)
+        a = juce::jlimit(-compensationMax, compensationMax, 10.0 * std::log10(pz / pc));
+    compensation = coefCompensation * compensation + (1.0f - coefCompensation) * (float) a;
+}
+
+} // namespace sorvelin

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/Moteur.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Test signals and a block-wise driver for the engine.
+namespace signaux
+{
+
+using Canaux = std::vector<std::vector<float>>;
+
+inline std::vector<float> bruitBlanc(int n, juce::int64 graine, float amplitude = 0.25f)
+{
+    juce::Random aleatoire(graine);
+    std::vector<float> v((size_t) n);
+    for (auto& x : v)
+        x = amplitude * (2.0f * aleatoire.nextFloat() - 1.0f);
+    return v;
+}
+
+inline std::vector<float> sinus(int n, double hz, double frequence, float amplitude = 0.5f)
+{
+    std::vector<float> v((size_t) n);
+    for (int i = 0; i < n; ++i)
+        v[(size_t) i] = amplitude * (float) std::sin(2.0 * juce::MathConstants<double>::pi * hz * i / frequence);
+    return v;
+}
+
+inline std::vector<float> dentDeScie(int n, double hz, double frequence, float amplitude = 0.5f)
+{
+    std::vector<float> v((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double phase = hz * i / frequence;
+        v[(size_t) i] = amplitude * (float) (2.0 * (phase - std::floor(phase)) - 1.0);
+    }
+    return v;
+}
+
+// Peaking biquad (a narrow resonance of `gainDb` at `hz`).
+inline std::vector<float> resonance(const std::vector<float>& x, double hz, double gainDb, double q, double frequence)
+{
+    const double a = std::pow(10.0, gainDb / 40.0);
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / frequence;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double b0 = 1 + alpha * a, b1 = -2 * std::cos(w), b2 = 1 - alpha * a;
+    const double a0 = 1 + alpha / a, a1 = -2 * std::cos(w), a2 = 1 - alpha / a;
+    std::vector<float> y(x.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double v = (b0 * x[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2) / a0;
+        x2 = x1;
+        x1 = x[i];
+        y2 = y1;
+        y1 = v;
+        y[i] = (float) v;
+    }
+    return y;
+}
+
+// Feeds `entree` (processed in place) to the engine in blocks of `bloc`.
+inline void traiterParBlocs(sorvelin::Moteur& moteur, Canaux& entree, int bloc, const sorvelin::Reglages& r)
+{
+    const int total = (int) entree[0].size();
+    std::vector<float*> pointeurs(entree.size());
+    for (int debut = 0; debut < total; debut += bloc)
+    {
+        const int n = std::min(bloc, total - debut);
+        for (size_t c = 0; c < entree.size(); ++c)
+            pointeurs[c] = entree[c].data() + debut;
+        moteur.traiter(pointeurs.data(), (int) entree.size(), n, r);
+    }
+}
+
+// Settings under which the engine changes nothing.
+inline sorvelin::Reglages neutres()
+{
+    sorvelin::Reglages r;
+    r.resonances = 0.0f;
+    r.equilibre = 0.0f;
+    r.brillance = 0.0f;
+    return r;
+}
+
+// Welch power spectrum in dB (Hann window, half overlap) of x[debut..].
+inline std::vector<double> spectreMoyen(const std::vector<float>& x, int debut, int ordre = 13)
+{
+    const int n = 1 << ordre;
+    juce::dsp::FFT fft(ordre);
+    std::vector<double> somme((size_t) n / 2 + 1, 0.0);
+    std::vector<float> tampon((size_t) (2 * n));
+    int trames = 0;
+    for (int i = debut; i + n <= (int) x.size(); i += n / 2, ++trames)
+    {
+        std::fill(tampon.begin(), tampon.end(), 0.0f);
+        for (int k = 0; k < n; ++k)
+            tampon[(size_t) k] = x[(size_t) (i + k)]
+                                 * (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / n));
+        fft.performRealOnlyForwardTransform(tampon.data(), true);
+        for (size_t k = 0; k < somme.size(); ++k)
+            somme[k] += (double) tampon[2 * k] * tampon[2 * k] + (double) tampon[2 * k + 1] * tampon[2 * k + 1];
+    }
+    for (auto& v : somme)
+        v = 10.0 * std::log10(v / std::max(trames, 1) + 1e-30);
+    return somme;
+}
+
+// Mean level in dB of a spectrum from `spectreMoyen` over +-`demi` bins.
+inline double niveauAutour(const std::vector<double>& db, double hz, double frequence, int ordre = 13, int demi = 2)
+{
+    const int centre = (int) std::lround(hz * (1 << ordre) / frequence);
+    double p = 0.0;
+    for (int k = centre - demi; k <= centre + demi; ++k)
+        p += std::pow(10.0, db[(size_t) k] / 10.0);
+    return 10.0 * std::log10(p / (2 * demi + 1));
+}
+
+} // namespace signaux

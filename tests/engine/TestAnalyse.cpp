@@ -1,0 +1,253 @@
+#include "engine/Signaux.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using sorvelin::Moteur;
+using sorvelin::Reglages;
+
+namespace
+{
+std::unique_ptr<Moteur> apres(const std::vector<float>& signal, double frequence, const Reglages& r)
+{
+    auto m = std::make_unique<Moteur>();
+    m->preparer(frequence, 1);
+    signaux::Canaux x { signal };
+    signaux::traiterParBlocs(*m, x, 512, r);
+    return m;
+}
+
+size_t caseDe(const Moteur& m, double hz)
+{
+    return (size_t) std::lround(hz * m.taille / m.frequence);
+}
+
+double hzDe(const Moteur& m, size_t k)
+{
+    return (double) k * m.frequence / m.taille;
+}
+} // namespace
+
+TEST(MoteurAnalyse, brillanceInclineAutourDeUnKilohertz)
+{
+    Reglages r = signaux::neutres();
+    r.brillance = 100.0f;
+    const auto m = apres(signaux::bruitBlanc(4096, 5), 48000.0, r);
+    for (size_t k = 0; k < (size_t) m->cases; ++k)
+    {
+        const double f = hzDe(*m, k);
+        if (f >= 25.0 && f <= 100.0)
+            EXPECT_FLOAT_EQ(m->gain[k], -3.0f) << f;
+        if (f >= 10000.0 && f <= 20000.0)
+            EXPECT_FLOAT_EQ(m->gain[k], 3.0f) << f;
+    }
+    EXPECT_NEAR(m->gain[caseDe(*m, 1000.0)], 0.0f, 0.02f); // nearest bin: 1007.8 Hz
+    EXPECT_NEAR(m->gain[caseDe(*m, 3162.3)], 1.5f, 0.02f); // half way in log-frequency
+
+    // Darkening mirrors it; the tilt lives inside the zone only.
+    r.brillance = -100.0f;
+    r.bas = 500.0f;
+    r.haut = 5000.0f;
+    const auto z = apres(signaux::bruitBlanc(4096, 5), 48000.0, r);
+    EXPECT_FLOAT_EQ(z->gain[caseDe(*z, 3000.0)], (float) -(std::log2(3000.0 / 1000.0) / 3.32 * 3.0)
+                                                     * z->zone[caseDe(*z, 3000.0)]);
+    EXPECT_EQ(z->zone[caseDe(*z, 3000.0)], 1.0f);
+    for (size_t k = 0; k < (size_t) z->cases; ++k)
+    {
+        const double f = hzDe(*z, k);
+        if (f <= 500.0 / 1.26 || f >= 5000.0 * 1.26)
+            ASSERT_EQ(z->gain[k], 0.0f) << f;
+    }
+    EXPECT_GT(z->gain[caseDe(*z, 450.0)], 0.0f); // skirt below the low edge
+    EXPECT_LT(z->gain[caseDe(*z, 450.0)], 3.0f * z->zone[caseDe(*z, 500.0)]);
+}
+
+TEST(MoteurAnalyse, profondeurBorneeAMoins15EtPlus6)
+{
+    // A strong narrow resonance, every amount at its maximum, depth 300 %.
+    const double frequence = 48000.0;
+    const auto signal = signaux::resonance(signaux::bruitBlanc(48000, 11), 3000.0, 24.0, 30.0, frequence);
+    Reglages r;
+    r.resonances = 100.0f;
+    r.equilibre = 100.0f;
+    r.brillance = 100.0f;
+    r.profondeur = 300.0f;
+    for (const bool instrument : { false, true })
+    {
+        SCOPED_TRACE(instrument);
+        r.instrument = instrument;
+        const auto m = apres(signal, frequence, r);
+        const auto [bas, haut] = std::minmax_element(m->gain.begin(), m->gain.end());
+        EXPECT_EQ(*bas, -15.0f);
+        EXPECT_EQ(*haut, 6.0f);
+        EXPECT_GE(m->courbes.correctionMaximale, -15.0f);
+        EXPECT_LT(m->courbes.correctionMaximale, -10.0f);
+        EXPECT_NEAR(m->gain[caseDe(*m, 3000.0)], -15.0f, 1e-4f);
+        for (float g : m->gainLisse)
+            ASSERT_TRUE(g >= -15.0f && g <= 6.0f);
+    }
+}
+
+TEST(MoteurAnalyse, bordsDeLaZone)
+{
+    // At 8 kHz the bins are 3.9 Hz apart, fine enough to see the edge rules.
+    struct Cas { float bas, haut; double hz; float attendu; };
+    const Cas cas[] = {
+        { 5.0f, 20000.0f, 7.8125, 0.0f },       // 5 Hz acts as 10 Hz: 7.8 Hz is below 10 / 2^(1/3)
+        { 5.0f, 20000.0f, 11.71875, 1.0f },
+        { 10.0f, 20000.0f, 7.8125, 0.0f },
+        { 1000.0f, 1100.0f, 1257.8125, 1.0f },  // high edge raised to 1.26 x 1000
+        { 1000.0f, 1100.0f, 1589.84375, 0.0f }, // beyond 1260 x 2^(1/3)
+        { 1000.0f, 1100.0f, 792.96875, 0.0f },
+        { 3900.0f, 4000.0f, 3652.34375, 1.0f }, // low edge limited to 0.45 x 8000
+        { 3900.0f, 4000.0f, 2855.46875, 0.0f }, // below 3600 / 2^(1/3)
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(std::to_string(c.bas) + " - " + std::to_string(c.haut) + " @ " + std::to_string(c.hz));
+        Reglages r;
+        r.bas = c.bas;
+        r.haut = c.haut;
+        const auto m = apres(std::vector<float>(1024, 0.0f), 8000.0, r);
+        EXPECT_EQ(m->zoneBas, c.bas);
+        EXPECT_EQ(m->zoneHaut, c.haut);
+        EXPECT_NEAR(m->zone[caseDe(*m, c.hz)], c.attendu, 1e-6f);
+    }
+
+    // The skirt is a raised cosine over a third of an octave.
+    Reglages r;
+    r.bas = 1000.0f;
+    r.haut = 2000.0f;
+    const auto m = apres(std::vector<float>(1024, 0.0f), 8000.0, r);
+    const double r3 = std::pow(2.0, 1.0 / 3.0);
+    const double milieu = (1000.0 + 1000.0 / r3) / 2.0;
+    const size_t k = caseDe(*m, milieu);
+    const double x = (hzDe(*m, k) - 1000.0 / r3) / (1000.0 - 1000.0 / r3);
+    EXPECT_NEAR(m->zone[k], 0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * x), 1e-6);
+    EXPECT_NEAR(m->zone[k], 0.5f, 0.05f);
+}
+
+TEST(MoteurAnalyse, hauteur)
+{
+    struct Cas { const char* nom; std::vector<float> signal; float hz; };
+    const double frequence = 48000.0;
+    const int n = 8192;
+    const Cas cas[] = {
+        { "scie 220 Hz", signaux::dentDeScie(n, 220.0, frequence), 220.0f },
+        { "sinus 1500 Hz", signaux::sinus(n, 1500.0, frequence), 750.0f }, // period below the shortest lag
+        { "sinus 50 Hz", signaux::sinus(n, 50.0, frequence), 0.0f },       // period beyond the longest lag
+        { "bruit blanc", signaux::bruitBlanc(n, 9), 0.0f },
+        { "silence", std::vector<float>((size_t) n, 0.0f), 0.0f },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        const auto m = apres(c.signal, frequence, Reglages());
+        if (c.hz == 0.0f)
+            EXPECT_EQ(m->fondamentale, 0.0f);
+        else
+            EXPECT_NEAR(m->fondamentale, c.hz, 0.01f * c.hz);
+    }
+}
+
+TEST(MoteurAnalyse, masquesHarmoniques)
+{
+    const double frequence = 48000.0;
+    const auto scie = signaux::dentDeScie(8192, 220.0, frequence);
+    for (const bool instrument : { false, true })
+    {
+        SCOPED_TRACE(instrument ? "instrument" : "voix");
+        Reglages r;
+        r.instrument = instrument;
+        const auto m = apres(scie, frequence, r);
+        const double f0 = m->fondamentale;
+        ASSERT_NEAR(f0, 220.0, 2.0);
+        const int marquees = instrument ? 12 : 1;
+        const int protegees = instrument ? 3 : 1;
+        for (int h = 1; h <= 13; ++h)
+        {
+            SCOPED_TRACE(h);
+            const size_t k = caseDe(*m, h * f0);
+            EXPECT_EQ(m->masqueHarmoniques[k] > 0.9f, h <= marquees);
+            EXPECT_EQ(m->masqueFondamental[k] > 0.9f, h <= protegees);
+            if (h > marquees)
+                EXPECT_EQ(m->masqueHarmoniques[k], 0.0f);
+            if (h > protegees)
+                EXPECT_EQ(m->masqueFondamental[k], 0.0f);
+        }
+        // Between two harmonics the bumps have ended.
+        EXPECT_EQ(m->masqueHarmoniques[caseDe(*m, 1.5 * f0)], 0.0f);
+        // The smoothed masks follow slowly (2 s time constant).
+        const size_t k = caseDe(*m, f0);
+        EXPECT_GT(m->masqueFondamentalLisse[k], 0.0f);
+        EXPECT_LT(m->masqueFondamentalLisse[k], 0.2f);
+    }
+}
+
+TEST(MoteurAnalyse, moyenneLongTermeAmorceeParLaPremiereTrameActive)
+{
+    Moteur m;
+    m.preparer(48000, 1);
+    signaux::Canaux x { std::vector<float>(2048, 0.0f) };
+    signaux::traiterParBlocs(m, x, 512, Reglages());
+    EXPECT_FALSE(m.moyennePrete); // silence is never active
+    for (float v : m.moyenne)
+        ASSERT_EQ(v, 0.0f);
+
+    // One hop of noise: the first active frame copies the fine spectrum.
+    signaux::Canaux bruit { signaux::bruitBlanc(512, 3) };
+    signaux::traiterParBlocs(m, bruit, 512, Reglages());
+    ASSERT_TRUE(m.moyennePrete);
+    EXPECT_EQ(m.moyenne, m.spectreFin);
+
+    // The next frames average.
+    signaux::Canaux suite { signaux::bruitBlanc(512, 4) };
+    signaux::traiterParBlocs(m, suite, 512, Reglages());
+    EXPECT_NE(m.moyenne, m.spectreFin);
+
+    // Silence then freezes every long-term statistic, once the last noisy
+    // frame has gone by.
+    signaux::Canaux longue { signaux::bruitBlanc(24000, 5) };
+    longue[0].resize(24000 + 2048, 0.0f);
+    signaux::traiterParBlocs(m, longue, 512, Reglages());
+    const auto moyenne = m.moyenne;
+    const auto exces = m.exces;
+    const auto masque = m.masqueHarmoniquesLisse;
+    signaux::Canaux fin { std::vector<float>(8192, 0.0f) };
+    signaux::traiterParBlocs(m, fin, 512, Reglages());
+    EXPECT_EQ(m.moyenne, moyenne);
+    EXPECT_EQ(m.exces, exces);
+    EXPECT_EQ(m.masqueHarmoniquesLisse, masque);
+}
+
+TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
+{
+    // White noise with a narrow +9 dB resonance at 2 kHz, default settings.
+    const double frequence = 48000.0;
+    const double hz = 2000.0;
+    const int n = 5 * 48000;
+    const auto entree = signaux::resonance(signaux::bruitBlanc(n, 21), hz, 9.0, 20.0, frequence);
+
+    Moteur m;
+    m.preparer(frequence, 1);
+    signaux::Canaux sortie { entree };
+    signaux::traiterParBlocs(m, sortie, 512, Reglages());
+
+    // Compare the aligned input and output once the statistics have settled.
+    std::vector<float> sec(entree.begin(), entree.end() - m.latence);
+    std::vector<float> corrige(sortie[0].begin() + m.latence, sortie[0].end());
+    const int debut = 2 * 48000;
+    const auto avant = signaux::spectreMoyen(sec, debut);
+    const auto apres = signaux::spectreMoyen(corrige, debut);
+    const auto ecart = [&](double f) {
+        return signaux::niveauAutour(apres, f, frequence) - signaux::niveauAutour(avant, f, frequence);
+    };
+    const double tiers = std::pow(2.0, 1.0 / 3.0);
+    EXPECT_LT(ecart(hz), -3.0);
+    EXPECT_LT(std::abs(ecart(hz * tiers)), 1.0);
+    EXPECT_LT(std::abs(ecart(hz / tiers)), 1.0);
+    EXPECT_LT(m.courbes.correctionMaximale, -3.0f);
+    EXPECT_LT(m.gainLisse[caseDe(m, hz)], -3.0f);
+}

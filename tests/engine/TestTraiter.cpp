@@ -1,0 +1,327 @@
+#include "aides/Allocations.h"
+#include "engine/Signaux.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using sorvelin::Moteur;
+using sorvelin::Reglages;
+
+namespace
+{
+signaux::Canaux stereoDeBruit(int n)
+{
+    return { signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2) };
+}
+
+// A voiced signal with a resonance: every analysis path is exercised.
+signaux::Canaux stereoVivant(int n, double frequence)
+{
+    auto scie = signaux::dentDeScie(n, 196.0, frequence, 0.3f);
+    auto bruit = signaux::bruitBlanc(n, 7, 0.05f);
+    for (size_t i = 0; i < scie.size(); ++i)
+        scie[i] += bruit[i];
+    auto gauche = signaux::resonance(scie, 2500.0, 9.0, 12.0, frequence);
+    auto droite = signaux::resonance(scie, 3100.0, 6.0, 8.0, frequence);
+    return { gauche, droite };
+}
+
+float ecartMax(const std::vector<float>& a, const std::vector<float>& b, size_t debut = 0)
+{
+    float e = 0.0f;
+    for (size_t i = debut; i < a.size(); ++i)
+        e = std::max(e, std::abs(a[i] - b[i]));
+    return e;
+}
+} // namespace
+
+TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
+{
+    // Any depth: with no amount the curve is flat.
+    for (const double frequence : { 44100.0, 48000.0, 96000.0 })
+        for (const float profondeur : { 25.0f, 100.0f, 300.0f })
+        {
+            SCOPED_TRACE(std::to_string(frequence) + " Hz, profondeur " + std::to_string(profondeur));
+            Moteur m;
+            m.preparer(frequence, 2);
+            const int n = m.taille;
+            const auto entree = stereoDeBruit(6 * n);
+            auto sortie = entree;
+            auto r = signaux::neutres();
+            r.profondeur = profondeur;
+            signaux::traiterParBlocs(m, sortie, 300, r);
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                // Silence until the first sample has gone through (transform
+                // rounding aside).
+                for (int i = 0; i < n; ++i)
+                    ASSERT_LT(std::abs(sortie[c][(size_t) i]), 1e-7f) << i;
+                float e = 0.0f;
+                for (size_t i = (size_t) n; i < sortie[c].size(); ++i)
+                    e = std::max(e, std::abs(sortie[c][i] - entree[c][i - (size_t) n]));
+                EXPECT_LT(e, 1e-5f);
+            }
+            for (size_t k = 0; k < m.gainLisse.size(); ++k)
+            {
+                ASSERT_EQ(m.gain[k], 0.0f);
+                ASSERT_EQ(m.gainLisse[k], 0.0f);
+            }
+            EXPECT_EQ(m.compensation, 0.0f);
+            EXPECT_EQ(m.courbes.correctionMaximale, 0.0f);
+
+            // What is removed is then nothing at all.
+            Moteur retrait;
+            retrait.preparer(frequence, 2);
+            auto retire = entree;
+            r.retrait = true;
+            signaux::traiterParBlocs(retrait, retire, 300, r);
+            for (const auto& canal : retire)
+                for (float v : canal)
+                    ASSERT_LT(std::abs(v), 1e-5f);
+        }
+}
+
+TEST(MoteurTraiter, impulsionRessortApresLaLatence)
+{
+    for (const double frequence : { 44100.0, 48000.0 })
+    {
+        Moteur m;
+        m.preparer(frequence, 1);
+        ASSERT_EQ(m.latence, 2048);
+        const int t = 3001;
+        std::vector<std::vector<float>> x { std::vector<float>(12000, 0.0f) };
+        x[0][(size_t) t] = 1.0f;
+        signaux::traiterParBlocs(m, x, 128, signaux::neutres());
+        const auto pic = std::max_element(x[0].begin(), x[0].end(),
+                                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+        EXPECT_EQ(pic - x[0].begin(), t + 2048);
+        EXPECT_NEAR(*pic, 1.0f, 1e-5f);
+    }
+}
+
+TEST(MoteurTraiter, memeSortieQuelleQueSoitLaTailleDesBlocs)
+{
+    const double frequence = 48000.0;
+    const auto entree = stereoVivant(40000, frequence);
+    Reglages r;
+    r.instrument = true;
+    r.brillance = 40.0f;
+    r.bas = 150.0f;
+    r.haut = 9000.0f;
+
+    signaux::Canaux reference;
+    Moteur::Courbes courbesReference;
+    for (const int bloc : { 512, 1, 64, 511, 513, 4096 })
+    {
+        SCOPED_TRACE(bloc);
+        Moteur m;
+        m.preparer(frequence, 2);
+        auto sortie = entree;
+        signaux::traiterParBlocs(m, sortie, bloc, r);
+        if (reference.empty())
+        {
+            reference = sortie;
+            courbesReference = m.courbes;
+            EXPECT_LT(courbesReference.correctionMaximale, -1.0f); // the curve did act
+            continue;
+        }
+        for (size_t c = 0; c < 2; ++c)
+            EXPECT_EQ(sortie[c], reference[c]);
+        EXPECT_EQ(m.courbes.correction, courbesReference.correction);
+        EXPECT_EQ(m.courbes.spectre, courbesReference.spectre);
+    }
+}
+
+TEST(MoteurTraiter, unBlocDe3000EchantillonsFaitCinqOuSixTrames)
+{
+    // On silence the displayed peak-hold falls 0.28 dB per frame from -120:
+    // it counts the frames.
+    struct Cas { int avant; int trames; int position; };
+    const Cas cas[] = { { 0, 5, 440 }, { 71, 5, 511 }, { 72, 6, 0 }, { 100, 6, 28 }, { 511, 6, 439 } };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.avant);
+        Moteur m;
+        m.preparer(48000, 1);
+        std::vector<std::vector<float>> silence { std::vector<float>(4000, 0.0f) };
+        float* p = silence[0].data();
+        // One full hop first, so that the display record exists.
+        m.traiter(&p, 1, 512 + c.avant, Reglages());
+        const float avant = m.courbes.spectre[10];
+        m.traiter(&p, 1, 3000, Reglages());
+        EXPECT_NEAR((avant - m.courbes.spectre[10]) / 0.28f, (float) c.trames, 1e-3f);
+        EXPECT_EQ(m.position, c.position);
+    }
+}
+
+TEST(MoteurTraiter, retraitBasculeDesLeBlocSuivant)
+{
+    const double frequence = 48000.0;
+    const int bloc = 700; // not a multiple of the hop: the switch falls mid-hop
+    const auto entree = stereoVivant(20 * bloc, frequence);
+
+    Moteur corrige;
+    corrige.preparer(frequence, 2);
+    auto reference = entree;
+    signaux::traiterParBlocs(corrige, reference, bloc, Reglages());
+
+    Moteur m;
+    m.preparer(frequence, 2);
+    auto sortie = entree;
+    std::vector<float*> p(2);
+    for (int b = 0; b < 20; ++b)
+    {
+        Reglages r;
+        r.retrait = b % 2 == 1;
+        for (size_t c = 0; c < 2; ++c)
+            p[c] = sortie[c].data() + b * bloc;
+        m.traiter(p.data(), 2, bloc, r);
+    }
+    const auto n = (size_t) m.latence;
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < sortie[c].size(); ++i)
+        {
+            const bool retrait = (i / bloc) % 2 == 1;
+            const float sec = i >= n ? entree[c][i - n] : 0.0f;
+            const float attendu = retrait ? sec - reference[c][i] : reference[c][i];
+            ASSERT_EQ(sortie[c][i], attendu) << "canal " << c << ", echantillon " << i;
+        }
+}
+
+TEST(MoteurTraiter, canauxEnTropOuEnMoins)
+{
+    // Mono engine, stereo block: the second channel is not touched.
+    {
+        Moteur m;
+        m.preparer(48000, 1);
+        auto x = stereoDeBruit(5000);
+        const auto droite = x[1];
+        signaux::traiterParBlocs(m, x, 512, Reglages());
+        EXPECT_EQ(x[1], droite);
+    }
+    // Stereo engine fed mono blocks for a while: the silent channel stays
+    // bounded and comes back cleanly.
+    {
+        Moteur m;
+        m.preparer(48000, 2);
+        auto x = stereoDeBruit(48000);
+        std::vector<float*> p { x[0].data(), x[1].data() };
+        m.traiter(p.data(), 2, 4096, Reglages());
+        for (int i = 0; i < 60; ++i)
+        {
+            p[0] = x[0].data() + 4096 + i * 512;
+            m.traiter(p.data(), 1, 512, Reglages());
+        }
+        std::vector<float> droite(8192, 0.0f);
+        std::vector<float> gauche(8192, 0.0f);
+        std::vector<float*> q { gauche.data(), droite.data() };
+        m.traiter(q.data(), 2, 8192, Reglages());
+        for (float v : droite)
+            ASSERT_LT(std::abs(v), 2.0f);
+    }
+}
+
+TEST(MoteurTraiter, blocsVidesEtMoteurNonPrepare)
+{
+    float donnees[4] = { 0.1f, 0.2f, 0.3f, 0.4f };
+    float* p = donnees;
+
+    Moteur jamaisPrepare;
+    jamaisPrepare.traiter(&p, 1, 4, Reglages());
+    EXPECT_EQ(donnees[0], 0.1f);
+
+    Moteur m;
+    m.preparer(48000, 2);
+    m.traiter(&p, 1, 3, Reglages());
+    EXPECT_EQ(m.position, 3);
+    m.traiter(&p, 1, 0, Reglages());
+    m.traiter(&p, 1, -5, Reglages());
+    m.traiter(nullptr, 2, 0, Reglages());
+    EXPECT_EQ(m.position, 3);
+    EXPECT_EQ(m.indexRetard, 3);
+    // No channel at all: time still passes.
+    m.traiter(nullptr, 0, 10, Reglages());
+    EXPECT_EQ(m.position, 13);
+    EXPECT_EQ(m.indexRetard, 13);
+}
+
+TEST(MoteurTraiter, signauxPathologiquesRestentFinis)
+{
+    const int n = 48000;
+    struct Cas { const char* nom; std::vector<float> signal; };
+    std::vector<Cas> cas;
+    cas.push_back({ "silence", std::vector<float>(n, 0.0f) });
+    cas.push_back({ "continu", std::vector<float>(n, 0.7f) });
+    cas.push_back({ "plein", std::vector<float>(n, 1.0f) });
+    auto denormaux = signaux::bruitBlanc(n, 3, 1e-38f);
+    cas.push_back({ "denormaux", denormaux });
+    // A loud passage that decays exponentially into the subnormal range.
+    auto queue = signaux::bruitBlanc(n, 4, 0.8f);
+    for (int i = 0; i < n; ++i)
+        queue[(size_t) i] *= (float) std::exp(-i / 600.0);
+    cas.push_back({ "queue", queue });
+
+    for (const bool instrument : { false, true })
+        for (const auto& c : cas)
+        {
+            SCOPED_TRACE(std::string(c.nom) + (instrument ? " instrument" : " voix"));
+            Moteur m;
+            m.preparer(48000, 2);
+            signaux::Canaux x { c.signal, c.signal };
+            Reglages r;
+            r.instrument = instrument;
+            r.resonances = 100.0f;
+            r.brillance = -100.0f;
+            r.profondeur = 300.0f;
+            signaux::traiterParBlocs(m, x, 1000, r);
+            for (const auto& canal : x)
+                for (float v : canal)
+                    ASSERT_TRUE(std::isfinite(v));
+            EXPECT_TRUE(std::isfinite(m.compensation));
+            EXPECT_LE(std::abs(m.compensation), 3.0f);
+            EXPECT_TRUE(std::isfinite(m.crete));
+            EXPECT_TRUE(std::isfinite(m.fondamentale));
+            for (size_t k = 0; k < m.moyenne.size(); ++k)
+            {
+                ASSERT_TRUE(std::isfinite(m.moyenne[k]) && m.moyenne[k] >= 0.0f);
+                ASSERT_TRUE(std::isfinite(m.exces[k]));
+                ASSERT_TRUE(m.gainLisse[k] >= -15.0f && m.gainLisse[k] <= 6.0f);
+                ASSERT_TRUE(std::isfinite(m.courbes.spectre[k]));
+            }
+        }
+}
+
+TEST(MoteurTraiter, rienNEstAlloueApresLaPremiereTrame)
+{
+    Moteur m;
+    m.preparer(48000, 2);
+    auto x = stereoVivant(48000, 48000.0);
+    std::vector<float*> p { x[0].data(), x[1].data() };
+    m.traiter(p.data(), 2, 600, Reglages()); // first frame sizes the display record
+
+    size_t allocations = 0;
+    int debut = 600;
+    int i = 0;
+    for (const int bloc : { 1, 64, 511, 513, 4096, 3000, 777, 4096, 8192 })
+    {
+        Reglages r;
+        r.instrument = i % 2 == 1;
+        r.retrait = i % 3 == 2;
+        r.bas = 20.0f + 40.0f * (float) i; // moves the zone
+        r.brillance = 10.0f * (float) i;
+        for (size_t c = 0; c < 2; ++c)
+            p[c] = x[c].data() + debut;
+        {
+            aides::CompteurAllocations compteur;
+            m.traiter(p.data(), 2, bloc, r);
+            allocations += compteur.nombre();
+        }
+        debut += bloc;
+        ++i;
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_GT(m.fondamentale, 0.0f);
+}
