@@ -1,0 +1,250 @@
+#include "engine/Signaux.h"
+#include "tools/Rendu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sorvelin::rendu;
+
+namespace
+{
+// A scratch folder removed with the fixture.
+class Rendu : public testing::Test
+{
+protected:
+    juce::TemporaryFile dossierTemporaire;
+    juce::File dossier;
+
+    void SetUp() override
+    {
+        dossier = dossierTemporaire.getFile();
+        ASSERT_TRUE(dossier.createDirectory());
+    }
+    void TearDown() override { dossier.deleteRecursively(); }
+
+    juce::File ecrire(const juce::String& nom, const signaux::Canaux& canaux, double frequence, int bits = 24,
+                      bool aiff = false)
+    {
+        const auto f = dossier.getChildFile(nom);
+        std::unique_ptr<juce::AudioFormat> format;
+        if (aiff)
+            format = std::make_unique<juce::AiffAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
+        auto flux = f.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> w(
+            format->createWriterFor(flux.get(), frequence, (unsigned) canaux.size(), bits, {}, 0));
+        EXPECT_NE(w, nullptr);
+        flux.release();
+        std::vector<const float*> p;
+        for (const auto& c : canaux)
+            p.push_back(c.data());
+        w->writeFromFloatArrays(p.data(), (int) p.size(), (int) canaux[0].size());
+        return f;
+    }
+
+    static signaux::Canaux lireFichier(const juce::File& f, double* frequence = nullptr, bool* flottant = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> l(formats.createReaderFor(f));
+        if (l == nullptr)
+            return {};
+        if (frequence != nullptr)
+            *frequence = l->sampleRate;
+        if (flottant != nullptr)
+            *flottant = l->usesFloatingPointData && l->bitsPerSample == 32;
+        juce::AudioBuffer<float> b((int) l->numChannels, (int) l->lengthInSamples);
+        l->read(&b, 0, b.getNumSamples(), 0, true, true);
+        signaux::Canaux c((size_t) b.getNumChannels());
+        for (int i = 0; i < b.getNumChannels(); ++i)
+            c[(size_t) i].assign(b.getReadPointer(i), b.getReadPointer(i) + b.getNumSamples());
+        return c;
+    }
+
+    juce::String rendreAvec(const juce::StringArray& args, Bilan& bilan)
+    {
+        Commande c;
+        if (auto e = lire(args, c); e.isNotEmpty())
+            return e;
+        return rendre(c, bilan);
+    }
+};
+} // namespace
+
+TEST(RenduCommande, lectureDesArguments)
+{
+    Commande c;
+    EXPECT_EQ(lire({ "a.wav", "b.wav", "--resonances", "70", "--mode", "Instrument", "--bas=120", "--bloc", "64",
+                     "--sans-alignement" },
+                   c),
+              "");
+    EXPECT_EQ(c.entree.getFileName(), "a.wav");
+    EXPECT_EQ(c.sortie.getFileName(), "b.wav");
+    EXPECT_EQ(c.bloc, 64);
+    EXPECT_FALSE(c.aligner);
+    ASSERT_EQ(c.parametres.size(), 3u);
+    EXPECT_EQ(c.parametres[2].first, "bas");
+    EXPECT_EQ(c.parametres[2].second, "120");
+
+    Commande aide;
+    EXPECT_EQ(lire({ "--help" }, aide), "");
+    EXPECT_TRUE(aide.aide);
+    EXPECT_TRUE(texteAide().contains("--resonances"));
+
+    // Every refusal says why, in French.
+    const juce::StringArray refus[] = {
+        { "a.wav" },
+        { "a.wav", "b.wav", "c.wav" },
+        { "a.wav", "b.wav", "--volume", "3" },
+        { "a.wav", "b.wav", "--resonances" },
+        { "a.wav", "b.wav", "--bloc", "0" },
+        { "a.wav", "b.wav", "--bloc", "12.5" },
+        { "a.wav", "b.wav", "--bloc", "beaucoup" },
+    };
+    for (const auto& args : refus)
+    {
+        Commande r;
+        EXPECT_TRUE(lire(args, r).isNotEmpty()) << args.joinIntoString(" ");
+    }
+}
+
+TEST_F(Rendu, sortieAligneeDeMemeLongueurEnFlottant32)
+{
+    // Neutral amounts: the rendered file is the input itself, sample for
+    // sample, although the plug-in delays by 2048.
+    const double frequence = 44100.0;
+    const int n = 30011; // not a multiple of any block size
+    const signaux::Canaux stereo { signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2) };
+    const auto entree = ecrire("entree.wav", stereo, frequence, 32);
+    const auto original = lireFichier(entree);
+
+    for (const int bloc : { 1000, 4096 })
+    {
+        SCOPED_TRACE(bloc);
+        Bilan bilan;
+        ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("neutre.wav").getFullPathName(),
+                               "--resonances", "0", "--equilibre", "0", "--bloc", juce::String(bloc) },
+                             bilan),
+                  "");
+        double f = 0;
+        bool flottant = false;
+        const auto sortie = lireFichier(dossier.getChildFile("neutre.wav"), &f, &flottant);
+        EXPECT_EQ(f, frequence);
+        EXPECT_TRUE(flottant);
+        ASSERT_EQ(sortie.size(), 2u);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ(sortie[c].size(), (size_t) n);
+            float e = 0.0f;
+            for (size_t i = 0; i < (size_t) n; ++i)
+                e = std::max(e, std::abs(sortie[c][i] - original[c][i]));
+            EXPECT_LT(e, 1e-5f);
+        }
+        EXPECT_EQ(bilan.latence, 2048);
+        EXPECT_EQ(bilan.echantillons, n);
+        EXPECT_EQ(bilan.canaux, 2);
+        EXPECT_EQ(bilan.correctionMaximale, 0.0f);
+    }
+
+    // Without alignment the latency stays in the file.
+    Bilan bilan;
+    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("retard.wav").getFullPathName(),
+                           "--resonances", "0", "--equilibre", "0", "--sans-alignement" },
+                         bilan),
+              "");
+    const auto retardee = lireFichier(dossier.getChildFile("retard.wav"));
+    ASSERT_EQ(retardee[0].size(), (size_t) n);
+    for (size_t i = 0; i < 2048; ++i)
+        ASSERT_LT(std::abs(retardee[0][i]), 1e-6f);
+    EXPECT_NEAR(retardee[0][5000], original[0][5000 - 2048], 1e-5f);
+}
+
+TEST_F(Rendu, corrigeUnFichierMonoAiffAvecSesReglages)
+{
+    const double frequence = 48000.0;
+    const auto signal = signaux::resonance(signaux::bruitBlanc(3 * 48000, 8), 2500.0, 12.0, 15.0, frequence);
+    const auto entree = ecrire("prise.aiff", { signal }, frequence, 24, true);
+    const auto sortieFichier = dossier.getChildFile("prise-corrigee.wav");
+
+    Commande c;
+    ASSERT_EQ(lire({ entree.getFullPathName(), sortieFichier.getFullPathName(), "--resonances", "70", "--mode",
+                     "instrument", "--bas", "120", "--brillance", "-20,5", "--retrait", "non" },
+                   c),
+              "");
+    Bilan bilan;
+    int appels = 0;
+    double derniere = 0.0;
+    ASSERT_EQ(rendre(c, bilan, [&](double part) { ++appels; derniere = part; }), "");
+    EXPECT_GT(appels, 10);
+    EXPECT_DOUBLE_EQ(derniere, 1.0);
+    EXPECT_EQ(bilan.canaux, 1);
+    EXPECT_LT(bilan.correctionMaximale, -3.0f);
+
+    const auto sortie = lireFichier(sortieFichier);
+    ASSERT_EQ(sortie.size(), 1u);
+    ASSERT_EQ(sortie[0].size(), signal.size());
+    // Aligned: the corrected file still correlates with the input at lag 0.
+    double croise = 0, e1 = 0, e2 = 0;
+    for (size_t i = 48000; i < signal.size(); ++i)
+    {
+        croise += (double) signal[i] * sortie[0][i];
+        e1 += (double) signal[i] * signal[i];
+        e2 += (double) sortie[0][i] * sortie[0][i];
+    }
+    EXPECT_GT(croise / std::sqrt(e1 * e2), 0.8);
+    // ... and the resonance is lower than in the input.
+    const auto avant = signaux::spectreMoyen(signal, 48000);
+    const auto apres = signaux::spectreMoyen(sortie[0], 48000);
+    EXPECT_LT(signaux::niveauAutour(apres, 2500.0, frequence), signaux::niveauAutour(avant, 2500.0, frequence) - 3.0);
+
+    const auto ligne = resume(c, bilan);
+    EXPECT_TRUE(ligne.contains("3,0 s")) << ligne;
+    EXPECT_TRUE(ligne.contains("latence 2048")) << ligne;
+    EXPECT_TRUE(ligne.contains("correction maximale -")) << ligne;
+}
+
+TEST_F(Rendu, mauvaisesEntreesRefuseesSansToucherLaSortie)
+{
+    const auto bon = ecrire("bon.wav", { signaux::bruitBlanc(4000, 3) }, 48000.0);
+    const auto sortie = dossier.getChildFile("sortie.wav");
+    ASSERT_TRUE(sortie.replaceWithText("ancien contenu"));
+
+    const auto texte = dossier.getChildFile("texte.wav");
+    texte.replaceWithText("ceci n'est pas du son");
+    const auto quatre = ecrire("quatre.wav", { signaux::bruitBlanc(100, 1), signaux::bruitBlanc(100, 2),
+                                              signaux::bruitBlanc(100, 3), signaux::bruitBlanc(100, 4) },
+                               48000.0);
+    const auto vide = ecrire("vide.wav", { std::vector<float>() }, 48000.0);
+    const auto tronque = dossier.getChildFile("tronque.wav");
+    {
+        juce::MemoryBlock debut;
+        bon.loadFileAsData(debut);
+        tronque.replaceWithData(debut.getData(), 30);
+    }
+
+    struct Cas { juce::StringArray args; const char* attendu; };
+    const Cas cas[] = {
+        { { dossier.getChildFile("absent.wav").getFullPathName(), sortie.getFullPathName() }, "introuvable" },
+        { { texte.getFullPathName(), sortie.getFullPathName() }, "format non reconnu" },
+        { { tronque.getFullPathName(), sortie.getFullPathName() }, "" },
+        { { quatre.getFullPathName(), sortie.getFullPathName() }, "4 canaux" },
+        { { vide.getFullPathName(), sortie.getFullPathName() }, "aucun" },
+        { { bon.getFullPathName(), bon.getFullPathName() }, "différent" },
+        { { bon.getFullPathName(), dossier.getFullPathName() }, "dossier" },
+        { { bon.getFullPathName(), sortie.getFullPathName(), "--resonances", "170" }, "entre 0 et 100" },
+        { { bon.getFullPathName(), sortie.getFullPathName(), "--bas", "quinze" }, "--bas" },
+        { { bon.getFullPathName(), sortie.getFullPathName(), "--mode", "Guitare" }, "Voix ou Instrument" },
+        { { bon.getFullPathName(), sortie.getFullPathName(), "--retrait", "peut-être" }, "oui ou non" },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.args.joinIntoString(" "));
+        Bilan bilan;
+        const auto erreur = rendreAvec(c.args, bilan);
+        EXPECT_TRUE(erreur.isNotEmpty());
+        EXPECT_TRUE(erreur.contains(quendal::fr(c.attendu))) << erreur;
+        EXPECT_EQ(sortie.loadFileAsString(), "ancien contenu");
+    }
+}
