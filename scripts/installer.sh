@@ -24,3 +24,6 @@ echo "Sorvelin est installé :"
 echo "  VST3 : $HOME/.vst3/Sorvelin.vst3"
 echo "  LV2  : $HOME/.lv2/Sorvelin.lv2"
 echo "  Application autonome : $HOME/.local/bin/Sorvelin (lancez « Sorvelin » ou « $HOME/.local/bin/Sorvelin »)"
+
+# A short clip rendered with the freshly built tool, to hear the product work.
+bash "$racine/scripts/demo.sh" "$build"
