@@ -251,3 +251,35 @@ TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
     EXPECT_LT(m.courbes.correctionMaximale, -3.0f);
     EXPECT_LT(m.gainLisse[caseDe(m, hz)], -3.0f);
 }
+
+TEST(MoteurAnalyse, equilibreBorneSesLeveesEtSesCoupes)
+{
+    // A broad +20 dB hump and a broad -30 dB hole in noise: balance alone.
+    const double frequence = 48000.0;
+    auto signal = signaux::bruitBlanc(48000, 31);
+    signal = signaux::resonance(signal, 3000.0, 20.0, 1.5, frequence);
+    signal = signaux::resonance(signal, 700.0, -30.0, 1.5, frequence);
+    signal = signaux::resonance(signal, 9000.0, -30.0, 1.5, frequence);
+    Reglages r = signaux::neutres();
+    r.equilibre = 100.0f;
+    for (const bool instrument : { false, true })
+    {
+        SCOPED_TRACE(instrument ? "instrument" : "voix");
+        r.instrument = instrument;
+        const auto m = apres(signal, frequence, r);
+        const auto& poids = instrument ? m->poidsEquilibreInstrument : m->poidsVoix;
+        float levee = 0.0f, coupe = 0.0f;
+        for (size_t k = 0; k < (size_t) m->cases; ++k)
+        {
+            const double f = hzDe(*m, k);
+            const float limite = f < (instrument ? 100.0 : 200.0) ? 0.0f : (instrument || f > 6000.0 ? 2.0f : 4.0f);
+            ASSERT_LE(m->gain[k], limite * poids[k] * m->zone[k] + 1e-6f) << f;
+            ASSERT_GE(m->gain[k], -8.0f) << f;
+            levee = std::max(levee, m->gain[k]);
+            coupe = std::min(coupe, m->gain[k]);
+        }
+        // Both limits are reached, so the bounds above were really tested.
+        EXPECT_NEAR(levee, instrument ? 2.0f : 4.0f, 1e-4f);
+        EXPECT_NEAR(coupe, -8.0f, 1e-4f);
+    }
+}
