@@ -21,7 +21,7 @@ constexpr int repetitions = 3; // best of, to keep other processes' noise out
 
 double tempsCpu()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
 }
@@ -53,7 +53,7 @@ std::vector<std::vector<float>> signal(double frequence, int canaux, int n)
 // forward and one inverse transform per channel and per hop.
 class StftNu
 {
-public:
+  public:
     explicit StftNu(const sorvelin::Moteur& modele)
         : taille(modele.taille), pas(modele.pas), canaux(modele.canaux),
           fft(juce::roundToInt(std::log2((double) modele.taille))), fenetre(modele.fenetre),
@@ -92,7 +92,7 @@ public:
         }
     }
 
-private:
+  private:
     void trame()
     {
         const auto n = (size_t) taille, p = (size_t) pas;
@@ -174,16 +174,15 @@ int main(int argc, char** argv)
                 tailleBloc, repetitions);
     std::printf("%9s %7s %6s %12s %12s %8s %10s\n", "frequence", "canaux", "N", "moteur", "STFT nue", "ratio",
                 "CPU moteur");
-    for (const double frequence : { 44100.0, 48000.0, 96000.0 })
-        for (const int canaux : { 1, 2 })
+    for (const double frequence : {44100.0, 48000.0, 96000.0})
+        for (const int canaux : {1, 2})
         {
             const auto x = signal(frequence, canaux, (int) (secondesAudio * frequence));
             sorvelin::Moteur moteur;
             moteur.preparer(frequence, canaux);
             const sorvelin::Reglages reglages;
-            const double rtMoteur = facteurTempsReel(x, frequence, [&](float* const* p, int n) {
-                moteur.traiter(p, canaux, n, reglages);
-            });
+            const double rtMoteur =
+                facteurTempsReel(x, frequence, [&](float* const* p, int n) { moteur.traiter(p, canaux, n, reglages); });
             moteur.preparer(frequence, canaux);
             StftNu nu(moteur);
             const double rtNu = facteurTempsReel(x, frequence, [&](float* const* p, int n) { nu.traiter(p, n); });

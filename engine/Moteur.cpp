@@ -95,12 +95,11 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     latence = taille;
 
     const auto nc = (size_t) cases;
-    for (auto* v : { &zone, &puissance, &spectreFin, &spectreTiers, &moyenne, &moyenneLarge, &gain,
-                     &gainLisse, &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument,
-                     &moyenneFine, &masqueFondamental, &masqueHarmoniques, &masqueHarmoniquesLisse,
-                     &exces, &excesLisse, &masqueFondamentalLisse })
+    for (auto* v : {&zone, &puissance, &spectreFin, &spectreTiers, &moyenne, &moyenneLarge, &gain, &gainLisse,
+                    &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument, &moyenneFine, &masqueFondamental,
+                    &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
-    for (auto* v : { &niveauFin, &niveauTiers, &facteurs })
+    for (auto* v : {&niveauFin, &niveauTiers, &facteurs})
         v->assign(nc, 0.0f);
     autocorrelation.assign(2 * n, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
@@ -142,7 +141,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     remettreAZero(entrees);
     remettreAZero(blocsSortie);
     remettreAZero(retards);
-    for (auto* v : { &moyenne, &gainLisse, &masqueHarmoniquesLisse, &exces, &masqueFondamentalLisse })
+    for (auto* v : {&moyenne, &gainLisse, &masqueHarmoniquesLisse, &exces, &masqueFondamentalLisse})
         std::fill(v->begin(), v->end(), 0.0f);
     fondamentale = 0.0f;
     position = 0;

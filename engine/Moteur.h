@@ -20,12 +20,12 @@ namespace sorvelin
 // lock but `verrou`, around the display record.
 class Moteur
 {
-public:
+  public:
     // What the editor draws, rewritten once per frame under `verrou`.
     struct Courbes
     {
-        std::vector<float> spectre;     // peak-hold fine spectrum, dB
-        std::vector<float> correction;  // applied curve, dB (-15..+6)
+        std::vector<float> spectre;      // peak-hold fine spectrum, dB
+        std::vector<float> correction;   // applied curve, dB (-15..+6)
         float correctionMaximale = 0.0f; // deepest cut, dB (0 when none)
         double hzParCase = 0.0;
     };
@@ -38,8 +38,7 @@ public:
         std::vector<int> fin;   // last bin (inclusive)
 
         void preparer(int n, double hzParCase, double demiLargeur);
-        void appliquer(const std::vector<float>& entree, std::vector<float>& sortie,
-                       std::vector<double>& cumul) const;
+        void appliquer(const std::vector<float>& entree, std::vector<float>& sortie, std::vector<double>& cumul) const;
     };
 
     Moteur() = default;
@@ -111,7 +110,7 @@ public:
     juce::SpinLock verrou;
     Courbes courbes;
 
-private:
+  private:
     void trame(const Reglages& reglages);
 
     // The frame's steps, in the order `trame` runs them.
@@ -136,7 +135,7 @@ private:
     std::vector<float> facteurs;    // linear gain applied to each bin
     float niveauTrame = -300.0f;    // loudest bin of the fine spectrum, dB
     bool trameActive = false;
-    float coupeMaximale = 0.0f;     // deepest cut of `gainLisse`, dB (<= 0)
+    float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)
 };
 
 } // namespace sorvelin

@@ -166,7 +166,8 @@ void Moteur::marquerHarmoniques(bool instrument)
         for (int k = lo; k <= hi; ++k)
         {
             const double x = (k - y) / z;
-            const float v = x < -1.0 ? 0.0f : (float) (0.5 + 0.5 * std::cos(juce::MathConstants<double>::pi * std::min(x, 1.0)));
+            const float v =
+                x < -1.0 ? 0.0f : (float) (0.5 + 0.5 * std::cos(juce::MathConstants<double>::pi * std::min(x, 1.0)));
             auto& harmonique = masqueHarmoniques[(size_t) k];
             harmonique = std::max(harmonique, v);
             if (h <= protegees)
@@ -269,7 +270,8 @@ void Moteur::calculerGain(const Reglages& reglages)
             const float e2 = exces[k] - excesLisse[k] - margePersistance;
             if (e2 > 0.0f)
             {
-                const float coupe2 = (1.0f - 0.8f * masqueFondamentalLisse[k]) * std::min(e2 * pentePersistance, coupeMax);
+                const float coupe2 =
+                    (1.0f - 0.8f * masqueFondamentalLisse[k]) * std::min(e2 * pentePersistance, coupeMax);
                 coupe = std::max(coupe, coupe2);
             }
         }

@@ -9,12 +9,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <locale>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -49,8 +49,8 @@ struct Bilan
 
 inline const juce::StringArray& identifiants()
 {
-    static const juce::StringArray ids { "resonances", "equilibre", "brillance", "retrait",
-                                         "mode",       "profondeur", "bas",      "haut" };
+    static const juce::StringArray ids{"resonances", "equilibre",  "brillance", "retrait",
+                                       "mode",       "profondeur", "bas",       "haut"};
     return ids;
 }
 
@@ -139,8 +139,8 @@ inline juce::String lire(const juce::StringArray& args, Commande& commande)
         {
             double v = 0;
             if (!detail::lireNombre(valeur, v) || v != std::floor(v) || v < 1 || v > blocMaximal)
-                return fr("--bloc attend un nombre entier d'échantillons entre 1 et ") + juce::String(blocMaximal)
-                       + fr(" (reçu « ") + valeur + fr(" »).");
+                return fr("--bloc attend un nombre entier d'échantillons entre 1 et ") + juce::String(blocMaximal) +
+                       fr(" (reçu « ") + valeur + fr(" »).");
             commande.bloc = (int) v;
         }
         else if (identifiants().contains(nom))
@@ -175,8 +175,8 @@ inline juce::String regler(SorvelinProcessor& p, const Commande& commande)
                 if (choix->choices[c].equalsIgnoreCase(texte.trim()))
                     index = c;
             if (index < 0)
-                return fr("--") + id + fr(" attend ") + choix->choices.joinIntoString(" ou ") + fr(" (reçu « ")
-                       + texte + fr(" »).");
+                return fr("--") + id + fr(" attend ") + choix->choices.joinIntoString(" ou ") + fr(" (reçu « ") +
+                       texte + fr(" »).");
             normalise = choix->convertTo0to1((float) index);
         }
         else if (auto* interrupteur = dynamic_cast<juce::AudioParameterBool*>(param))
@@ -194,8 +194,8 @@ inline juce::String regler(SorvelinProcessor& p, const Commande& commande)
             const auto plage = param->getNormalisableRange();
             double v = 0;
             if (!detail::lireNombre(texte, v) || v < plage.start || v > plage.end)
-                return fr("--") + id + fr(" attend un nombre entre ") + juce::String(plage.start) + fr(" et ")
-                       + juce::String(plage.end) + fr(" (reçu « ") + texte + fr(" »).");
+                return fr("--") + id + fr(" attend un nombre entre ") + juce::String(plage.start) + fr(" et ") +
+                       juce::String(plage.end) + fr(" (reçu « ") + texte + fr(" »).");
             normalise = param->convertTo0to1((float) v);
         }
         param->beginChangeGesture();
@@ -208,8 +208,7 @@ inline juce::String regler(SorvelinProcessor& p, const Commande& commande)
 // Renders `commande.entree` into `commande.sortie`. Returns an empty string on
 // success, else the French reason; the output file is only replaced when the
 // whole render succeeded.
-inline juce::String rendre(const Commande& commande, Bilan& bilan,
-                           const std::function<void(double)>& progression = {})
+inline juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression = {})
 {
     if (!commande.entree.existsAsFile())
         return fr("fichier d'entrée introuvable : ") + commande.entree.getFullPathName();
@@ -225,7 +224,8 @@ inline juce::String rendre(const Commande& commande, Bilan& bilan,
         return fr("format non reconnu (WAV ou AIFF attendu) : ") + commande.entree.getFullPathName();
     const int canaux = (int) lecteur->numChannels;
     if (canaux < 1 || canaux > 2)
-        return fr("le fichier a ") + juce::String(canaux) + fr(" canaux ; seuls le mono et la stéréo sont pris en charge.");
+        return fr("le fichier a ") + juce::String(canaux) +
+               fr(" canaux ; seuls le mono et la stéréo sont pris en charge.");
     if (lecteur->sampleRate <= 0.0)
         return fr("fréquence d'échantillonnage invalide dans ") + commande.entree.getFileName() + ".";
     const juce::int64 total = lecteur->lengthInSamples;
@@ -300,8 +300,7 @@ inline juce::String rendre(const Commande& commande, Bilan& bilan,
         if (debut < n)
         {
             const int utiles = (int) std::min<juce::int64>(n - debut, total - ecrit);
-            if (utiles > 0
-                && !ecrivain->writeFromAudioSampleBuffer(tampon, (int) debut, utiles))
+            if (utiles > 0 && !ecrivain->writeFromAudioSampleBuffer(tampon, (int) debut, utiles))
                 return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
             ecrit += std::max(utiles, 0);
         }
@@ -325,17 +324,18 @@ inline juce::String rendre(const Commande& commande, Bilan& bilan,
     return {};
 }
 
-// "prise.wav → prise-corrigee.wav : 12,3 s, 48000 Hz stéréo, latence 2048 échantillons (42,7 ms), correction maximale -6,2 dB"
+// "prise.wav → prise-corrigee.wav : 12,3 s, 48000 Hz stéréo, latence 2048 échantillons (42,7 ms), correction maximale
+// -6,2 dB"
 inline juce::String resume(const Commande& commande, const Bilan& bilan)
 {
     const double duree = bilan.frequence > 0 ? (double) bilan.echantillons / bilan.frequence : 0.0;
     const double latenceMs = bilan.frequence > 0 ? 1000.0 * bilan.latence / bilan.frequence : 0.0;
-    return commande.entree.getFileName() + fr(" → ") + commande.sortie.getFileName() + " : "
-           + detail::nombreFr(duree, 1) + " s, " + juce::String(juce::roundToInt(bilan.frequence)) + " Hz "
-           + (bilan.canaux == 1 ? fr("mono") : fr("stéréo")) + ", latence " + juce::String(bilan.latence)
-           + fr(" échantillons (") + detail::nombreFr(latenceMs, 1) + " ms"
-           + (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale "
-           + detail::nombreFr(bilan.correctionMaximale, 1) + " dB";
+    return commande.entree.getFileName() + fr(" → ") + commande.sortie.getFileName() + " : " +
+           detail::nombreFr(duree, 1) + " s, " + juce::String(juce::roundToInt(bilan.frequence)) + " Hz " +
+           (bilan.canaux == 1 ? fr("mono") : fr("stéréo")) + ", latence " + juce::String(bilan.latence) +
+           fr(" échantillons (") + detail::nombreFr(latenceMs, 1) + " ms" +
+           (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale " +
+           detail::nombreFr(bilan.correctionMaximale, 1) + " dB";
 }
 
 } // namespace sorvelin::rendu

@@ -47,21 +47,22 @@ int main(int argc, char** argv)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        if (std::unique_ptr<juce::AudioFormatReader> l { formats.createReaderFor(commande.entree) };
+        if (std::unique_ptr<juce::AudioFormatReader> l{formats.createReaderFor(commande.entree)};
             l != nullptr && l->sampleRate > 0)
             duree = (double) l->lengthInSamples / l->sampleRate;
     }
     const bool terminal = isatty(fileno(stderr)) != 0;
     int dernierAffiche = -1;
-    const auto progression = [&](double part) {
+    const auto progression = [&](double part)
+    {
         if (duree < dureeLongue)
             return;
         const int pourcent = (int) (part * 100.0);
         if (pourcent == dernierAffiche || (!terminal && pourcent % 10 != 0))
             return;
         dernierAffiche = pourcent;
-        ecrire(stderr, juce::String(terminal ? "\r" : "") + "rendu : " + juce::String(pourcent) + " %"
-                           + (terminal && pourcent < 100 ? "" : "\n"));
+        ecrire(stderr, juce::String(terminal ? "\r" : "") + "rendu : " + juce::String(pourcent) + " %" +
+                           (terminal && pourcent < 100 ? "" : "\n"));
     };
 
     Bilan bilan;

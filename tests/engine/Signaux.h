@@ -101,8 +101,8 @@ inline std::vector<double> spectreMoyen(const std::vector<float>& x, int debut, 
     {
         std::fill(tampon.begin(), tampon.end(), 0.0f);
         for (int k = 0; k < n; ++k)
-            tampon[(size_t) k] = x[(size_t) (i + k)]
-                                 * (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / n));
+            tampon[(size_t) k] =
+                x[(size_t) (i + k)] * (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / n));
         fft.performRealOnlyForwardTransform(tampon.data(), true);
         for (size_t k = 0; k < somme.size(); ++k)
             somme[k] += (double) tampon[2 * k] * tampon[2 * k] + (double) tampon[2 * k + 1] * tampon[2 * k + 1];

@@ -14,7 +14,7 @@ std::unique_ptr<Moteur> apres(const std::vector<float>& signal, double frequence
 {
     auto m = std::make_unique<Moteur>();
     m->preparer(frequence, 1);
-    signaux::Canaux x { signal };
+    signaux::Canaux x{signal};
     signaux::traiterParBlocs(*m, x, 512, r);
     return m;
 }
@@ -39,9 +39,13 @@ TEST(MoteurAnalyse, brillanceInclineAutourDeUnKilohertz)
     {
         const double f = hzDe(*m, k);
         if (f >= 25.0 && f <= 100.0)
+        {
             EXPECT_FLOAT_EQ(m->gain[k], -3.0f) << f;
+        }
         if (f >= 10000.0 && f <= 20000.0)
+        {
             EXPECT_FLOAT_EQ(m->gain[k], 3.0f) << f;
+        }
     }
     EXPECT_NEAR(m->gain[caseDe(*m, 1000.0)], 0.0f, 0.02f); // nearest bin: 1007.8 Hz
     EXPECT_NEAR(m->gain[caseDe(*m, 3162.3)], 1.5f, 0.02f); // half way in log-frequency
@@ -51,14 +55,16 @@ TEST(MoteurAnalyse, brillanceInclineAutourDeUnKilohertz)
     r.bas = 500.0f;
     r.haut = 5000.0f;
     const auto z = apres(signaux::bruitBlanc(4096, 5), 48000.0, r);
-    EXPECT_FLOAT_EQ(z->gain[caseDe(*z, 3000.0)], (float) -(std::log2(3000.0 / 1000.0) / 3.32 * 3.0)
-                                                     * z->zone[caseDe(*z, 3000.0)]);
+    EXPECT_FLOAT_EQ(z->gain[caseDe(*z, 3000.0)],
+                    (float) -(std::log2(3000.0 / 1000.0) / 3.32 * 3.0) * z->zone[caseDe(*z, 3000.0)]);
     EXPECT_EQ(z->zone[caseDe(*z, 3000.0)], 1.0f);
     for (size_t k = 0; k < (size_t) z->cases; ++k)
     {
         const double f = hzDe(*z, k);
         if (f <= 500.0 / 1.26 || f >= 5000.0 * 1.26)
+        {
             ASSERT_EQ(z->gain[k], 0.0f) << f;
+        }
     }
     EXPECT_GT(z->gain[caseDe(*z, 450.0)], 0.0f); // skirt below the low edge
     EXPECT_LT(z->gain[caseDe(*z, 450.0)], 3.0f * z->zone[caseDe(*z, 500.0)]);
@@ -74,7 +80,7 @@ TEST(MoteurAnalyse, profondeurBorneeAMoins15EtPlus6)
     r.equilibre = 100.0f;
     r.brillance = 100.0f;
     r.profondeur = 300.0f;
-    for (const bool instrument : { false, true })
+    for (const bool instrument : {false, true})
     {
         SCOPED_TRACE(instrument);
         r.instrument = instrument;
@@ -93,16 +99,19 @@ TEST(MoteurAnalyse, profondeurBorneeAMoins15EtPlus6)
 TEST(MoteurAnalyse, bordsDeLaZone)
 {
     // At 8 kHz the bins are 3.9 Hz apart, fine enough to see the edge rules.
-    struct Cas { float bas, haut; double hz; float attendu; };
+    struct Cas
+    {
+        float bas, haut;
+        double hz;
+        float attendu;
+    };
     const Cas cas[] = {
-        { 5.0f, 20000.0f, 7.8125, 0.0f },       // 5 Hz acts as 10 Hz: 7.8 Hz is below 10 / 2^(1/3)
-        { 5.0f, 20000.0f, 11.71875, 1.0f },
-        { 10.0f, 20000.0f, 7.8125, 0.0f },
-        { 1000.0f, 1100.0f, 1257.8125, 1.0f },  // high edge raised to 1.26 x 1000
-        { 1000.0f, 1100.0f, 1589.84375, 0.0f }, // beyond 1260 x 2^(1/3)
-        { 1000.0f, 1100.0f, 792.96875, 0.0f },
-        { 3900.0f, 4000.0f, 3652.34375, 1.0f }, // low edge limited to 0.45 x 8000
-        { 3900.0f, 4000.0f, 2855.46875, 0.0f }, // below 3600 / 2^(1/3)
+        {5.0f, 20000.0f, 7.8125, 0.0f}, // 5 Hz acts as 10 Hz: 7.8 Hz is below 10 / 2^(1/3)
+        {5.0f, 20000.0f, 11.71875, 1.0f},     {10.0f, 20000.0f, 7.8125, 0.0f},
+        {1000.0f, 1100.0f, 1257.8125, 1.0f},                                        // high edge raised to 1.26 x 1000
+        {1000.0f, 1100.0f, 1589.84375, 0.0f},                                       // beyond 1260 x 2^(1/3)
+        {1000.0f, 1100.0f, 792.96875, 0.0f},  {3900.0f, 4000.0f, 3652.34375, 1.0f}, // low edge limited to 0.45 x 8000
+        {3900.0f, 4000.0f, 2855.46875, 0.0f},                                       // below 3600 / 2^(1/3)
     };
     for (const auto& c : cas)
     {
@@ -131,15 +140,20 @@ TEST(MoteurAnalyse, bordsDeLaZone)
 
 TEST(MoteurAnalyse, hauteur)
 {
-    struct Cas { const char* nom; std::vector<float> signal; float hz; };
+    struct Cas
+    {
+        const char* nom;
+        std::vector<float> signal;
+        float hz;
+    };
     const double frequence = 48000.0;
     const int n = 8192;
     const Cas cas[] = {
-        { "scie 220 Hz", signaux::dentDeScie(n, 220.0, frequence), 220.0f },
-        { "sinus 1500 Hz", signaux::sinus(n, 1500.0, frequence), 750.0f }, // period below the shortest lag
-        { "sinus 50 Hz", signaux::sinus(n, 50.0, frequence), 0.0f },       // period beyond the longest lag
-        { "bruit blanc", signaux::bruitBlanc(n, 9), 0.0f },
-        { "silence", std::vector<float>((size_t) n, 0.0f), 0.0f },
+        {"scie 220 Hz", signaux::dentDeScie(n, 220.0, frequence), 220.0f},
+        {"sinus 1500 Hz", signaux::sinus(n, 1500.0, frequence), 750.0f}, // period below the shortest lag
+        {"sinus 50 Hz", signaux::sinus(n, 50.0, frequence), 0.0f},       // period beyond the longest lag
+        {"bruit blanc", signaux::bruitBlanc(n, 9), 0.0f},
+        {"silence", std::vector<float>((size_t) n, 0.0f), 0.0f},
     };
     for (const auto& c : cas)
     {
@@ -156,7 +170,7 @@ TEST(MoteurAnalyse, masquesHarmoniques)
 {
     const double frequence = 48000.0;
     const auto scie = signaux::dentDeScie(8192, 220.0, frequence);
-    for (const bool instrument : { false, true })
+    for (const bool instrument : {false, true})
     {
         SCOPED_TRACE(instrument ? "instrument" : "voix");
         Reglages r;
@@ -173,9 +187,13 @@ TEST(MoteurAnalyse, masquesHarmoniques)
             EXPECT_EQ(m->masqueHarmoniques[k] > 0.9f, h <= marquees);
             EXPECT_EQ(m->masqueFondamental[k] > 0.9f, h <= protegees);
             if (h > marquees)
+            {
                 EXPECT_EQ(m->masqueHarmoniques[k], 0.0f);
+            }
             if (h > protegees)
+            {
                 EXPECT_EQ(m->masqueFondamental[k], 0.0f);
+            }
         }
         // Between two harmonics the bumps have ended.
         EXPECT_EQ(m->masqueHarmoniques[caseDe(*m, 1.5 * f0)], 0.0f);
@@ -190,32 +208,32 @@ TEST(MoteurAnalyse, moyenneLongTermeAmorceeParLaPremiereTrameActive)
 {
     Moteur m;
     m.preparer(48000, 1);
-    signaux::Canaux x { std::vector<float>(2048, 0.0f) };
+    signaux::Canaux x{std::vector<float>(2048, 0.0f)};
     signaux::traiterParBlocs(m, x, 512, Reglages());
     EXPECT_FALSE(m.moyennePrete); // silence is never active
     for (float v : m.moyenne)
         ASSERT_EQ(v, 0.0f);
 
     // One hop of noise: the first active frame copies the fine spectrum.
-    signaux::Canaux bruit { signaux::bruitBlanc(512, 3) };
+    signaux::Canaux bruit{signaux::bruitBlanc(512, 3)};
     signaux::traiterParBlocs(m, bruit, 512, Reglages());
     ASSERT_TRUE(m.moyennePrete);
     EXPECT_EQ(m.moyenne, m.spectreFin);
 
     // The next frames average.
-    signaux::Canaux suite { signaux::bruitBlanc(512, 4) };
+    signaux::Canaux suite{signaux::bruitBlanc(512, 4)};
     signaux::traiterParBlocs(m, suite, 512, Reglages());
     EXPECT_NE(m.moyenne, m.spectreFin);
 
     // Silence then freezes every long-term statistic, once the last noisy
     // frame has gone by.
-    signaux::Canaux longue { signaux::bruitBlanc(24000, 5) };
+    signaux::Canaux longue{signaux::bruitBlanc(24000, 5)};
     longue[0].resize(24000 + 2048, 0.0f);
     signaux::traiterParBlocs(m, longue, 512, Reglages());
     const auto moyenne = m.moyenne;
     const auto exces = m.exces;
     const auto masque = m.masqueHarmoniquesLisse;
-    signaux::Canaux fin { std::vector<float>(8192, 0.0f) };
+    signaux::Canaux fin{std::vector<float>(8192, 0.0f)};
     signaux::traiterParBlocs(m, fin, 512, Reglages());
     EXPECT_EQ(m.moyenne, moyenne);
     EXPECT_EQ(m.exces, exces);
@@ -232,7 +250,7 @@ TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
 
     Moteur m;
     m.preparer(frequence, 1);
-    signaux::Canaux sortie { entree };
+    signaux::Canaux sortie{entree};
     signaux::traiterParBlocs(m, sortie, 512, Reglages());
 
     // Compare the aligned input and output once the statistics have settled.
@@ -241,9 +259,8 @@ TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
     const int debut = 2 * 48000;
     const auto avant = signaux::spectreMoyen(sec, debut);
     const auto apres = signaux::spectreMoyen(corrige, debut);
-    const auto ecart = [&](double f) {
-        return signaux::niveauAutour(apres, f, frequence) - signaux::niveauAutour(avant, f, frequence);
-    };
+    const auto ecart = [&](double f)
+    { return signaux::niveauAutour(apres, f, frequence) - signaux::niveauAutour(avant, f, frequence); };
     const double tiers = std::pow(2.0, 1.0 / 3.0);
     EXPECT_LT(ecart(hz), -3.0);
     EXPECT_LT(std::abs(ecart(hz * tiers)), 1.0);
@@ -262,7 +279,7 @@ TEST(MoteurAnalyse, equilibreBorneSesLeveesEtSesCoupes)
     signal = signaux::resonance(signal, 9000.0, -30.0, 1.5, frequence);
     Reglages r = signaux::neutres();
     r.equilibre = 100.0f;
-    for (const bool instrument : { false, true })
+    for (const bool instrument : {false, true})
     {
         SCOPED_TRACE(instrument ? "instrument" : "voix");
         r.instrument = instrument;

@@ -13,7 +13,7 @@ namespace
 {
 signaux::Canaux stereoDeBruit(int n)
 {
-    return { signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2) };
+    return {signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2)};
 }
 
 // A voiced signal with a resonance: every analysis path is exercised.
@@ -25,23 +25,15 @@ signaux::Canaux stereoVivant(int n, double frequence)
         scie[i] += bruit[i];
     auto gauche = signaux::resonance(scie, 2500.0, 9.0, 12.0, frequence);
     auto droite = signaux::resonance(scie, 3100.0, 6.0, 8.0, frequence);
-    return { gauche, droite };
-}
-
-float ecartMax(const std::vector<float>& a, const std::vector<float>& b, size_t debut = 0)
-{
-    float e = 0.0f;
-    for (size_t i = debut; i < a.size(); ++i)
-        e = std::max(e, std::abs(a[i] - b[i]));
-    return e;
+    return {gauche, droite};
 }
 } // namespace
 
 TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
 {
     // Any depth: with no amount the curve is flat.
-    for (const double frequence : { 44100.0, 48000.0, 96000.0 })
-        for (const float profondeur : { 25.0f, 100.0f, 300.0f })
+    for (const double frequence : {44100.0, 48000.0, 96000.0})
+        for (const float profondeur : {25.0f, 100.0f, 300.0f})
         {
             SCOPED_TRACE(std::to_string(frequence) + " Hz, profondeur " + std::to_string(profondeur));
             Moteur m;
@@ -86,17 +78,17 @@ TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
 
 TEST(MoteurTraiter, impulsionRessortApresLaLatence)
 {
-    for (const double frequence : { 44100.0, 48000.0 })
+    for (const double frequence : {44100.0, 48000.0})
     {
         Moteur m;
         m.preparer(frequence, 1);
         ASSERT_EQ(m.latence, 2048);
         const int t = 3001;
-        std::vector<std::vector<float>> x { std::vector<float>(12000, 0.0f) };
+        std::vector<std::vector<float>> x{std::vector<float>(12000, 0.0f)};
         x[0][(size_t) t] = 1.0f;
         signaux::traiterParBlocs(m, x, 128, signaux::neutres());
-        const auto pic = std::max_element(x[0].begin(), x[0].end(),
-                                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+        const auto pic =
+            std::max_element(x[0].begin(), x[0].end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
         EXPECT_EQ(pic - x[0].begin(), t + 2048);
         EXPECT_NEAR(*pic, 1.0f, 1e-5f);
     }
@@ -114,7 +106,7 @@ TEST(MoteurTraiter, memeSortieQuelleQueSoitLaTailleDesBlocs)
 
     signaux::Canaux reference;
     Moteur::Courbes courbesReference;
-    for (const int bloc : { 512, 1, 64, 511, 513, 4096 })
+    for (const int bloc : {512, 1, 64, 511, 513, 4096})
     {
         SCOPED_TRACE(bloc);
         Moteur m;
@@ -139,14 +131,19 @@ TEST(MoteurTraiter, unBlocDe3000EchantillonsFaitCinqOuSixTrames)
 {
     // On silence the displayed peak-hold falls 0.28 dB per frame from -120:
     // it counts the frames.
-    struct Cas { int avant; int trames; int position; };
-    const Cas cas[] = { { 0, 5, 440 }, { 71, 5, 511 }, { 72, 6, 0 }, { 100, 6, 28 }, { 511, 6, 439 } };
+    struct Cas
+    {
+        int avant;
+        int trames;
+        int position;
+    };
+    const Cas cas[] = {{0, 5, 440}, {71, 5, 511}, {72, 6, 0}, {100, 6, 28}, {511, 6, 439}};
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.avant);
         Moteur m;
         m.preparer(48000, 1);
-        std::vector<std::vector<float>> silence { std::vector<float>(4000, 0.0f) };
+        std::vector<std::vector<float>> silence{std::vector<float>(4000, 0.0f)};
         float* p = silence[0].data();
         // One full hop first, so that the display record exists.
         m.traiter(&p, 1, 512 + c.avant, Reglages());
@@ -208,7 +205,7 @@ TEST(MoteurTraiter, canauxEnTropOuEnMoins)
         Moteur m;
         m.preparer(48000, 2);
         auto x = stereoDeBruit(48000);
-        std::vector<float*> p { x[0].data(), x[1].data() };
+        std::vector<float*> p{x[0].data(), x[1].data()};
         m.traiter(p.data(), 2, 4096, Reglages());
         for (int i = 0; i < 60; ++i)
         {
@@ -217,7 +214,7 @@ TEST(MoteurTraiter, canauxEnTropOuEnMoins)
         }
         std::vector<float> droite(8192, 0.0f);
         std::vector<float> gauche(8192, 0.0f);
-        std::vector<float*> q { gauche.data(), droite.data() };
+        std::vector<float*> q{gauche.data(), droite.data()};
         m.traiter(q.data(), 2, 8192, Reglages());
         for (float v : droite)
             ASSERT_LT(std::abs(v), 2.0f);
@@ -226,7 +223,7 @@ TEST(MoteurTraiter, canauxEnTropOuEnMoins)
 
 TEST(MoteurTraiter, blocsVidesEtMoteurNonPrepare)
 {
-    float donnees[4] = { 0.1f, 0.2f, 0.3f, 0.4f };
+    float donnees[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     float* p = donnees;
 
     Moteur jamaisPrepare;
@@ -251,26 +248,30 @@ TEST(MoteurTraiter, blocsVidesEtMoteurNonPrepare)
 TEST(MoteurTraiter, signauxPathologiquesRestentFinis)
 {
     const int n = 48000;
-    struct Cas { const char* nom; std::vector<float> signal; };
+    struct Cas
+    {
+        const char* nom;
+        std::vector<float> signal;
+    };
     std::vector<Cas> cas;
-    cas.push_back({ "silence", std::vector<float>(n, 0.0f) });
-    cas.push_back({ "continu", std::vector<float>(n, 0.7f) });
-    cas.push_back({ "plein", std::vector<float>(n, 1.0f) });
+    cas.push_back({"silence", std::vector<float>(n, 0.0f)});
+    cas.push_back({"continu", std::vector<float>(n, 0.7f)});
+    cas.push_back({"plein", std::vector<float>(n, 1.0f)});
     auto denormaux = signaux::bruitBlanc(n, 3, 1e-38f);
-    cas.push_back({ "denormaux", denormaux });
+    cas.push_back({"denormaux", denormaux});
     // A loud passage that decays exponentially into the subnormal range.
     auto queue = signaux::bruitBlanc(n, 4, 0.8f);
     for (int i = 0; i < n; ++i)
         queue[(size_t) i] *= (float) std::exp(-i / 600.0);
-    cas.push_back({ "queue", queue });
+    cas.push_back({"queue", queue});
 
-    for (const bool instrument : { false, true })
+    for (const bool instrument : {false, true})
         for (const auto& c : cas)
         {
             SCOPED_TRACE(std::string(c.nom) + (instrument ? " instrument" : " voix"));
             Moteur m;
             m.preparer(48000, 2);
-            signaux::Canaux x { c.signal, c.signal };
+            signaux::Canaux x{c.signal, c.signal};
             Reglages r;
             r.instrument = instrument;
             r.resonances = 100.0f;
@@ -299,13 +300,13 @@ TEST(MoteurTraiter, rienNEstAlloueApresLaPremiereTrame)
     Moteur m;
     m.preparer(48000, 2);
     auto x = stereoVivant(48000, 48000.0);
-    std::vector<float*> p { x[0].data(), x[1].data() };
+    std::vector<float*> p{x[0].data(), x[1].data()};
     m.traiter(p.data(), 2, 600, Reglages()); // first frame sizes the display record
 
     size_t allocations = 0;
     int debut = 600;
     int i = 0;
-    for (const int bloc : { 1, 64, 511, 513, 4096, 3000, 777, 4096, 8192 })
+    for (const int bloc : {1, 64, 511, 513, 4096, 3000, 777, 4096, 8192})
     {
         Reglages r;
         r.instrument = i % 2 == 1;

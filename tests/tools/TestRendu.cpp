@@ -12,7 +12,7 @@ namespace
 // A scratch folder removed with the fixture.
 class Rendu : public testing::Test
 {
-protected:
+  protected:
     juce::TemporaryFile dossierTemporaire;
     juce::File dossier;
 
@@ -76,8 +76,8 @@ protected:
 TEST(RenduCommande, lectureDesArguments)
 {
     Commande c;
-    EXPECT_EQ(lire({ "a.wav", "b.wav", "--resonances", "70", "--mode", "Instrument", "--bas=120", "--bloc", "64",
-                     "--sans-alignement" },
+    EXPECT_EQ(lire({"a.wav", "b.wav", "--resonances", "70", "--mode", "Instrument", "--bas=120", "--bloc", "64",
+                    "--sans-alignement"},
                    c),
               "");
     EXPECT_EQ(c.entree.getFileName(), "a.wav");
@@ -89,19 +89,19 @@ TEST(RenduCommande, lectureDesArguments)
     EXPECT_EQ(c.parametres[2].second, "120");
 
     Commande aide;
-    EXPECT_EQ(lire({ "--help" }, aide), "");
+    EXPECT_EQ(lire({"--help"}, aide), "");
     EXPECT_TRUE(aide.aide);
     EXPECT_TRUE(texteAide().contains("--resonances"));
 
     // Every refusal says why, in French.
     const juce::StringArray refus[] = {
-        { "a.wav" },
-        { "a.wav", "b.wav", "c.wav" },
-        { "a.wav", "b.wav", "--volume", "3" },
-        { "a.wav", "b.wav", "--resonances" },
-        { "a.wav", "b.wav", "--bloc", "0" },
-        { "a.wav", "b.wav", "--bloc", "12.5" },
-        { "a.wav", "b.wav", "--bloc", "beaucoup" },
+        {"a.wav"},
+        {"a.wav", "b.wav", "c.wav"},
+        {"a.wav", "b.wav", "--volume", "3"},
+        {"a.wav", "b.wav", "--resonances"},
+        {"a.wav", "b.wav", "--bloc", "0"},
+        {"a.wav", "b.wav", "--bloc", "12.5"},
+        {"a.wav", "b.wav", "--bloc", "beaucoup"},
     };
     for (const auto& args : refus)
     {
@@ -116,16 +116,16 @@ TEST_F(Rendu, sortieAligneeDeMemeLongueurEnFlottant32)
     // sample, although the plug-in delays by 2048.
     const double frequence = 44100.0;
     const int n = 30011; // not a multiple of any block size
-    const signaux::Canaux stereo { signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2) };
+    const signaux::Canaux stereo{signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2)};
     const auto entree = ecrire("entree.wav", stereo, frequence, 32);
     const auto original = lireFichier(entree);
 
-    for (const int bloc : { 1000, 4096 })
+    for (const int bloc : {1000, 4096})
     {
         SCOPED_TRACE(bloc);
         Bilan bilan;
-        ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("neutre.wav").getFullPathName(),
-                               "--resonances", "0", "--equilibre", "0", "--bloc", juce::String(bloc) },
+        ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("neutre.wav").getFullPathName(),
+                              "--resonances", "0", "--equilibre", "0", "--bloc", juce::String(bloc)},
                              bilan),
                   "");
         double f = 0;
@@ -150,8 +150,8 @@ TEST_F(Rendu, sortieAligneeDeMemeLongueurEnFlottant32)
 
     // Without alignment the latency stays in the file.
     Bilan bilan;
-    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("retard.wav").getFullPathName(),
-                           "--resonances", "0", "--equilibre", "0", "--sans-alignement" },
+    ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("retard.wav").getFullPathName(),
+                          "--resonances", "0", "--equilibre", "0", "--sans-alignement"},
                          bilan),
               "");
     const auto retardee = lireFichier(dossier.getChildFile("retard.wav"));
@@ -165,18 +165,24 @@ TEST_F(Rendu, corrigeUnFichierMonoAiffAvecSesReglages)
 {
     const double frequence = 48000.0;
     const auto signal = signaux::resonance(signaux::bruitBlanc(3 * 48000, 8), 2500.0, 12.0, 15.0, frequence);
-    const auto entree = ecrire("prise.aiff", { signal }, frequence, 24, true);
+    const auto entree = ecrire("prise.aiff", {signal}, frequence, 24, true);
     const auto sortieFichier = dossier.getChildFile("prise-corrigee.wav");
 
     Commande c;
-    ASSERT_EQ(lire({ entree.getFullPathName(), sortieFichier.getFullPathName(), "--resonances", "70", "--mode",
-                     "instrument", "--bas", "120", "--brillance", "-20,5", "--retrait", "non" },
+    ASSERT_EQ(lire({entree.getFullPathName(), sortieFichier.getFullPathName(), "--resonances", "70", "--mode",
+                    "instrument", "--bas", "120", "--brillance", "-20,5", "--retrait", "non"},
                    c),
               "");
     Bilan bilan;
     int appels = 0;
     double derniere = 0.0;
-    ASSERT_EQ(rendre(c, bilan, [&](double part) { ++appels; derniere = part; }), "");
+    ASSERT_EQ(rendre(c, bilan,
+                     [&](double part)
+                     {
+                         ++appels;
+                         derniere = part;
+                     }),
+              "");
     EXPECT_GT(appels, 10);
     EXPECT_DOUBLE_EQ(derniere, 1.0);
     EXPECT_EQ(bilan.canaux, 1);
@@ -207,16 +213,17 @@ TEST_F(Rendu, corrigeUnFichierMonoAiffAvecSesReglages)
 
 TEST_F(Rendu, mauvaisesEntreesRefuseesSansToucherLaSortie)
 {
-    const auto bon = ecrire("bon.wav", { signaux::bruitBlanc(4000, 3) }, 48000.0);
+    const auto bon = ecrire("bon.wav", {signaux::bruitBlanc(4000, 3)}, 48000.0);
     const auto sortie = dossier.getChildFile("sortie.wav");
     ASSERT_TRUE(sortie.replaceWithText("ancien contenu"));
 
     const auto texte = dossier.getChildFile("texte.wav");
     texte.replaceWithText("ceci n'est pas du son");
-    const auto quatre = ecrire("quatre.wav", { signaux::bruitBlanc(100, 1), signaux::bruitBlanc(100, 2),
-                                              signaux::bruitBlanc(100, 3), signaux::bruitBlanc(100, 4) },
+    const auto quatre = ecrire("quatre.wav",
+                               {signaux::bruitBlanc(100, 1), signaux::bruitBlanc(100, 2), signaux::bruitBlanc(100, 3),
+                                signaux::bruitBlanc(100, 4)},
                                48000.0);
-    const auto vide = ecrire("vide.wav", { std::vector<float>() }, 48000.0);
+    const auto vide = ecrire("vide.wav", {std::vector<float>()}, 48000.0);
     const auto tronque = dossier.getChildFile("tronque.wav");
     {
         juce::MemoryBlock debut;
@@ -224,19 +231,23 @@ TEST_F(Rendu, mauvaisesEntreesRefuseesSansToucherLaSortie)
         tronque.replaceWithData(debut.getData(), 30);
     }
 
-    struct Cas { juce::StringArray args; const char* attendu; };
+    struct Cas
+    {
+        juce::StringArray args;
+        const char* attendu;
+    };
     const Cas cas[] = {
-        { { dossier.getChildFile("absent.wav").getFullPathName(), sortie.getFullPathName() }, "introuvable" },
-        { { texte.getFullPathName(), sortie.getFullPathName() }, "format non reconnu" },
-        { { tronque.getFullPathName(), sortie.getFullPathName() }, "" },
-        { { quatre.getFullPathName(), sortie.getFullPathName() }, "4 canaux" },
-        { { vide.getFullPathName(), sortie.getFullPathName() }, "aucun" },
-        { { bon.getFullPathName(), bon.getFullPathName() }, "différent" },
-        { { bon.getFullPathName(), dossier.getFullPathName() }, "dossier" },
-        { { bon.getFullPathName(), sortie.getFullPathName(), "--resonances", "170" }, "entre 0 et 100" },
-        { { bon.getFullPathName(), sortie.getFullPathName(), "--bas", "quinze" }, "--bas" },
-        { { bon.getFullPathName(), sortie.getFullPathName(), "--mode", "Guitare" }, "Voix ou Instrument" },
-        { { bon.getFullPathName(), sortie.getFullPathName(), "--retrait", "peut-être" }, "oui ou non" },
+        {{dossier.getChildFile("absent.wav").getFullPathName(), sortie.getFullPathName()}, "introuvable"},
+        {{texte.getFullPathName(), sortie.getFullPathName()}, "format non reconnu"},
+        {{tronque.getFullPathName(), sortie.getFullPathName()}, ""},
+        {{quatre.getFullPathName(), sortie.getFullPathName()}, "4 canaux"},
+        {{vide.getFullPathName(), sortie.getFullPathName()}, "aucun"},
+        {{bon.getFullPathName(), bon.getFullPathName()}, "différent"},
+        {{bon.getFullPathName(), dossier.getFullPathName()}, "dossier"},
+        {{bon.getFullPathName(), sortie.getFullPathName(), "--resonances", "170"}, "entre 0 et 100"},
+        {{bon.getFullPathName(), sortie.getFullPathName(), "--bas", "quinze"}, "--bas"},
+        {{bon.getFullPathName(), sortie.getFullPathName(), "--mode", "Guitare"}, "Voix ou Instrument"},
+        {{bon.getFullPathName(), sortie.getFullPathName(), "--retrait", "peut-être"}, "oui ou non"},
     };
     for (const auto& c : cas)
     {
