@@ -57,8 +57,9 @@ int main(int argc, char** argv)
     {
         if (duree < dureeLongue)
             return;
-        const int pourcent = (int) (part * 100.0);
-        if (pourcent == dernierAffiche || (!terminal && pourcent % 10 != 0))
+        // Every percent on a terminal, every ten percent in a log.
+        const int pourcent = terminal ? (int) (part * 100.0) : (int) (part * 10.0) * 10;
+        if (pourcent <= dernierAffiche)
             return;
         dernierAffiche = pourcent;
         ecrire(stderr, juce::String(terminal ? "\r" : "") + "rendu : " + juce::String(pourcent) + " %" +
