@@ -59,6 +59,10 @@ public:
         double milieu = 0.0, cote = 0.0, produit = 0.0, gauche = 0.0, droite = 0.0;
     };
 
+    Analyseur() = default;
+    Analyseur(const Analyseur&) = delete;
+    Analyseur& operator=(const Analyseur&) = delete;
+
     void preparer(double frequence, int canaux);
 
     // n samples per channel at `frequence`; `droite` may be null (channel 0

@@ -37,8 +37,8 @@ Stereo sinus(double taux, double secondes, double dbfs, double frequence = 1000.
 // the quiet blocks.
 Stereo sequence(double taux)
 {
-    Stereo s = sinus(taux, 5.0, -18.0, 1000.0);
-    const Stereo calme = sinus(taux, 5.0, -38.0, 500.0);
+    Stereo s = sinus(taux, 3.0, -18.0, 1000.0);
+    const Stereo calme = sinus(taux, 3.0, -38.0, 500.0);
     s.gauche.insert(s.gauche.end(), calme.gauche.begin(), calme.gauche.end());
     s.droite = s.gauche;
     return s;
@@ -109,14 +109,14 @@ TEST(Analyseur, sonieCommeLaReference)
     };
     const double rien = std::numeric_limits<double>::quiet_NaN();
     const Signal signaux[] = {
-        { "sinus -23 dBFS", [](double t) { return sinus(t, 6.0, -23.0); }, -23.0 },
-        { "sinus -33 dBFS", [](double t) { return sinus(t, 6.0, -33.0); }, -33.0 },
+        { "sinus -23 dBFS", [](double t) { return sinus(t, 4.0, -23.0); }, -23.0 },
+        { "sinus -33 dBFS", [](double t) { return sinus(t, 4.0, -33.0); }, -33.0 },
         { "partie 20 dB plus calme", sequence, rien },
-        { "bruit rose", [](double t) { return roseStereo(t, 6.0); }, rien },
+        { "bruit rose", [](double t) { return roseStereo(t, 4.0); }, rien },
         { "bruit rose mono",
           [](double t)
           {
-              Stereo s = roseStereo(t, 6.0);
+              Stereo s = roseStereo(t, 4.0);
               s.droite.clear();
               return s;
           },
