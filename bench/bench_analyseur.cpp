@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,15 @@ std::vector<float> signal(double taux, unsigned graine)
     return x;
 }
 
+// Processor time of this thread, ms: unlike the wall clock it does not count
+// the time the thread waits while other processes hold the cores.
+double tempsProcesseur()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,27 +57,34 @@ int main(int argc, char** argv)
     if (liste.empty())
         liste = { 44100.0, 48000.0, 96000.0 };
 
-    std::printf("Analyse d'une capture stereo de %.0f s (mediane et minimum sur %d passes)\n", secondes,
+    std::printf("Analyse d'une capture stereo de %.0f s (duree murale : mediane et minimum sur %d passes ;"
+                " temps processeur median)\n", secondes,
                 repetitions);
     for (double taux : liste)
     {
         const auto gauche = signal(taux, 1);
         const auto droite = signal(taux, 2);
-        std::vector<double> durees;
+        std::vector<double> durees, processeur;
         double sonie = 0.0;
         for (int r = 0; r < repetitions; ++r)
         {
             const auto debut = std::chrono::steady_clock::now();
+            const double debutProcesseur = tempsProcesseur();
             quendal::Analyseur a;
             a.preparer(taux, 2);
             a.ajouter(gauche.data(), droite.data(), (int) gauche.size());
             sonie = a.bilan().sonie;
             const auto fin = std::chrono::steady_clock::now();
+            processeur.push_back(tempsProcesseur() - debutProcesseur);
             durees.push_back(std::chrono::duration<double, std::milli>(fin - debut).count());
         }
         std::sort(durees.begin(), durees.end());
-        std::printf("  %6.0f Hz : mediane %7.2f ms, minimum %7.2f ms, temps reel x%.0f (sonie %.2f LUFS)\n", taux,
-                    durees[durees.size() / 2], durees.front(), secondes * 1000.0 / durees[durees.size() / 2], sonie);
+        std::sort(processeur.begin(), processeur.end());
+        const double mediane = durees[durees.size() / 2];
+        std::printf("  %6.0f Hz : mediane %7.2f ms, minimum %7.2f ms, processeur %7.2f ms, temps reel x%.0f"
+                    " (sonie %.2f LUFS)\n",
+                    taux, mediane, durees.front(), processeur[processeur.size() / 2], secondes * 1000.0 / mediane,
+                    sonie);
     }
     return 0;
 }

@@ -22,6 +22,7 @@ constexpr int rapportMaximal = 1024;
 constexpr size_t blocsReserves = 40000;
 constexpr size_t courtsReserves = 4000;
 constexpr double constanteMoyenne = 3.0; // seconds
+constexpr int trancheReechantillonnee = 8192; // input samples resampled at a time
 
 // Bands of the summary, Hz.
 constexpr double bandes[6][2] = { { 20, 60 }, { 60, 150 }, { 150, 400 }, { 400, 2000 }, { 2000, 6000 }, { 6000, 14000 } };
@@ -197,24 +198,29 @@ void Analyseur::ajouter(const float* gauche, const float* droite, int n)
         return;
     }
 
+    // The capture is resampled a slice at a time: the analysis is the same
+    // as for one long resampled buffer (both stages keep their state), and
+    // the buffers stay small.
     const bool deux = canaux == 2 && droite != nullptr;
-    // Room for every output of this call, so the buffers grow at most once.
-    const double attendus = std::ceil((double) n * reechantillonneurs[0].interpolation
-                                      / reechantillonneurs[0].decimation) + 2.0;
-    tampons[0].clear();
-    tampons[1].clear();
-    tampons[0].reserve((size_t) attendus);
-    if (deux)
-        tampons[1].reserve((size_t) attendus);
-    reechantillonneurs[0].traiter(gauche, n, tampons[0]);
-    size_t produits = tampons[0].size();
-    if (deux)
+    const auto& r = reechantillonneurs[0];
+    const double parTranche = std::ceil((double) trancheReechantillonnee * r.interpolation / r.decimation) + 2.0;
+    for (auto& t : tampons)
+        t.reserve((size_t) parTranche);
+    for (int debut = 0; debut < n; debut += trancheReechantillonnee)
     {
-        reechantillonneurs[1].traiter(droite, n, tampons[1]);
-        produits = std::min(produits, tampons[1].size());
+        const int taille = std::min(trancheReechantillonnee, n - debut);
+        tampons[0].clear();
+        tampons[1].clear();
+        reechantillonneurs[0].traiter(gauche + debut, taille, tampons[0]);
+        size_t produits = tampons[0].size();
+        if (deux)
+        {
+            reechantillonneurs[1].traiter(droite + debut, taille, tampons[1]);
+            produits = std::min(produits, tampons[1].size());
+        }
+        if (produits > 0)
+            ajouterInterne(tampons[0].data(), deux ? tampons[1].data() : nullptr, (int) produits);
     }
-    if (produits > 0)
-        ajouterInterne(tampons[0].data(), deux ? tampons[1].data() : nullptr, (int) produits);
 }
 
 double Analyseur::energieAnneaux(long longueur) const

@@ -71,7 +71,9 @@ void Reechantillonneur::preparer(int l, int m, int)
             coefficients[(size_t) (j * prises + k)] = static_cast<float>(h[(size_t) ((prises - 1 - k) * L + j)] / somme);
     }
 
+    coefficientsDoubles.assign(coefficients.begin(), coefficients.end());
     historique.assign(static_cast<size_t>(2 * prises), 0.0f);
+    historiqueDouble.assign(historique.size(), 0.0);
     ecriture = 0;
     lus = 0;
     produits = 0;
@@ -90,6 +92,8 @@ void Reechantillonneur::traiter(const float* entree, int n, std::vector<float>& 
     {
         historique[(size_t) ecriture] = entree[i];
         historique[(size_t) (ecriture + prises)] = entree[i];
+        historiqueDouble[(size_t) ecriture] = entree[i];
+        historiqueDouble[(size_t) (ecriture + prises)] = entree[i];
         if (++ecriture == prises)
             ecriture = 0;
         const long f = lus;
@@ -99,17 +103,17 @@ void Reechantillonneur::traiter(const float* entree, int n, std::vector<float>& 
         // the input 32 samples past base.
         while (f >= base + retard)
         {
-            const float* c = coefficients.data() + (size_t) branche * prisesParBranche;
-            const float* x = historique.data() + ecriture;
+            const double* c = coefficientsDoubles.data() + (size_t) branche * prisesParBranche;
+            const double* x = historiqueDouble.data() + ecriture;
             // Four partial sums keep the double accumulation from being one
             // long dependency chain.
             double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
             for (int k = 0; k < prisesParBranche; k += 4)
             {
-                s0 += static_cast<double>(x[k]) * c[k];
-                s1 += static_cast<double>(x[k + 1]) * c[k + 1];
-                s2 += static_cast<double>(x[k + 2]) * c[k + 2];
-                s3 += static_cast<double>(x[k + 3]) * c[k + 3];
+                s0 += x[k] * c[k];
+                s1 += x[k + 1] * c[k + 1];
+                s2 += x[k + 2] * c[k + 2];
+                s3 += x[k + 3] * c[k + 3];
             }
             sortie.push_back(static_cast<float>((s0 + s1) + (s2 + s3)));
             ++produits;

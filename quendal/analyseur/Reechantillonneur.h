@@ -43,6 +43,11 @@ private:
     int branche = 0;
     int pasBase = 0;
     int pasBranche = 0;
+    // The same coefficients and history widened to double once, so that the
+    // dot product of each output converts nothing (the values are exact
+    // copies of the floats above).
+    std::vector<double> coefficientsDoubles;
+    std::vector<double> historiqueDouble;
 };
 
 } // namespace quendal
