@@ -206,9 +206,9 @@ void Analyseur::ajouter(const float* gauche, const float* droite, int n)
     const double parTranche = std::ceil((double) trancheReechantillonnee * r.interpolation / r.decimation) + 2.0;
     for (auto& t : tampons)
         t.reserve((size_t) parTranche);
-    for (int debut = 0; debut < n; debut += trancheReechantillonnee)
+    for (long debut = 0; debut < n; debut += trancheReechantillonnee)
     {
-        const int taille = std::min(trancheReechantillonnee, n - debut);
+        const int taille = (int) std::min((long) trancheReechantillonnee, n - debut);
         tampons[0].clear();
         tampons[1].clear();
         reechantillonneurs[0].traiter(gauche + debut, taille, tampons[0]);
