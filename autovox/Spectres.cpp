@@ -1,0 +1,82 @@
+#include "autovox/Spectres.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvelin::autovox
+{
+namespace
+{
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double hauteurMaximale = 1000.0; // Hz, shortest period searched
+constexpr double hauteurMinimale = 70.0;   // Hz, longest period searched
+
+} // namespace
+
+Spectres::Spectres(double f) : frequence(f)
+{
+    const int ordre = 12 + (frequence > 56000.0 ? 1 : 0) + (frequence > 112000.0 ? 1 : 0);
+    taille = 1 << ordre;
+    pas = taille / 4;
+    hzParCase = frequence / taille;
+    fft = std::make_unique<juce::dsp::FFT>(ordre);
+
+    fenetre.resize((size_t) taille);
+    for (int k = 0; k < taille; ++k)
+        fenetre[(size_t) k] = (float) (0.5 - 0.5 * std::cos(2.0 * pi * k / taille));
+    travail.assign((size_t) (2 * taille), 0.0f);
+
+    // A rate that is not a number or not positive leaves an empty pitch range.
+    const double plusCourte = std::isfinite(frequence) ? std::trunc(frequence / hauteurMaximale) : 0.0;
+    const double plusLongue = std::isfinite(frequence) ? std::trunc(frequence / hauteurMinimale) : 0.0;
+    lagMin = (int) std::clamp(plusCourte, 2.0, (double) taille);
+    lagMax = (int) std::clamp(plusLongue, -1.0, (double) (taille / 2 - 1));
+
+    autocorrelationFenetre.assign((size_t) std::max(0, lagMax + 2), 0.0);
+    for (int l = 0; l < (int) autocorrelationFenetre.size() && l < taille; ++l)
+    {
+        // Two partial sums halve the length of the dependency chain.
+        const float* w = fenetre.data();
+        const int fin = taille - l;
+        double pair = 0.0, impair = 0.0;
+        int k = 0;
+        for (; k + 1 < fin; k += 2)
+        {
+            pair += (double) w[k] * w[k + l];
+            impair += (double) w[k + 1] * w[k + 1 + l];
+        }
+        if (k < fin)
+            pair += (double) w[k] * w[k + l];
+        autocorrelationFenetre[(size_t) l] = pair + impair;
+    }
+}
+
+void Spectres::puissance(const juce::AudioBuffer<float>& tampon, int debut, std::vector<double>& sortie)
+{
+    const int n = taille;
+    sortie.assign((size_t) (n / 2 + 1), 0.0);
+    const int canaux = tampon.getNumChannels();
+    if (canaux <= 0)
+        return;
+
+    // Only the part of the frame that lies inside the buffer is read.
+    const int premier = (int) std::clamp(-(long) debut, 0L, (long) n);
+    const int fin = (int) std::clamp((long) tampon.getNumSamples() - (long) debut, 0L, (long) n);
+    for (int c = 0; c < canaux; ++c)
+    {
+        std::fill(travail.begin(), travail.end(), 0.0f);
+        const float* x = tampon.getReadPointer(c);
+        for (int k = premier; k < fin; ++k)
+            travail[(size_t) k] = x[debut + k] * fenetre[(size_t) k];
+        fft->performRealOnlyForwardTransform(travail.data(), true);
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            const double r = travail[(size_t) (2 * k)];
+            const double i = travail[(size_t) (2 * k + 1)];
+            sortie[(size_t) k] += (r * r + i * i) / canaux;
+        }
+    }
+}
+
+} // namespace sorvelin::autovox

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <memory>
+#include <vector>
+
+namespace sorvelin::autovox
+{
+
+// Cuts a capture into periodic-Hann-windowed frames of N samples (4096, 8192
+// or 16384 by sample rate, hop N / 4) and returns their power spectra,
+// averaged over the channels. Also holds the window's autocorrelation, which
+// normalises the pitch search between 70 Hz and 1 kHz.
+class Spectres
+{
+public:
+    explicit Spectres(double frequence);
+
+    // Power of the N-sample frame starting at `debut`: N/2 + 1 bins. Samples
+    // outside the buffer count as silence.
+    void puissance(const juce::AudioBuffer<float>& tampon, int debut, std::vector<double>& sortie);
+
+    double frequence = 0.0;
+    double hzParCase = 0.0;
+    int taille = 4096;
+    int pas = 1024;
+    std::unique_ptr<juce::dsp::FFT> fft;
+    std::vector<float> fenetre;
+    std::vector<float> travail;
+    std::vector<double> autocorrelationFenetre; // by lag, 0 … lagMax + 1
+    int lagMin = 2;  // shortest pitch period searched (1 kHz)
+    int lagMax = 0;  // longest pitch period searched (70 Hz)
+};
+
+} // namespace sorvelin::autovox
