@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace quendal::reseau
 {
@@ -30,6 +33,26 @@ float nombre(const juce::var& v)
     if (std::isnan(x))
         return 0.0f;
     return (float) juce::jlimit(-1.0e30, 1.0e30, x);
+}
+
+// The double whose shortest decimal writing gives back the float, so that
+// the JSON carries 0.6 rather than 0.6000000238418579.
+double decimal(float v)
+{
+    if (!std::isfinite(v))
+        return 0.0;
+    for (int chiffres = 6; chiffres < 9; ++chiffres)
+    {
+        std::ostringstream ecrit;
+        ecrit.imbue(std::locale::classic());
+        ecrit << std::setprecision(chiffres) << v;
+        std::istringstream lu(ecrit.str());
+        lu.imbue(std::locale::classic());
+        double d = 0.0;
+        if ((lu >> d) && (float) d == v)
+            return d;
+    }
+    return (double) v;
 }
 
 void reglerGeste(juce::RangedAudioParameter& p, float normalise)
@@ -207,8 +230,8 @@ void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
                 texte << " " << unite;
             liste.add(objet({{"id", r->getParameterID()},
                              {"nom", r->getName(longueurNom)},
-                             {"valeur", (double) valeur},
-                             {"brut", (double) r->convertFrom0to1(valeur)},
+                             {"valeur", decimal(valeur)},
+                             {"brut", decimal(r->convertFrom0to1(valeur))},
                              {"texte", texte},
                              {"pas", r->getNumSteps()}}));
         }

@@ -140,6 +140,7 @@ TEST(Brancher, ReleveLesHuitParametresDuProcesseurDansLOrdre)
         EXPECT_LE(e["nom"].toString().length(), 40);
         EXPECT_FLOAT_EQ((float) (double) e["brut"], aides::brut(*p, ids[i])) << ids[i];
     }
+    EXPECT_EQ(juce::JSON::toString(releve[0]["valeur"]), "0.6"); // the float's own decimals
     EXPECT_EQ(releve[5]["texte"].toString(), "100 %");
     EXPECT_EQ(releve[6]["texte"].toString(), "20 Hz");
     EXPECT_EQ(releve[4]["texte"].toString(), "Voix");

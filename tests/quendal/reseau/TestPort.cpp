@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 using quendal::reseau::lirePort;
 
@@ -23,7 +24,13 @@ TEST(PremierPort, LitLaVariableCommeAtoiEtRetombeSur47860)
 TEST(PremierPort, VientDeLEnvironnementUneFoisParProcessus)
 {
     const int port = quendal::reseau::premierPort();
+    const char* avant = std::getenv("QUENDAL_PORT_ESSAI");
+    const std::string copie = avant != nullptr ? avant : "";
     EXPECT_EQ(port, lirePort(std::getenv("QUENDAL_PORT_ESSAI")));
     ::setenv("QUENDAL_PORT_ESSAI", "50000", 1);
     EXPECT_EQ(quendal::reseau::premierPort(), port);
+    if (avant != nullptr)
+        ::setenv("QUENDAL_PORT_ESSAI", copie.c_str(), 1);
+    else
+        ::unsetenv("QUENDAL_PORT_ESSAI");
 }
