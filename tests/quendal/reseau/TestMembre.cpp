@@ -54,8 +54,8 @@ TEST(Membre, TrouveLeControleurAuQuatriemePortDesLePremierBalayage)
     aides::Temoin quatrieme, sixieme;
     ASSERT_TRUE(quatrieme.controleur.ecouter(premierPort() + 3));
     ASSERT_TRUE(sixieme.controleur.ecouter(premierPort() + 5));
-    const double debut = aides::maintenant();
     auto p = std::make_unique<SorvelinProcessor>();
+    const double debut = aides::maintenant();
 
     // A second sweep would only start after the two-second pause.
     ASSERT_TRUE(quatrieme.attendreMessages("bonjour", 1, 1900));
