@@ -1,25 +1,101 @@
 #include "quendal/reseau/Membre.h"
 
+#include "quendal/reseau/Liaison.h"
+#include "quendal/reseau/Message.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 namespace quendal::reseau
 {
 
 namespace
 {
+constexpr int portParDefaut = 47860;
+// Ports below this one belong to the system: the default applies instead.
+constexpr int portMinimal = 1025;
+constexpr int portMaximal = 65535;
+constexpr const char* adresse = "127.0.0.1";
+constexpr int delaiConnexion = 250;
+constexpr int periodeConnecte = 250;
 constexpr int pauseDeconnecte = 2000;
 constexpr int delaiArret = 3000;
+constexpr int longueurNom = 40;
+
+// A received number as the conversions give it: anything non-numeric reads
+// as 0, and values beyond any parameter's range stay finite once narrowed.
+float nombre(const juce::var& v)
+{
+    const auto x = static_cast<double>(v);
+    if (std::isnan(x))
+        return 0.0f;
+    return (float) juce::jlimit(-1.0e30, 1.0e30, x);
+}
+
+// The double whose shortest decimal writing gives back the float, so that
+// the JSON carries 0.6 rather than 0.6000000238418579.
+double decimal(float v)
+{
+    if (!std::isfinite(v))
+        return 0.0;
+    for (int chiffres = 6; chiffres < 9; ++chiffres)
+    {
+        std::ostringstream ecrit;
+        ecrit.imbue(std::locale::classic());
+        ecrit << std::setprecision(chiffres) << v;
+        std::istringstream lu(ecrit.str());
+        lu.imbue(std::locale::classic());
+        double d = 0.0;
+        if ((lu >> d) && (float) d == v)
+            return d;
+    }
+    return (double) v;
+}
+
+void reglerGeste(juce::RangedAudioParameter& p, float normalise)
+{
+    p.beginChangeGesture();
+    p.setValueNotifyingHost(normalise);
+    p.endChangeGesture();
+}
 } // namespace
 
-class Membre::Connexion : public juce::InterprocessConnection
+class Membre::Connexion : public Liaison
 {
-public:
-    explicit Connexion(Membre& m) : juce::InterprocessConnection(m.surFilMessages, 0x5155454E), membre(m) {}
+  public:
+    explicit Connexion(Membre& m) : Liaison(m.surFilMessages, magieQuendal), membre(m) {}
     ~Connexion() override { disconnect(); }
 
     void connectionMade() override {}
     void connectionLost() override { membre.connecte = false; }
-    void messageReceived(const juce::MemoryBlock&) override {}
+    void messageReceived(const juce::MemoryBlock& bloc) override
+    {
+        const auto message = decoder(bloc.getData(), bloc.getSize());
+        if (!message.isObject())
+            return;
 
-private:
+        const auto type = message.getProperty("type", {}).toString();
+        if (type == "regler")
+        {
+            const auto parametre = message.getProperty("parametre", {}).toString();
+            if (message.hasProperty("brut"))
+            {
+                if (membre.reglerBrut)
+                    membre.reglerBrut(parametre, nombre(message.getProperty("brut", {})));
+            }
+            else if (membre.reglerValeur)
+                membre.reglerValeur(parametre, nombre(message.getProperty("valeur", {})));
+        }
+        else if (type == "bienvenue")
+            return;
+        else if (membre.autreMessage)
+            membre.autreMessage(message);
+    }
+
+  private:
     Membre& membre;
 };
 
@@ -30,31 +106,151 @@ Membre::~Membre()
     signalThreadShouldExit();
     notify();
     stopThread(delaiArret);
-    const std::lock_guard<std::mutex> garde(verrou);
-    connexion.reset();
+    std::unique_ptr<Connexion> derniere;
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        derniere = std::move(connexion);
+    }
+    connecte = false;
 }
 
 void Membre::envoyer(const juce::var& message)
 {
+    const auto bloc = encoder(message);
+    if (bloc.getSize() > Liaison::tailleMax)
+        return;
     const std::lock_guard<std::mutex> garde(verrou);
     if (connexion == nullptr || !connecte)
         return;
-    const auto texte = juce::JSON::toString(message, true);
-    juce::MemoryBlock bloc(texte.toRawUTF8(), texte.getNumBytesAsUTF8());
-    connexion->sendMessage(bloc);
+    // A send that fails has closed the connection: search again.
+    if (!connexion->sendMessage(bloc))
+        connecte = false;
 }
 
 void Membre::run()
 {
-    // The controller search lands with the link itself; until then the
-    // thread only idles so that the instance's lifecycle is already real.
     while (!threadShouldExit())
-        wait(pauseDeconnecte);
+    {
+        if (connecte)
+        {
+            signalerChangements();
+            wait(periodeConnecte);
+            continue;
+        }
+        const bool trouve = chercher();
+        if (trouve)
+            saluer();
+        wait(trouve ? periodeConnecte : pauseDeconnecte);
+    }
+}
+
+bool Membre::chercher()
+{
+    // The dead connection goes first, outside the lock: its pending
+    // callbacks are cancelled before a new one can be marked connected.
+    std::unique_ptr<Connexion> ancienne;
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        ancienne = std::move(connexion);
+    }
+    ancienne.reset();
+
+    const int premier = premierPort();
+    for (int port = premier; port < premier + nombrePorts && port <= portMaximal; ++port)
+    {
+        if (threadShouldExit())
+            return false;
+        auto nouvelle = std::make_unique<Connexion>(*this);
+        if (!nouvelle->connectToSocket(adresse, port, delaiConnexion))
+            continue;
+        const std::lock_guard<std::mutex> garde(verrou);
+        connexion = std::move(nouvelle);
+        connecte = true;
+        dernierEnvoi.clear();
+        return true;
+    }
+    return false;
+}
+
+void Membre::saluer()
+{
+    const auto instantane = releve ? releve() : juce::var(juce::Array<juce::var>());
+    juce::String nomPiste;
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        nomPiste = piste;
+    }
+    dernierEnvoi = juce::JSON::toString(instantane, true);
+    envoyer(objet({{"type", "bonjour"},
+                   {"id", id},
+                   {"plugin", plugin},
+                   {"role", role},
+                   {"version", version},
+                   {"piste", nomPiste},
+                   {"logiciel", logiciel},
+                   {"parametres", instantane}}));
+}
+
+void Membre::signalerChangements()
+{
+    {
+        // The reading thread may have seen the end of the connection before
+        // the message thread could report it.
+        const std::lock_guard<std::mutex> garde(verrou);
+        if (connexion == nullptr || !connexion->isConnected())
+        {
+            connecte = false;
+            return;
+        }
+    }
+    if (!releve)
+        return;
+    const auto instantane = releve();
+    const auto texte = juce::JSON::toString(instantane, true);
+    if (texte == dernierEnvoi)
+        return;
+    dernierEnvoi = texte;
+    envoyer(objet({{"type", "parametres"}, {"parametres", instantane}}));
 }
 
 void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
 {
-    juce::ignoreUnused(membre, parametres);
+    membre.releve = [&parametres]
+    {
+        juce::Array<juce::var> liste;
+        for (auto* p : parametres.processor.getParameters())
+        {
+            auto* r = dynamic_cast<juce::RangedAudioParameter*>(p);
+            if (r == nullptr)
+                continue;
+            const float valeur = r->getValue();
+            auto texte = r->getText(valeur, 1024);
+            const auto unite = r->getLabel();
+            if (unite.isNotEmpty() && !texte.endsWith(unite))
+                texte << " " << unite;
+            liste.add(objet({{"id", r->getParameterID()},
+                             {"nom", r->getName(longueurNom)},
+                             {"valeur", decimal(valeur)},
+                             {"brut", decimal(r->convertFrom0to1(valeur))},
+                             {"texte", texte},
+                             {"pas", r->getNumSteps()}}));
+        }
+        return juce::var(liste);
+    };
+    membre.reglerValeur = [&parametres](const juce::String& id, float v)
+    {
+        if (auto* p = parametres.getParameter(id))
+            reglerGeste(*p, std::isnan(v) ? 0.0f : juce::jlimit(0.0f, 1.0f, v));
+    };
+    membre.reglerBrut = [&parametres](const juce::String& id, float v)
+    {
+        if (auto* p = parametres.getParameter(id))
+        {
+            const auto& plage = p->getNormalisableRange();
+            const float brut = juce::jlimit(plage.start, plage.end, std::isnan(v) ? 0.0f : v);
+            reglerGeste(*p, p->convertTo0to1(brut));
+        }
+    };
 }
 
 juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs)
@@ -65,13 +261,15 @@ juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs)
     return juce::var(o);
 }
 
+int lirePort(const char* texte)
+{
+    const int p = texte != nullptr ? std::atoi(texte) : 0;
+    return p < portMinimal ? portParDefaut : p;
+}
+
 int premierPort()
 {
-    static const int port = [] {
-        const char* texte = std::getenv("QUENDAL_PORT_ESSAI");
-        const int p = texte != nullptr ? std::atoi(texte) : 0;
-        return p < 1025 ? 47860 : p;
-    }();
+    static const int port = lirePort(std::getenv("QUENDAL_PORT_ESSAI"));
     return port;
 }
 

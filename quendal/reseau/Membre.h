@@ -17,7 +17,7 @@ namespace quendal::reseau
 // reports its parameters and track name.
 class Membre : public juce::Thread
 {
-public:
+  public:
     class Connexion;
 
     Membre();
@@ -40,10 +40,13 @@ public:
     std::mutex verrou;
     juce::String piste;
     juce::String dernierEnvoi;
-    std::atomic<bool> connecte { false };
+    std::atomic<bool> connecte{false};
 
-private:
+  private:
     void run() override;
+    bool chercher();
+    void saluer();
+    void signalerChangements();
 };
 
 // Binds the member to the parameter state: snapshot and parameter setters.
@@ -53,7 +56,15 @@ void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres);
 // A JSON object whose properties are the pairs, in the given order.
 juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs);
 
-// First of the six local ports searched for the controller.
+// First of the six local ports searched for the controller, from the
+// environment variable "QUENDAL_PORT_ESSAI", read once per process.
 int premierPort();
+
+// The first port given the variable's text (null when the variable is unset):
+// its value through atoi, or 47860 when that is below 1025.
+int lirePort(const char* texte);
+
+// Number of consecutive ports searched from premierPort().
+constexpr int nombrePorts = 6;
 
 } // namespace quendal::reseau

@@ -1,0 +1,67 @@
+#include "quendal/reseau/Message.h"
+
+#include <cstring>
+#include <limits>
+
+namespace quendal::reseau
+{
+
+namespace
+{
+// Nesting depth of the JSON text, counting brackets outside strings only.
+bool profondeurAcceptable(const char* texte, size_t taille)
+{
+    int profondeur = 0;
+    bool dansChaine = false;
+    bool echappe = false;
+    for (size_t i = 0; i < taille; ++i)
+    {
+        const char c = texte[i];
+        if (dansChaine)
+        {
+            if (echappe)
+                echappe = false;
+            else if (c == '\\')
+                echappe = true;
+            else if (c == '"')
+                dansChaine = false;
+        }
+        else if (c == '"')
+            dansChaine = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++profondeur > profondeurMax)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --profondeur;
+    }
+    return true;
+}
+} // namespace
+
+juce::MemoryBlock encoder(const juce::var& message)
+{
+    const auto texte = juce::JSON::toString(message, true);
+    return {texte.toRawUTF8(), texte.getNumBytesAsUTF8()};
+}
+
+juce::var decoder(const void* donnees, size_t taille)
+{
+    const auto* texte = static_cast<const char*>(donnees);
+    if (texte == nullptr || taille == 0 || taille > (size_t) std::numeric_limits<int>::max())
+        return {};
+    // JSON text never holds a zero byte; the framework's strings would stop there.
+    if (std::memchr(texte, 0, taille) != nullptr)
+        return {};
+    if (!juce::CharPointer_UTF8::isValidString(texte, (int) taille) || !profondeurAcceptable(texte, taille))
+        return {};
+
+    juce::var resultat;
+    if (juce::JSON::parse(juce::String::fromUTF8(texte, (int) taille), resultat).failed())
+        return {};
+    // Arrays count as objects for the framework's var: ask for the object itself.
+    return resultat.getDynamicObject() != nullptr ? resultat : juce::var();
+}
+
+} // namespace quendal::reseau

@@ -1,0 +1,215 @@
+#include "aides/Reseau.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace aides
+{
+
+namespace
+{
+bool portLibre(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t) port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool libre = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ::close(fd);
+    return libre;
+}
+
+// Six consecutive free ports at a random place, so that parallel test
+// processes and a controller running on the machine stay apart.
+class PortsEssai : public testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        if (std::getenv("QUENDAL_PORT_ESSAI") != nullptr)
+            return;
+        auto& hasard = juce::Random::getSystemRandom();
+        for (int essai = 0; essai < 200; ++essai)
+        {
+            const int premier = 20000 + hasard.nextInt(40000);
+            bool libres = true;
+            for (int i = 0; i < 6 && libres; ++i)
+                libres = portLibre(premier + i);
+            if (libres)
+            {
+                ::setenv("QUENDAL_PORT_ESSAI", std::to_string(premier).c_str(), 1);
+                return;
+            }
+        }
+    }
+};
+
+[[maybe_unused]] testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new PortsEssai);
+} // namespace
+
+double maintenant()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool attendre(const std::function<bool()>& condition, int ms)
+{
+    const double fin = maintenant() + ms;
+    while (!condition())
+    {
+        if (maintenant() >= fin)
+            return condition();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+void pomper(int ms)
+{
+    attendre([] { return false; }, ms);
+}
+
+Temoin::Temoin()
+{
+    controleur.surEvenement = [this](const Evenement& e)
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        recus.push_back(e);
+    };
+}
+
+Temoin::~Temoin()
+{
+    controleur.arreter();
+}
+
+std::vector<Temoin::Evenement> Temoin::evenements() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    return recus;
+}
+
+std::vector<juce::var> Temoin::messages(const juce::String& type) const
+{
+    std::vector<juce::var> liste;
+    for (const auto& e : evenements())
+        if (e.genre == Evenement::Genre::message && e.message.getProperty("type", {}).toString() == type)
+            liste.push_back(e.message);
+    return liste;
+}
+
+int Temoin::compte(const juce::String& type) const
+{
+    return (int) messages(type).size();
+}
+
+int Temoin::connexions() const
+{
+    int n = 0;
+    for (const auto& e : evenements())
+        n += e.genre == Evenement::Genre::connexion ? 1 : 0;
+    return n;
+}
+
+int Temoin::deconnexions() const
+{
+    int n = 0;
+    for (const auto& e : evenements())
+        n += e.genre == Evenement::Genre::deconnexion ? 1 : 0;
+    return n;
+}
+
+bool Temoin::attendreMessages(const juce::String& type, int nombre, int ms)
+{
+    return attendre([&] { return compte(type) >= nombre; }, ms);
+}
+
+bool PairBrut::ecouter(int port)
+{
+    ecoute = std::make_unique<juce::StreamingSocket>();
+    return ecoute->createListener(port, "127.0.0.1");
+}
+
+bool PairBrut::accepter(int ms)
+{
+    const bool pret = attendre([this] { return ecoute->waitUntilReady(true, 0) == 1; }, ms);
+    if (!pret)
+        return false;
+    pair.reset(ecoute->waitForNextConnection());
+    return pair != nullptr;
+}
+
+bool PairBrut::ecrire(const void* donnees, size_t taille)
+{
+    const auto* octets = static_cast<const char*>(donnees);
+    size_t ecrit = 0;
+    while (ecrit < taille)
+    {
+        const auto k = ::send(pair->getRawSocketHandle(), octets + ecrit, taille - ecrit, MSG_NOSIGNAL);
+        if (k <= 0)
+            return false;
+        ecrit += (size_t) k;
+    }
+    return true;
+}
+
+bool PairBrut::trame(juce::uint32 magie, juce::uint32 longueur, const void* donnees, size_t taille)
+{
+    const juce::uint32 entete[2] = {juce::ByteOrder::swapIfBigEndian(magie),
+                                    juce::ByteOrder::swapIfBigEndian(longueur)};
+    return ecrire(entete, sizeof(entete)) && (taille == 0 || ecrire(donnees, taille));
+}
+
+bool PairBrut::lire(void* destination, size_t taille, int ms)
+{
+    auto* octets = static_cast<char*>(destination);
+    size_t lu = 0;
+    bool fin = false;
+    attendre(
+        [&]
+        {
+            while (!fin && lu < taille && pair->waitUntilReady(true, 0) == 1)
+            {
+                const auto k = ::recv(pair->getRawSocketHandle(), octets + lu, taille - lu, MSG_DONTWAIT);
+                if (k <= 0)
+                    fin = true;
+                else
+                    lu += (size_t) k;
+            }
+            return fin || lu == taille;
+        },
+        ms);
+    return lu == taille;
+}
+
+bool PairBrut::attendreFermeture(int ms)
+{
+    bool ferme = false;
+    attendre(
+        [&]
+        {
+            char poubelle[4096];
+            while (!ferme && pair->waitUntilReady(true, 0) != 0)
+            {
+                const auto k = ::recv(pair->getRawSocketHandle(), poubelle, sizeof(poubelle), MSG_DONTWAIT);
+                if (k == 0 || (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                    ferme = true;
+                else if (k < 0)
+                    break;
+            }
+            return ferme;
+        },
+        ms);
+    return ferme;
+}
+
+} // namespace aides

@@ -1,0 +1,148 @@
+#include "quendal/reseau/Membre.h"
+
+#include "aides/Processeur.h"
+
+#include <gtest/gtest.h>
+
+// Binding the member to a parameter state: the snapshot and the two setters,
+// without any connection.
+
+namespace
+{
+// A processor whose parameters show the snapshot's corner cases: a long
+// name, a unit the text already carries, a unit it does not.
+class ProcesseurMinimal : public juce::AudioProcessor
+{
+  public:
+    ProcesseurMinimal() : parametres(*this, nullptr, "ESSAI", disposition()) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout disposition()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout d;
+        d.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{"long", 1},
+                                                          juce::String::repeatedString("abcdefghij", 6),
+                                                          juce::NormalisableRange<float>(0.0f, 10.0f), 5.0f));
+        d.add(std::make_unique<juce::AudioParameterFloat>(
+            juce::ParameterID{"gain", 1}, "Gain", juce::NormalisableRange<float>(-24.0f, 24.0f, 0.5f), 3.0f,
+            juce::AudioParameterFloatAttributes().withLabel("dB").withStringFromValueFunction(
+                [](float v, int) { return juce::String(v, 1) + " dB"; })));
+        d.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{"temps", 1}, "Temps",
+                                                          juce::NormalisableRange<float>(1.0f, 1000.0f, 1.0f), 10.0f,
+                                                          juce::AudioParameterFloatAttributes().withLabel("ms")));
+        return d;
+    }
+
+    const juce::String getName() const override { return "Essai"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parametres;
+};
+
+// Counts the gestures the host sees.
+struct Gestes : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changements; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++debuts; }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++fins; }
+    int debuts = 0, changements = 0, fins = 0;
+};
+} // namespace
+
+TEST(Brancher, ReleveChaqueParametreAvecNomCourtEtUnite)
+{
+    ProcesseurMinimal p;
+    quendal::reseau::Membre membre;
+    quendal::reseau::brancher(membre, p.parametres);
+    const auto releve = membre.releve();
+    ASSERT_TRUE(releve.isArray());
+    ASSERT_EQ(releve.size(), 3);
+
+    const auto& long_ = releve[0];
+    EXPECT_EQ(long_["id"].toString(), "long");
+    EXPECT_EQ(long_["nom"].toString(), juce::String::repeatedString("abcdefghij", 4));
+    EXPECT_DOUBLE_EQ((double) long_["valeur"], 0.5);
+    EXPECT_DOUBLE_EQ((double) long_["brut"], 5.0);
+
+    EXPECT_EQ(releve[1]["texte"].toString(), "3.0 dB"); // the unit is not repeated
+    EXPECT_EQ(releve[2]["texte"].toString(), "10 ms");
+    EXPECT_TRUE(releve[2]["pas"].isInt());
+    EXPECT_EQ((int) releve[2]["pas"], p.getParameters()[2]->getNumSteps());
+    EXPECT_EQ(juce::JSON::toString(releve[1], true).upToFirstOccurrenceOf(":", false, false), "{\"id\"");
+}
+
+TEST(Brancher, RegleParGesteEnBornantLaValeur)
+{
+    ProcesseurMinimal p;
+    Gestes gestes;
+    p.addListener(&gestes);
+    quendal::reseau::Membre membre;
+    quendal::reseau::brancher(membre, p.parametres);
+    const auto brut = [&](const char* id) { return p.parametres.getRawParameterValue(id)->load(); };
+
+    const struct
+    {
+        bool parBrut;
+        const char* id;
+        float entree;
+        float attendu;
+    } cas[] = {
+        {true, "gain", 100.0f, 24.0f},        {true, "gain", -100.0f, -24.0f},        {true, "gain", -6.0f, -6.0f},
+        {false, "gain", 1.5f, 24.0f},         {false, "gain", -0.5f, -24.0f},         {false, "temps", 0.0f, 1.0f},
+        {true, "temps", std::nanf(""), 1.0f}, {false, "gain", std::nanf(""), -24.0f},
+    };
+    int n = 0;
+    for (const auto& c : cas)
+    {
+        (c.parBrut ? membre.reglerBrut : membre.reglerValeur)(c.id, c.entree);
+        ++n;
+        EXPECT_FLOAT_EQ(brut(c.id), c.attendu) << c.id << " " << c.entree;
+        EXPECT_EQ(gestes.debuts, n);
+        EXPECT_EQ(gestes.fins, n);
+    }
+
+    membre.reglerBrut("inconnu", 1.0f);
+    membre.reglerValeur("", 1.0f);
+    EXPECT_EQ(gestes.debuts, n);
+    p.removeListener(&gestes);
+}
+
+TEST(Brancher, ReleveLesHuitParametresDuProcesseurDansLOrdre)
+{
+    auto p = std::make_unique<SorvelinProcessor>();
+    const auto releve = p->membre.releve();
+    const char* ids[] = {"resonances", "equilibre", "brillance", "retrait", "mode", "profondeur", "bas", "haut"};
+    ASSERT_EQ(releve.size(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto& e = releve[i];
+        EXPECT_EQ(e["id"].toString(), ids[i]);
+        const auto champs = e.getDynamicObject()->getProperties();
+        ASSERT_EQ(champs.size(), 6);
+        const char* noms[] = {"id", "nom", "valeur", "brut", "texte", "pas"};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(champs.getName(k).toString(), noms[k]);
+        EXPECT_LE(e["nom"].toString().length(), 40);
+        EXPECT_FLOAT_EQ((float) (double) e["brut"], aides::brut(*p, ids[i])) << ids[i];
+    }
+    EXPECT_EQ(juce::JSON::toString(releve[0]["valeur"]), "0.6"); // the float's own decimals
+    EXPECT_EQ(releve[5]["texte"].toString(), "100 %");
+    EXPECT_EQ(releve[6]["texte"].toString(), "20 Hz");
+    EXPECT_EQ(releve[4]["texte"].toString(), "Voix");
+    EXPECT_DOUBLE_EQ((double) releve[7]["brut"], 20000.0);
+}

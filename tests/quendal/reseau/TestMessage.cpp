@@ -1,0 +1,58 @@
+#include "quendal/Texte.h"
+#include "quendal/reseau/Membre.h"
+#include "quendal/reseau/Message.h"
+
+#include <gtest/gtest.h>
+
+using namespace quendal::reseau;
+
+namespace
+{
+juce::var decoderTexte(const std::string& texte)
+{
+    return decoder(texte.data(), texte.size());
+}
+} // namespace
+
+TEST(Objet, GardeLOrdreDesChamps)
+{
+    const auto o = objet({{"type", "piste"}, {"piste", "Voix"}, {"a", 1}, {"z", 2.5}});
+    EXPECT_EQ(juce::JSON::toString(o, true), R"({"type": "piste", "piste": "Voix", "a": 1, "z": 2.5})");
+}
+
+TEST(Decoder, RetrouveLObjetEncodeAvecSesAccents)
+{
+    const auto message = objet({{"type", "bonjour"}, {"piste", quendal::fr("Voix éclatée")}});
+    const auto bloc = encoder(message);
+    const auto relu = decoder(bloc.getData(), bloc.getSize());
+    ASSERT_TRUE(relu.isObject());
+    EXPECT_EQ(relu["piste"].toString(), quendal::fr("Voix éclatée"));
+    EXPECT_EQ(bloc.toString().getLastCharacter(), '}'); // no terminating zero
+}
+
+TEST(Decoder, RefuseCeQuiNEstPasUnObjetJson)
+{
+    const std::string cas[] = {
+        "",
+        "pas du json",
+        "{\"type\": ",
+        "[1, 2, 3]",
+        "\"regler\"",
+        "42",
+        std::string("{\"type\": \"regler\"}\0{}", 21),
+        "{\"type\": \"\xff\xfe\"}",
+        std::string(100000, '['),
+        std::string(100000, '{'),
+        std::string(profondeurMax + 1, '[') + std::string(profondeurMax + 1, ']'),
+    };
+    for (const auto& texte : cas)
+        EXPECT_TRUE(decoderTexte(texte).isVoid()) << texte.substr(0, 40);
+}
+
+TEST(Decoder, AccepteLImbricationRaisonnableEtLesCrochetsDansLesChaines)
+{
+    const auto profond = "{\"a\": " + std::string(profondeurMax - 1, '[') + std::string(profondeurMax - 1, ']') + "}";
+    EXPECT_TRUE(decoderTexte(profond).isObject());
+    const auto crochets = "{\"type\": \"" + std::string(1000, '[') + "\\\"{{\"}";
+    EXPECT_TRUE(decoderTexte(crochets).isObject());
+}

@@ -1,0 +1,149 @@
+#include "quendal/reseau/Liaison.h"
+#include "quendal/reseau/Membre.h"
+#include "quendal/reseau/Message.h"
+
+#include "aides/Processeur.h"
+#include "aides/Reseau.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// What travels on the socket, and what the instance does with frames a
+// controller would never send.
+
+using quendal::reseau::Liaison;
+using quendal::reseau::magieQuendal;
+using quendal::reseau::premierPort;
+
+namespace
+{
+// A raw peer on the first port, with a processor connected to it and its
+// "bonjour" read off the wire.
+struct Brut : testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(pair.ecouter(premierPort()));
+        processeur = std::make_unique<SorvelinProcessor>();
+        ASSERT_TRUE(pair.accepter(3000));
+        juce::uint8 entete[8];
+        ASSERT_TRUE(pair.lire(entete, 8, 2000));
+        magie = juce::ByteOrder::littleEndianInt(entete);
+        const auto longueur = juce::ByteOrder::littleEndianInt(entete + 4);
+        ASSERT_LT(longueur, 100000u);
+        bonjour.setSize(longueur);
+        ASSERT_TRUE(pair.lire(bonjour.getData(), longueur, 2000));
+    }
+
+    // The instance drops this connection and comes back with a new one.
+    void attendreReconnexion()
+    {
+        EXPECT_TRUE(pair.attendreFermeture(1500));
+        EXPECT_TRUE(pair.accepter(3500));
+    }
+
+    aides::PairBrut pair;
+    std::unique_ptr<SorvelinProcessor> processeur;
+    juce::uint32 magie = 0;
+    juce::MemoryBlock bonjour;
+};
+} // namespace
+
+TEST_F(Brut, ChaqueTrameEstMagiePuisLongueurPuisJsonUtf8)
+{
+    EXPECT_EQ(magie, 0x5155454Eu);
+    const auto texte = juce::String::fromUTF8(static_cast<const char*>(bonjour.getData()), (int) bonjour.getSize());
+    EXPECT_TRUE(texte.startsWith("{") && texte.endsWith("}"));
+    const auto message = juce::JSON::parse(texte);
+    EXPECT_EQ(message["type"].toString(), "bonjour");
+    EXPECT_EQ(message["id"].toString(), processeur->membre.id);
+}
+
+TEST_F(Brut, UneTrameInvalideCoupeLaLiaisonSansRienAllouer)
+{
+    const struct
+    {
+        const char* cas;
+        juce::uint32 magie;
+        juce::uint32 longueur;
+    } cas[] = {
+        {"mauvaise magie", 0xf2b49e2c, 10},
+        {"un gigaoctet annonce", magieQuendal, 1u << 30},
+        {"longueur negative pour un int", magieQuendal, 0xfffffff0u},
+        {"juste au-dessus du plafond", magieQuendal, Liaison::tailleMax + 1},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.cas);
+        const char debut[10] = {'{', '"', 't', 'y', 'p', 'e', '"', ':', '1', '}'};
+        ASSERT_TRUE(pair.trame(c.magie, c.longueur, debut, sizeof(debut)));
+        attendreReconnexion();
+    }
+    EXPECT_TRUE(processeur->membre.connecte ||
+                aides::attendre([&] { return processeur->membre.connecte.load(); }, 1000));
+}
+
+TEST_F(Brut, UneTrameAuPlafondEstLueEtIgnoree)
+{
+    std::string grande(Liaison::tailleMax, ' ');
+    const std::string regler = R"({"type": "regler", "parametre": "resonances", "brut": 12})";
+    grande.replace(0, regler.size(), regler);
+    ASSERT_TRUE(pair.trame(magieQuendal, (juce::uint32) grande.size(), grande.data(), grande.size()));
+    EXPECT_TRUE(aides::attendre([&] { return aides::brut(*processeur, "resonances") == 12.0f; }, 2000));
+    EXPECT_FALSE(pair.attendreFermeture(300));
+}
+
+TEST_F(Brut, UnPairQuiNeLitJamaisNeBloquePersonne)
+{
+    // Long track names fill the socket's buffers after a few messages; each
+    // report must then give up quickly and drop the connection.
+    const double debut = aides::maintenant();
+    for (int i = 0; i < 40; ++i)
+        processeur->membre.envoyer(quendal::reseau::objet(
+            {{"type", "piste"}, {"piste", juce::String::repeatedString("x", 200000) + juce::String(i)}}));
+    EXPECT_LT(aides::maintenant() - debut, 2000.0);
+    EXPECT_FALSE(processeur->membre.connecte);
+
+    // Host renames, on this (message) thread, stay immediate.
+    const double renommage = aides::maintenant();
+    juce::AudioProcessor::TrackProperties proprietes;
+    proprietes.name = "Basse";
+    processeur->updateTrackProperties(proprietes);
+    EXPECT_LT(aides::maintenant() - renommage, 200.0);
+
+    const double fin = aides::maintenant();
+    processeur.reset();
+    EXPECT_LT(aides::maintenant() - fin, 3000.0);
+}
+
+TEST(Membre, LaDestructionPendantUneConnexionEnAttenteResteBornee)
+{
+    // A listener whose queue is full leaves connection attempts pending.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int un = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &un, sizeof(un));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t) premierPort());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    std::vector<std::unique_ptr<juce::StreamingSocket>> remplissage;
+    for (int i = 0; i < 4; ++i)
+    {
+        remplissage.push_back(std::make_unique<juce::StreamingSocket>());
+        remplissage.back()->connect("127.0.0.1", premierPort(), 50);
+    }
+
+    auto p = std::make_unique<SorvelinProcessor>();
+    aides::pomper(120);
+    const double debut = aides::maintenant();
+    p.reset();
+    EXPECT_LT(aides::maintenant() - debut, 3000.0);
+    remplissage.clear();
+    ::close(fd);
+}

@@ -1,0 +1,291 @@
+// sorvelin-controleur: a local controller for the running Sorvelin instances.
+// It listens on the loopback interface, prints every instance that says
+// "bonjour" and every message as it arrives, and sends "regler" to an
+// instance typed on its standard input.
+
+#include "quendal/Texte.h"
+#include "quendal/reseau/Controleur.h"
+#include "quendal/reseau/Membre.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+using quendal::fr;
+using quendal::reseau::Controleur;
+
+namespace
+{
+std::atomic<bool> arretDemande{false};
+std::mutex verrouSortie;
+
+void surSignal(int)
+{
+    arretDemande = true;
+}
+
+void ecrire(const juce::String& ligne)
+{
+    const std::lock_guard<std::mutex> garde(verrouSortie);
+    std::cout << ligne.toStdString() << std::endl;
+}
+
+void horodater(const juce::String& ligne)
+{
+    ecrire("[" + juce::Time::getCurrentTime().formatted("%H:%M:%S") + "] " + ligne);
+}
+
+juce::String aide()
+{
+    return fr("Usage : sorvelin-controleur [--port N] [--duree S]\n"
+              "\n"
+              "Écoute les instances de Sorvelin sur 127.0.0.1, affiche chaque instance qui\n"
+              "dit « bonjour » et chaque message reçu, et règle leurs paramètres.\n"
+              "\n"
+              "Options :\n"
+              "  --port N    écoute sur le port N ; par défaut, le premier libre des six\n"
+              "              ports cherchés par les instances (47860 à 47865, ou à partir\n"
+              "              de la variable QUENDAL_PORT_ESSAI)\n"
+              "  --duree S   s'arrête après S secondes (sinon : Ctrl+C ou « quitter »)\n"
+              "  --help      affiche cette aide\n"
+              "\n"
+              "Commandes sur l'entrée standard, une par ligne :\n"
+              "  regler <id> <parametre> brut|valeur <nombre>\n"
+              "              règle un paramètre d'une instance : « brut » dans l'unité du\n"
+              "              paramètre, « valeur » normalisée entre 0 et 1 ; <id> peut être\n"
+              "              le début de l'identifiant s'il ne désigne qu'une instance\n"
+              "  liste       affiche les instances connectées\n"
+              "  aide        affiche les commandes\n"
+              "  quitter     arrête le contrôleur\n"
+              "\n"
+              "Exemple : regler 3f2a profondeur brut 150");
+}
+
+bool lireEntier(const std::string& texte, int& valeur)
+{
+    errno = 0;
+    char* fin = nullptr;
+    const long v = std::strtol(texte.c_str(), &fin, 10);
+    if (texte.empty() || fin == nullptr || *fin != '\0' || errno != 0 || v < 1 || v > 65535)
+        return false;
+    valeur = (int) v;
+    return true;
+}
+
+bool lireNombre(juce::String texte, double& valeur)
+{
+    texte = texte.replaceCharacter(',', '.');
+    const auto octets = texte.toStdString();
+    errno = 0;
+    char* fin = nullptr;
+    valeur = std::strtod(octets.c_str(), &fin);
+    return !octets.empty() && fin != nullptr && *fin == '\0' && errno == 0 && std::isfinite(valeur);
+}
+
+juce::String etiquette(const Controleur::Evenement& e)
+{
+    return e.id.isNotEmpty() ? e.id : fr("connexion n°") + juce::String(e.numero);
+}
+
+void afficherBonjour(const Controleur::Evenement& e)
+{
+    const auto& m = e.message;
+    const auto parametres = m.getProperty("parametres", {});
+    horodater(fr("Bonjour de ") + m["id"].toString() + " : " + m["plugin"].toString() + " " + m["version"].toString() +
+              " (" + m["role"].toString() + fr("), logiciel « ") + m["logiciel"].toString() + fr(" », piste « ") +
+              m["piste"].toString() + fr(" », ") + juce::String(parametres.size()) + fr(" paramètres."));
+    for (int i = 0; i < parametres.size(); ++i)
+    {
+        const auto& p = parametres[i];
+        ecrire("    " + p["id"].toString().paddedRight(' ', 12) + " " + p["texte"].toString().paddedRight(' ', 10) +
+               " (brut " + p["brut"].toString() + ", valeur " + p["valeur"].toString() + ") " + p["nom"].toString());
+    }
+}
+
+void surEvenement(Controleur& controleur, const Controleur::Evenement& e)
+{
+    using Genre = Controleur::Evenement::Genre;
+    switch (e.genre)
+    {
+    case Genre::connexion:
+        horodater(fr("Connexion n°") + juce::String(e.numero) + fr(" ouverte."));
+        return;
+    case Genre::deconnexion:
+        horodater(fr("Connexion n°") + juce::String(e.numero) +
+                  (e.id.isNotEmpty() ? " (" + e.id + ")" : juce::String()) + fr(" fermée."));
+        return;
+    case Genre::message:
+        break;
+    }
+    if (e.message.isVoid())
+    {
+        horodater(etiquette(e) + fr(" : message illisible ignoré."));
+        return;
+    }
+    const auto type = e.message.getProperty("type", {}).toString();
+    if (type == "bonjour")
+    {
+        afficherBonjour(e);
+        controleur.envoyer(e.id, quendal::reseau::objet({{"type", "bienvenue"}}));
+        return;
+    }
+    horodater(etiquette(e) + " " + type + " : " + juce::JSON::toString(e.message, true));
+}
+
+// One command line; false when the user asks to stop.
+bool executer(Controleur& controleur, const juce::String& ligne)
+{
+    auto mots = juce::StringArray::fromTokens(ligne.trim(), " \t", "");
+    mots.removeEmptyStrings();
+    if (mots.isEmpty())
+        return true;
+    const auto commande = mots[0];
+    if (commande == "quitter")
+        return false;
+    if (commande == "aide")
+    {
+        ecrire(aide());
+        return true;
+    }
+    if (commande == "liste")
+    {
+        const auto ids = controleur.instances();
+        ecrire(ids.isEmpty() ? fr("Aucune instance connectée.") : fr("Instances : ") + ids.joinIntoString(", "));
+        return true;
+    }
+    if (commande != "regler")
+    {
+        ecrire(fr("Commande inconnue : ") + commande + fr(" (tapez « aide »)."));
+        return true;
+    }
+    double nombre = 0.0;
+    if (mots.size() != 5 || (mots[3] != "brut" && mots[3] != "valeur"))
+    {
+        ecrire(fr("Usage : regler <id> <parametre> brut|valeur <nombre>"));
+        return true;
+    }
+    if (!lireNombre(mots[4], nombre))
+    {
+        ecrire(fr("Nombre invalide : ") + mots[4]);
+        return true;
+    }
+    const auto id = controleur.trouver(mots[1]);
+    if (id.isEmpty())
+    {
+        ecrire(fr("Aucune instance (ou plusieurs) pour l'identifiant ") + mots[1] + fr(" (tapez « liste »)."));
+        return true;
+    }
+    const auto message =
+        quendal::reseau::objet({{"type", "regler"}, {"parametre", mots[2]}, {mots[3].toRawUTF8(), nombre}});
+    if (!controleur.envoyer(id, message))
+        ecrire(fr("Envoi impossible à ") + id + ".");
+    else
+        horodater(fr("Envoyé à ") + id + " : " + juce::JSON::toString(message, true));
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 0;
+    double duree = -1.0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+        {
+            ecrire(aide());
+            return 0;
+        }
+        if (option == "--port" && i + 1 < argc)
+        {
+            if (!lireEntier(argv[++i], port))
+            {
+                std::cerr << fr("Port invalide : ").toStdString() << argv[i] << fr(" (1 à 65535).").toStdString()
+                          << std::endl;
+                return 2;
+            }
+            continue;
+        }
+        if (option == "--duree" && i + 1 < argc)
+        {
+            if (!lireNombre(juce::String::fromUTF8(argv[++i]), duree) || duree < 0.0)
+            {
+                std::cerr << fr("Durée invalide : ").toStdString() << argv[i] << std::endl;
+                return 2;
+            }
+            continue;
+        }
+        std::cerr << fr("Option inconnue ou incomplète : ").toStdString() << option
+                  << fr(" (voir --help).").toStdString() << std::endl;
+        return 2;
+    }
+
+    Controleur controleur;
+    controleur.surEvenement = [&controleur](const Controleur::Evenement& e) { surEvenement(controleur, e); };
+    if (port != 0)
+    {
+        if (!controleur.ecouter(port))
+        {
+            std::cerr << fr("Le port ").toStdString() << port << fr(" est déjà pris.").toStdString() << std::endl;
+            return 1;
+        }
+    }
+    else
+    {
+        const int premier = quendal::reseau::premierPort();
+        port = controleur.ecouterPremierLibre(premier, quendal::reseau::nombrePorts);
+        if (port == 0)
+        {
+            std::cerr << fr("Aucun port libre de ").toStdString() << premier << fr(" à ").toStdString()
+                      << premier + quendal::reseau::nombrePorts - 1 << "." << std::endl;
+            return 1;
+        }
+    }
+
+    std::signal(SIGINT, surSignal);
+    std::signal(SIGTERM, surSignal);
+    horodater(fr("Écoute sur 127.0.0.1:") + juce::String(port) + fr(" (tapez « aide » pour les commandes)."));
+
+    const double fin = duree >= 0.0 ? juce::Time::getMillisecondCounterHiRes() + duree * 1000.0 : -1.0;
+    bool entreeOuverte = true;
+    std::string tampon;
+    while (!arretDemande && (fin < 0.0 || juce::Time::getMillisecondCounterHiRes() < fin))
+    {
+        if (!entreeOuverte)
+        {
+            juce::Thread::sleep(100);
+            continue;
+        }
+        pollfd attente{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&attente, 1, 100) <= 0)
+            continue;
+        char bloc[4096];
+        const auto lu = ::read(STDIN_FILENO, bloc, sizeof(bloc));
+        if (lu <= 0)
+        {
+            // Without an input the controller keeps listening.
+            entreeOuverte = false;
+            continue;
+        }
+        tampon.append(bloc, (size_t) lu);
+        for (auto pos = tampon.find('\n'); pos != std::string::npos; pos = tampon.find('\n'))
+        {
+            const auto ligne = juce::String::fromUTF8(tampon.data(), (int) pos);
+            tampon.erase(0, pos + 1);
+            if (!executer(controleur, ligne))
+                arretDemande = true;
+        }
+    }
+
+    controleur.arreter();
+    ecrire(fr("Contrôleur arrêté."));
+    return 0;
+}
