@@ -236,8 +236,27 @@ void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!texteAdmissible(data, sizeInBytes))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()))
-        parametres.replaceState(juce::ValueTree::fromXml(*xml));
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()))
+        return;
+
+    auto etat = juce::ValueTree::fromXml(*xml);
+    // "nan" reads as a number that no range can bound; such a value counts
+    // as missing, so the parameter takes its default.
+    static const juce::Identifier valeur { "value" };
+    for (auto enfant : etat)
+        if (enfant.hasProperty(valeur) && std::isnan((double) enfant.getProperty(valeur)))
+            enfant.removeProperty(valeur, nullptr);
+
+    // A parameter the state does not mention keeps its value: this framework
+    // version would otherwise reset it when it adds the missing child.
+    static const juce::Identifier id { "id" }, type { "PARAM" };
+    for (auto* p : getParameters())
+        if (auto* parametre = dynamic_cast<juce::RangedAudioParameter*>(p))
+            if (!etat.getChildWithProperty(id, parametre->paramID).isValid())
+                etat.appendChild(juce::ValueTree(type, { { id, parametre->paramID },
+                                                         { valeur, parametre->convertFrom0to1(parametre->getValue()) } }),
+                                 nullptr);
+    parametres.replaceState(etat);
 }
 
 void SorvelinProcessor::updateTrackProperties(const TrackProperties& properties)
