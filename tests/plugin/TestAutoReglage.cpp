@@ -49,15 +49,16 @@ TEST(AutoReglage, laCaptureRecoitLeBlocAvantTraitement)
 
 TEST(AutoReglage, processeurDetruitPendantUnCalcul)
 {
-    std::atomic<bool> commence { false }, termine { false };
+    std::atomic<bool> commence{false}, termine{false};
     auto p = aides::processeurPret(48000, 2);
     auto& a = p->autoReglage;
-    a.calcul = [&](const juce::AudioBuffer<float>& capture, double) {
+    a.calcul = [&](const juce::AudioBuffer<float>& capture, double)
+    {
         commence = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         termine = true;
         Resultat r;
-        r.valeurs = { { "resonances", capture.getSample(0, 0) } };
+        r.valeurs = {{"resonances", capture.getSample(0, 0)}};
         return r;
     };
     a.cliquer(p->parametres);
@@ -75,4 +76,33 @@ TEST(AutoReglage, processeurDetruitPendantUnCalcul)
         std::this_thread::yield();
     p.reset();
     EXPECT_TRUE(termine.load());
+}
+
+TEST(AutoReglage, laMinuterieMeneLeCycleJusquAuResultat)
+{
+    auto p = aides::processeurPret(48000, 2);
+    auto& a = p->autoReglage;
+    a.calcul = [](const juce::AudioBuffer<float>&, double)
+    {
+        Resultat r;
+        r.valeurs = {{"profondeur", 150.0f}};
+        r.texte = "fini";
+        return r;
+    };
+    a.cliquer(p->parametres);
+    juce::AudioBuffer<float> b(2, 4800);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 60; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill(b.getWritePointer(c), 0.25f, b.getNumSamples());
+        p->processBlock(b, midi);
+    }
+    // The 100 ms timer does the rest on the message thread.
+    for (int i = 0; i < 400 && a.etat.load() != Auto::Applique; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
+    EXPECT_EQ(a.etat.load(), Auto::Applique);
+    EXPECT_EQ(aides::brut(*p, "profondeur"), 150.0f);
+    EXPECT_EQ(message(a), "fini");
+    EXPECT_FALSE(a.minuterieActive());
 }
