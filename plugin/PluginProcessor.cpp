@@ -3,6 +3,7 @@
 #include "plugin/PluginEditor.h"
 #include "quendal/Texte.h"
 
+#include <cctype>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -54,6 +55,48 @@ juce::AudioProcessorValueTreeState::ParameterLayout reglages()
     layout.add(std::make_unique<Float>(identifiant("haut"), fr("Zone traitée : fin"), plageLog(1000, 20000),
                                        20000.0f, Attributs().withStringFromValueFunction(texteZone)));
     return layout;
+}
+
+// The parameters a memory holds, in snapshot order.
+const char* const ordreMemoire[] = { "resonances", "equilibre", "brillance", "profondeur", "bas", "haut", "mode" };
+
+const juce::Identifier proprieteActive { "ab" };
+
+const juce::Identifier& proprieteMemoire(int s)
+{
+    static const juce::Identifier a { "abA" }, b { "abB" };
+    return s == 0 ? a : b;
+}
+
+// A state of this plug-in is a dozen flat elements. The framework's parser
+// recurses once per nesting level and expands the entities a DOCTYPE
+// declares (recursively, without bound), so a text that declares anything or
+// holds far more markup than any state of ours is refused before it gets
+// there; that bounds the parser's depth whatever the text.
+constexpr int balisesMax = 256;
+
+bool texteAdmissible(const void* donnees, int taille)
+{
+    if (donnees == nullptr || taille <= 8)
+        return false;
+    const auto* octets = static_cast<const unsigned char*>(donnees);
+    const auto declare = (int) juce::ByteOrder::littleEndianInt(octets + 4);
+    if (declare <= 0)
+        return false;
+
+    const int n = std::min(taille - 8, declare);
+    const unsigned char* texte = octets + 8;
+    int balises = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (texte[i] != '<')
+            continue;
+        if (++balises > balisesMax)
+            return false;
+        if (i + 2 < n && texte[i + 1] == '!' && std::isalpha(texte[i + 2]))
+            return false;
+    }
+    return true;
 }
 
 // Hosts of this framework version report a missing name as an empty one.
@@ -190,9 +233,30 @@ void SorvelinProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    if (!texteAdmissible(data, sizeInBytes))
+        return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()))
-        parametres.replaceState(juce::ValueTree::fromXml(*xml));
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()))
+        return;
+
+    auto etat = juce::ValueTree::fromXml(*xml);
+    // "nan" reads as a number that no range can bound; such a value counts
+    // as missing, so the parameter takes its default.
+    static const juce::Identifier valeur { "value" };
+    for (auto enfant : etat)
+        if (enfant.hasProperty(valeur) && std::isnan((double) enfant.getProperty(valeur)))
+            enfant.removeProperty(valeur, nullptr);
+
+    // A parameter the state does not mention keeps its value: this framework
+    // version would otherwise reset it when it adds the missing child.
+    static const juce::Identifier id { "id" }, type { "PARAM" };
+    for (auto* p : getParameters())
+        if (auto* parametre = dynamic_cast<juce::RangedAudioParameter*>(p))
+            if (!etat.getChildWithProperty(id, parametre->paramID).isValid())
+                etat.appendChild(juce::ValueTree(type, { { id, parametre->paramID },
+                                                         { valeur, parametre->convertFrom0to1(parametre->getValue()) } }),
+                                 nullptr);
+    parametres.replaceState(etat);
 }
 
 void SorvelinProcessor::updateTrackProperties(const TrackProperties& properties)
@@ -229,6 +293,65 @@ juce::String SorvelinProcessor::texteHz(float hz)
         flux << std::fixed << std::setprecision(1);
     flux << (double) khz;
     return juce::String(flux.str()).replaceCharacter('.', ',') + " kHz";
+}
+
+juce::String SorvelinProcessor::instantane() const
+{
+    // Classic locale: the snapshot is data, its decimal point never changes.
+    std::ostringstream flux;
+    flux.imbue(std::locale::classic());
+    flux << std::fixed << std::setprecision(6);
+    const char* separateur = "";
+    for (const char* id : ordreMemoire)
+    {
+        if (const auto* p = parametres.getParameter(id))
+        {
+            flux << separateur << id << '=' << (double) p->getValue();
+            separateur = ";";
+        }
+    }
+    return flux.str();
+}
+
+int SorvelinProcessor::emplacementAB() const
+{
+    return (int) parametres.state.getProperty(proprieteActive, 0);
+}
+
+void SorvelinProcessor::choisirAB(int s)
+{
+    if (s != 0 && s != 1)
+        return;
+    const int a = emplacementAB();
+    if (a == s)
+        return;
+
+    parametres.state.setProperty(proprieteMemoire(a), instantane(), nullptr);
+
+    const auto memoire = parametres.state.getProperty(proprieteMemoire(s)).toString();
+    if (memoire.isNotEmpty())
+    {
+        for (const auto& jeton : juce::StringArray::fromTokens(memoire, ";", ""))
+        {
+            auto* p = parametres.getParameter(jeton.upToFirstOccurrenceOf("=", false, false));
+            if (p == nullptr)
+                continue;
+            // Anything that is not a number in 0..1 would leave the range
+            // the host was promised: read it as 0, or bound it.
+            const float lu = jeton.fromFirstOccurrenceOf("=", false, false).getFloatValue();
+            const float valeur = std::isfinite(lu) ? juce::jlimit(0.0f, 1.0f, lu) : 0.0f;
+            p->beginChangeGesture();
+            p->setValueNotifyingHost(valeur);
+            p->endChangeGesture();
+        }
+    }
+
+    parametres.state.setProperty(proprieteActive, s, nullptr);
+}
+
+void SorvelinProcessor::copierAB()
+{
+    parametres.state.setProperty(proprieteMemoire(emplacementAB() == 0 ? 1 : 0), instantane(), nullptr);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

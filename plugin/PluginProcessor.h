@@ -40,6 +40,17 @@ public:
     // Frequency text with a decimal comma: "250 Hz", "2,5 kHz".
     static juce::String texteHz(float hz);
 
+    // A/B memories, message thread. A memory is the snapshot text of the
+    // normalised values (all but "retrait", which no switch changes).
+    juce::String instantane() const;
+    // The active memory: 0 for A, 1 for B.
+    int emplacementAB() const;
+    // Leaves the active memory (storing the live setting in it) and recalls
+    // memory s, if it holds a setting, as host gestures.
+    void choisirAB(int s);
+    // Stores the live setting in the memory that is not active.
+    void copierAB();
+
     juce::AudioProcessorValueTreeState parametres;
     sorvelin::Moteur moteur;
     quendal::reseau::Membre membre;

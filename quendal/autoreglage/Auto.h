@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace quendal::autoreglage
 {
@@ -27,17 +29,29 @@ public:
         Echec = 4
     };
 
+    using Valeurs = std::vector<std::pair<juce::String, float>>;
+
     Auto() = default;
+    // Stops the timer and waits for a running analysis to end.
     ~Auto() override;
 
     // Audio setup: sizes the capture for six seconds at this rate.
     void preparer(double frequence, int canauxEntree);
-    // Audio thread, lock-free: appends the block while a capture is armed.
+    // Audio thread, lock-free and allocation-free: appends the block while a
+    // capture is armed.
     void capturer(const juce::AudioBuffer<float>& bloc);
     // Message thread: starts, stops or undoes.
     void cliquer(juce::AudioProcessorValueTreeState& parametres);
+    // Message thread, every 100 ms while listening or computing.
+    void timerCallback() override;
 
     void echouer(const juce::String& raison);
+    // Plain values, clamped to each parameter's range, one gesture each.
+    void poser(const Valeurs& valeurs);
+    // Hands the first `longueur` captured samples to a new worker.
+    void lancerCalcul(int longueur);
+
+    bool minuterieActive() const { return isTimerRunning(); }
 
     std::function<Resultat(const juce::AudioBuffer<float>&, double)> calcul;
     std::mutex verrou;
@@ -52,11 +66,16 @@ public:
     juce::AudioProcessorValueTreeState* parametres = nullptr;
     std::thread fil;
     Resultat resultat;
-    std::vector<std::pair<juce::String, float>> avant;
+    Valeurs avant;
     juce::String message;
+    // Milliseconds on a monotonic clock; replaceable so that the listening
+    // time limit can be exercised without waiting for it.
+    std::function<double()> horloge = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
 private:
-    void timerCallback() override;
+    void arreterFil();
+
+    JUCE_DECLARE_NON_COPYABLE(Auto)
 };
 
 } // namespace quendal::autoreglage
