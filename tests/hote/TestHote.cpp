@@ -93,7 +93,9 @@ TEST_P(HoteTest, trouveLePlugin)
     EXPECT_EQ(types[0]->name, "Sorvelin");
     EXPECT_EQ(types[0]->manufacturerName, "Quendal");
     if (juce::String(GetParam().nom) == "VST3") // LV2 descriptions carry no version
+    {
         EXPECT_EQ(types[0]->version, "1.0.0");
+    }
     EXPECT_FALSE(types[0]->isInstrument);
 }
 
