@@ -76,6 +76,29 @@ TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
         }
 }
 
+TEST(MoteurTraiter, inactifAnalyseSansToucherAuSignal)
+{
+    // Strong settings with `actif` off: the curve is still computed and
+    // published, the signal only goes through the delay.
+    const double frequence = 48000.0;
+    Moteur m;
+    m.preparer(frequence, 2);
+    const auto entree = stereoVivant(30000, frequence);
+    auto sortie = entree;
+    Reglages r;
+    r.actif = false;
+    r.resonances = 100.0f;
+    r.brillance = 100.0f;
+    r.profondeur = 300.0f;
+    signaux::traiterParBlocs(m, sortie, 1000, r);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = (size_t) m.taille; i < sortie[c].size(); ++i)
+            ASSERT_NEAR(sortie[c][i], entree[c][i - (size_t) m.taille], 1e-5f) << i;
+    EXPECT_LT(m.courbes.correctionMaximale, -1.0f);
+    EXPECT_EQ(m.courbes.correction, m.gainLisse);
+    EXPECT_EQ(m.compensation, 0.0f);
+}
+
 TEST(MoteurTraiter, impulsionRessortApresLaLatence)
 {
     for (const double frequence : {44100.0, 48000.0})
