@@ -81,6 +81,15 @@ void Moteur::mesurer()
         l = std::max(l, niveauFin[k]);
     }
     niveauTrame = l;
+    // A frame whose power overflowed (a corrupt, absurdly large sample) would
+    // pin the peak at +inf and freeze every long-term statistic for good: it
+    // counts as inactive and leaves the peak alone.
+    if (!std::isfinite(l))
+    {
+        crete -= chuteCreteParTrame;
+        trameActive = false;
+        return;
+    }
     crete = std::max(crete - chuteCreteParTrame, l);
     trameActive = l > niveauPlancher && l > crete - margeActivite;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using sorvelin::Moteur;
@@ -145,6 +146,7 @@ TEST(MoteurAnalyse, hauteur)
         const char* nom;
         std::vector<float> signal;
         float hz;
+        float tolerance = 0.01f;
     };
     const double frequence = 48000.0;
     const int n = 8192;
@@ -154,6 +156,9 @@ TEST(MoteurAnalyse, hauteur)
         {"sinus 50 Hz", signaux::sinus(n, 50.0, frequence), 0.0f},       // period beyond the longest lag
         {"bruit blanc", signaux::bruitBlanc(n, 9), 0.0f},
         {"silence", std::vector<float>((size_t) n, 0.0f), 0.0f},
+        // A period of 100.5 samples: whole lags alone would be 0.5 % off
+        // (480 or 475.2 Hz), the parabola through the peak finds it.
+        {"scie 477,6 Hz", signaux::dentDeScie(n, frequence / 100.5, frequence), (float) (frequence / 100.5), 0.001f},
     };
     for (const auto& c : cas)
     {
@@ -162,7 +167,7 @@ TEST(MoteurAnalyse, hauteur)
         if (c.hz == 0.0f)
             EXPECT_EQ(m->fondamentale, 0.0f);
         else
-            EXPECT_NEAR(m->fondamentale, c.hz, 0.01f * c.hz);
+            EXPECT_NEAR(m->fondamentale, c.hz, c.tolerance * c.hz);
     }
 }
 
@@ -298,5 +303,89 @@ TEST(MoteurAnalyse, equilibreBorneSesLeveesEtSesCoupes)
         // Both limits are reached, so the bounds above were really tested.
         EXPECT_NEAR(levee, instrument ? 2.0f : 4.0f, 1e-4f);
         EXPECT_NEAR(coupe, -8.0f, 1e-4f);
+    }
+}
+
+TEST(MoteurAnalyse, compensationRendLeNiveauDansLaZoneSeulement)
+{
+    // Darkening inside a 2-8 kHz zone takes 0.9 to 2.7 dB there; the level
+    // compensation, weighted by the zone, gives that power back inside it and
+    // leaves the rest of the spectrum alone.
+    const double frequence = 48000.0;
+    const int n = 8 * 48000;
+    const auto entree = signaux::bruitBlanc(n, 41);
+    Reglages r = signaux::neutres();
+    r.brillance = -100.0f;
+    r.bas = 2000.0f;
+    r.haut = 8000.0f;
+
+    Moteur m;
+    m.preparer(frequence, 1);
+    signaux::Canaux sortie{entree};
+    signaux::traiterParBlocs(m, sortie, 512, r);
+    EXPECT_GT(m.compensation, 1.0f);
+    EXPECT_LT(m.compensation, 3.0f);
+
+    std::vector<float> sec(entree.begin(), entree.end() - m.latence);
+    std::vector<float> corrige(sortie[0].begin() + m.latence, sortie[0].end());
+    const int debut = 5 * 48000; // the 2-second smoothing has settled
+    const auto avant = signaux::spectreMoyen(sec, debut);
+    const auto apres = signaux::spectreMoyen(corrige, debut);
+    const auto bande = [&](const std::vector<double>& db, double de, double a)
+    {
+        double p = 0.0;
+        for (size_t k = 0; k < db.size(); ++k)
+        {
+            const double f = (double) k * frequence / 8192.0;
+            if (f >= de && f <= a)
+                p += std::pow(10.0, db[k] / 10.0);
+        }
+        return 10.0 * std::log10(p);
+    };
+    const auto ecart = [&](double de, double a) { return bande(apres, de, a) - bande(avant, de, a); };
+    EXPECT_NEAR(ecart(2000.0, 8000.0), 0.0, 0.3); // power restored inside the zone
+    EXPECT_GT(ecart(2000.0, 2500.0), 0.3);        // while the tilt still shapes it
+    EXPECT_LT(ecart(6000.0, 8000.0), -0.3);
+    EXPECT_NEAR(ecart(200.0, 1200.0), 0.0, 0.15); // untouched outside
+    EXPECT_NEAR(ecart(13000.0, 20000.0), 0.0, 0.15);
+}
+
+TEST(MoteurAnalyse, echantillonAberrantNeFigePasLesStatistiques)
+{
+    // One corrupt sample in the middle of noise: the output recovers within
+    // two frames and the long-term statistics keep following the signal.
+    struct Cas
+    {
+        const char* nom;
+        float valeur;
+    };
+    const Cas cas[] = {
+        {"1e30", 1e30f}, // finite, but its frame power overflows
+        {"infini", std::numeric_limits<float>::infinity()},
+        {"NaN", std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        Moteur m;
+        m.preparer(48000, 1);
+        const int glitch = 48000;
+        signaux::Canaux x{signaux::bruitBlanc(2 * 48000, 43)};
+        x[0][(size_t) glitch] = c.valeur;
+        signaux::traiterParBlocs(m, x, 512, Reglages());
+        const auto moyenne = m.moyenne;
+        signaux::Canaux suite{signaux::bruitBlanc(48000, 44, 0.5f)};
+        signaux::traiterParBlocs(m, suite, 512, Reglages());
+
+        EXPECT_TRUE(std::isfinite(m.crete));
+        EXPECT_LT(m.crete, 100.0f);
+        EXPECT_NE(m.moyenne, moyenne); // still averaging after the glitch
+        for (size_t k = 0; k < m.moyenne.size(); ++k)
+            ASSERT_TRUE(std::isfinite(m.moyenne[k]) && std::isfinite(m.gainLisse[k])) << k;
+        EXPECT_TRUE(std::isfinite(m.compensation));
+        for (size_t i = (size_t) (glitch + 2 * m.taille); i < x[0].size(); ++i)
+            ASSERT_TRUE(std::isfinite(x[0][i])) << i;
+        for (float v : suite[0])
+            ASSERT_TRUE(std::isfinite(v));
     }
 }

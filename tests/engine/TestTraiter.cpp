@@ -76,6 +76,29 @@ TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
         }
 }
 
+TEST(MoteurTraiter, inactifAnalyseSansToucherAuSignal)
+{
+    // Strong settings with `actif` off: the curve is still computed and
+    // published, the signal only goes through the delay.
+    const double frequence = 48000.0;
+    Moteur m;
+    m.preparer(frequence, 2);
+    const auto entree = stereoVivant(30000, frequence);
+    auto sortie = entree;
+    Reglages r;
+    r.actif = false;
+    r.resonances = 100.0f;
+    r.brillance = 100.0f;
+    r.profondeur = 300.0f;
+    signaux::traiterParBlocs(m, sortie, 1000, r);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = (size_t) m.taille; i < sortie[c].size(); ++i)
+            ASSERT_NEAR(sortie[c][i], entree[c][i - (size_t) m.taille], 1e-5f) << i;
+    EXPECT_LT(m.courbes.correctionMaximale, -1.0f);
+    EXPECT_EQ(m.courbes.correction, m.gainLisse);
+    EXPECT_EQ(m.compensation, 0.0f);
+}
+
 TEST(MoteurTraiter, impulsionRessortApresLaLatence)
 {
     for (const double frequence : {44100.0, 48000.0})
@@ -325,4 +348,37 @@ TEST(MoteurTraiter, rienNEstAlloueApresLaPremiereTrame)
     }
     EXPECT_EQ(allocations, 0u);
     EXPECT_GT(m.fondamentale, 0.0f);
+}
+
+TEST(MoteurTraiter, courbesRepartentDuPlancherQuandLaTailleChange)
+{
+    // On silence the peak-hold sits 0.28 dB per frame below -120. After a
+    // change of frame size the display record starts over from -120 for every
+    // bin; at an unchanged size it keeps falling and is never reallocated.
+    Moteur m;
+    m.preparer(48000, 1);
+    std::vector<float> silence(4096, 0.0f);
+    float* p = silence.data();
+    m.traiter(&p, 1, 2 * 512, Reglages());
+    ASSERT_EQ(m.courbes.spectre.size(), 1025u);
+    for (float v : m.courbes.spectre)
+        ASSERT_FLOAT_EQ(v, -120.56f);
+
+    m.preparer(48000, 1);
+    {
+        aides::CompteurAllocations compteur;
+        m.traiter(&p, 1, 512, Reglages());
+        EXPECT_EQ(compteur.nombre(), 0u);
+    }
+    EXPECT_FLOAT_EQ(m.courbes.spectre[0], -120.84f); // same size: kept across preparer
+
+    m.preparer(96000, 1);
+    m.traiter(&p, 1, 1024, Reglages());
+    ASSERT_EQ(m.courbes.spectre.size(), 2049u);
+    ASSERT_EQ(m.courbes.correction.size(), 2049u);
+    EXPECT_DOUBLE_EQ(m.courbes.hzParCase, 96000.0 / 4096.0);
+    for (float v : m.courbes.spectre)
+        ASSERT_FLOAT_EQ(v, -120.28f);
+    for (float v : m.courbes.correction)
+        ASSERT_EQ(v, 0.0f);
 }
