@@ -228,6 +228,20 @@ TEST(Etat, blobsInvalidesIgnores)
         cas.push_back({ "etat demesure", envelopper(enfants) });
         cas.push_back({ "tres grand attribut", envelopper("<AUTRE x=\"" + std::string(8 << 20, 'x') + "\"/>") });
     }
+    // The framework decodes malformed UTF-8 leniently: an overlong form or a
+    // stray continuation byte reads as '<' or '!' to its parser.
+    for (const char* chevron : { "\xC0\xBC", "\xE0\x80\xBC", "\xF0\x80\x80\xBC", "\xBC" })
+    {
+        std::string profond = "<SORVELIN>";
+        for (int i = 0; i < 200000; ++i)
+            profond += std::string(chevron) + "a>";
+        cas.push_back({ "imbrication profonde en UTF-8 mal forme", envelopper(profond) });
+    }
+    cas.push_back({ "entite recursive en UTF-8 mal forme",
+                    envelopper("<\xC0\xA1" "DOCTYPE SORVELIN [\xC0\xBC\xC0\xA1" "ENTITY a \"&a;\">]>"
+                               "<SORVELIN ab=\"&a;\"/>") });
+    cas.push_back({ "racine en UTF-8 mal forme", envelopper("\xC0\xBCSORVELIN ab=\"0\"/>") });
+    cas.push_back({ "sequence UTF-8 coupee", envelopper("<SORVELIN ab=\"0\"/>\xE2\x82") });
     // Entity declarations: recursive, exponential, or naming a file.
     cas.push_back({ "entite recursive",
                     envelopper("<!DOCTYPE SORVELIN [<!ENTITY a \"&a;\">]><SORVELIN ab=\"&a;\"/>") });
@@ -246,6 +260,33 @@ TEST(Etat, blobsInvalidesIgnores)
     p.setStateInformation(nullptr, 100);
     p.setStateInformation(avant.getData(), -1);
     EXPECT_EQ(sauver(p), avant);
+}
+
+// What a state of ours holds is escaped in the saved text: memories that
+// contain markup or accents come back intact, and a state written with plain
+// well-formed UTF-8 is read too.
+TEST(Etat, textesQuelconquesDansLesMemoires)
+{
+    juce::String memoire = "<!DOCTYPE x [<!ENTITY a \"&a;\">]>&amp;";
+    for (int i = 0; i < 300; ++i)
+        memoire += "<a>";
+    memoire += juce::String::fromUTF8("\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
+
+    SorvelinProcessor source;
+    source.parametres.state.setProperty("abA", memoire, nullptr);
+    regler(source, "haut", 3000);
+    SorvelinProcessor cible;
+    restaurer(cible, sauver(source));
+    EXPECT_EQ(cible.parametres.state.getProperty("abA").toString(), memoire);
+    EXPECT_EQ(brut(cible, "haut"), 3000.0f);
+
+    SorvelinProcessor p;
+    restaurer(p, envelopper("<SORVELIN ab=\"1\" abA=\"\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\">"
+                            "<PARAM id=\"haut\" value=\"3000\"/></SORVELIN>"));
+    EXPECT_EQ(p.emplacementAB(), 1);
+    EXPECT_EQ(p.parametres.state.getProperty("abA").toString(),
+              juce::String::fromUTF8("\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"));
+    EXPECT_EQ(brut(p, "haut"), 3000.0f);
 }
 
 TEST(Etat, blobsAuHasard)
