@@ -3,6 +3,7 @@
 // and no analysis, measured in the same run.
 
 #include "engine/Moteur.h"
+#include "engine/Transformee.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -105,8 +106,8 @@ class StftNu
             for (size_t k = 0; k < n; ++k)
                 s[k] = fenetre[k] * t[k];
             std::fill(s.begin() + (std::ptrdiff_t) n, s.end(), 0.0f);
-            fft.performRealOnlyForwardTransform(s.data(), true);
-            fft.performRealOnlyInverseTransform(s.data());
+            fft.directe(s.data());
+            fft.inverse(s.data());
             auto& o = sorties[(size_t) c];
             for (size_t k = 0; k < n; ++k)
                 o[k] += s[k] * fenetre[k] * normalisation;
@@ -117,7 +118,7 @@ class StftNu
     }
 
     int taille, pas, canaux, position = 0;
-    juce::dsp::FFT fft;
+    sorvelin::Transformee fft;
     std::vector<float> fenetre;
     float normalisation;
     std::vector<std::vector<float>> trames, sorties, spectres, entrees, blocsSortie;

@@ -72,7 +72,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     cases = taille / 2 + 1;
     const auto n = (size_t) taille;
 
-    fft = std::make_unique<juce::dsp::FFT>(ordre);
+    fft = std::make_unique<Transformee>(ordre);
 
     fenetre.resize(n);
     for (size_t i = 0; i < n; ++i)

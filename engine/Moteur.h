@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Reglages.h"
+#include "engine/Transformee.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
@@ -57,7 +58,7 @@ class Moteur
     int cases = 1025;
     int canaux = 2;
     int latence = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<Transformee> fft;
     std::vector<float> fenetre;
     float normalisation = 1.0f;
 

@@ -107,7 +107,7 @@ void Moteur::chercherFondamentale()
     // autocorrelation.
     for (size_t k = 0; k < (size_t) cases; ++k)
         autocorrelation[2 * k] = puissance[k];
-    fft->performRealOnlyInverseTransform(autocorrelation.data());
+    fft->inverse(autocorrelation.data());
 
     const float* r = autocorrelation.data();
     if (r[0] <= energieMinimale)

@@ -33,7 +33,7 @@ void Moteur::transformer()
         for (size_t k = 0; k < n; ++k)
             s[k] = fenetre[k] * t[k];
         std::fill(s.begin() + (std::ptrdiff_t) n, s.end(), 0.0f);
-        fft->performRealOnlyForwardTransform(s.data(), true);
+        fft->directe(s.data());
     }
 }
 
@@ -71,7 +71,7 @@ void Moteur::resynthetiser(const Reglages& reglages)
                 s[2 * k] *= facteurs[k];
                 s[2 * k + 1] *= facteurs[k];
             }
-        fft->performRealOnlyInverseTransform(s.data());
+        fft->inverse(s.data());
 
         auto& acc = sorties[(size_t) c];
         for (size_t k = 0; k < n; ++k)
