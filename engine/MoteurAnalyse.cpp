@@ -1,5 +1,7 @@
 #include "engine/Moteur.h"
 
+#include "engine/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,8 @@ namespace sorvelin
 
 namespace
 {
-// Levels are 10·log10 of a power on the scale of the unnormalised transform;
-// the floor keeps digital silence at -200 dB.
-inline float enDb(float puissance)
-{
-    return 10.0f * std::log10(puissance + 1e-20f);
-}
+// Levels (`enDb`) are 10·log10 of a power on the scale of the unnormalised
+// transform; the floor keeps digital silence at -200 dB.
 
 // Activity gate: a frame counts when it is above an absolute floor and
 // within a margin of the recent loudest frame, whose memory decays slowly.
@@ -73,13 +71,14 @@ void Moteur::mesurer()
     lissage24.appliquer(puissance, spectreFin, cumul);
     lissageTiers.appliquer(puissance, spectreTiers, cumul);
 
-    float l = -300.0f;
     for (size_t k = 0; k < nc; ++k)
     {
         niveauFin[k] = enDb(spectreFin[k]);
         niveauTiers[k] = enDb(spectreTiers[k]);
-        l = std::max(l, niveauFin[k]);
     }
+    float l = -300.0f;
+    for (size_t k = 0; k < nc; ++k)
+        l = std::max(l, niveauFin[k]);
     niveauTrame = l;
     crete = std::max(crete - chuteCreteParTrame, l);
     trameActive = l > niveauPlancher && l > crete - margeActivite;
@@ -294,7 +293,7 @@ void Moteur::compenser(bool actif)
         minimum = std::min(minimum, gainLisse[k]);
         const double pondere = (double) puissance[k] * zone[k];
         pz += pondere;
-        pc += pondere * std::pow(10.0, gainLisse[k] / 10.0);
+        pc += pondere * puissanceDeDb(gainLisse[k]);
     }
     coupeMaximale = minimum;
 

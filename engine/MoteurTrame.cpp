@@ -1,5 +1,7 @@
 #include "engine/Moteur.h"
 
+#include "engine/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +61,7 @@ void Moteur::resynthetiser(const Reglages& reglages)
     const bool appliquer = cases > 0 && reglages.actif;
     if (appliquer)
         for (size_t k = 0; k < (size_t) cases; ++k)
-            facteurs[k] = std::pow(10.0f, (zone[k] * compensation + gainLisse[k]) / 20.0f);
+            facteurs[k] = gainDeDb(zone[k] * compensation + gainLisse[k]);
 
     const auto n = (size_t) taille;
     for (int c = 0; c < canaux; ++c)
