@@ -99,7 +99,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument, &moyenneFine, &masqueFondamental,
                     &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
-    for (auto* v : {&niveauFin, &niveauTiers, &facteurs})
+    for (auto* v : {&niveauFin, &niveauTiers, &niveauLarge, &niveauReference, &facteurs})
         v->assign(nc, 0.0f);
     autocorrelation.assign(2 * n, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
@@ -226,12 +226,14 @@ void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
 {
     debut.resize((size_t) n);
     fin.resize((size_t) n);
+    inverseLargeur.resize((size_t) n);
     const double r = std::pow(2.0, demiLargeur);
     for (int i = 0; i < n; ++i)
     {
         const double f = std::max(i * hzParCase, 1.0);
         debut[(size_t) i] = juce::jlimit(0, n - 1, (int) std::floor(f / r / hzParCase));
         fin[(size_t) i] = juce::jlimit(0, n - 1, (int) std::ceil(f * r / hzParCase));
+        inverseLargeur[(size_t) i] = 1.0 / (double) (fin[(size_t) i] - debut[(size_t) i] + 1);
     }
 }
 
@@ -246,7 +248,7 @@ void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<fl
     {
         const auto d = (size_t) debut[i];
         const auto f = (size_t) fin[i];
-        sortie[i] = (float) ((cumul[f + 1] - cumul[d]) / (double) (f - d + 1));
+        sortie[i] = (float) ((cumul[f + 1] - cumul[d]) * inverseLargeur[i]);
     }
 }
 

@@ -37,6 +37,7 @@ class Moteur
     {
         std::vector<int> debut; // first bin averaged into each output bin
         std::vector<int> fin;   // last bin (inclusive)
+        std::vector<double> inverseLargeur; // 1 / (fin - debut + 1)
 
         void preparer(int n, double hzParCase, double demiLargeur);
         void appliquer(const std::vector<float>& entree, std::vector<float>& sortie, std::vector<double>& cumul) const;
@@ -133,6 +134,8 @@ class Moteur
     // Per-frame results shared between the steps; sized with the bins.
     std::vector<float> niveauFin;   // dB of `spectreFin`
     std::vector<float> niveauTiers; // dB of `spectreTiers`
+    std::vector<float> niveauLarge;     // dB of `moyenneLarge`, for the balance
+    std::vector<float> niveauReference; // dB of the balance's reference average
     std::vector<float> facteurs;    // linear gain applied to each bin
     float niveauTrame = -300.0f;    // loudest bin of the fine spectrum, dB
     bool trameActive = false;

@@ -232,6 +232,14 @@ void Moteur::calculerGain(const Reglages& reglages)
     const float pentePersistance = 2.0f + 2.5f * j;
     const float coupeMax = 18.0f * j;
 
+    // The balance's levels, in a loop of their own that runs on vector registers.
+    if (equilibre)
+        for (size_t k = 0; k < (size_t) cases; ++k)
+        {
+            niveauLarge[k] = enDb(moyenneLarge[k]);
+            niveauReference[k] = enDb(reference[k]);
+        }
+
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
         const double f = (double) k * hzParCase;
@@ -242,7 +250,7 @@ void Moteur::calculerGain(const Reglages& reglages)
         if (equilibre && wB > 0.0f)
         {
             const float limite = f < debutLevee ? 0.0f : ((instrument || f > 6000.0) ? 2.0f : 4.0f);
-            const float ecart = enDb(moyenneLarge[k]) - enDb(reference[k]);
+            const float ecart = niveauLarge[k] - niveauReference[k];
             float v = std::min(ecart, limite);
             if (ecart < -coupeEquilibreMax)
                 v = -coupeEquilibreMax;

@@ -87,6 +87,94 @@ void papillons4(float* __restrict r0, float* __restrict i0, float* __restrict r1
     }
 }
 
+// The same passes run backwards, for input in natural order and output in
+// bit-reversed order: sums and differences first, twiddles after.
+void passeRadix4SimpleInversee(float* re, float* im, int m)
+{
+    for (int j = 0; j < m; j += 4)
+    {
+        const float ar = re[j] + re[j + 2], ai = im[j] + im[j + 2];
+        const float br = re[j] - re[j + 2], bi = im[j] - im[j + 2];
+        const float cr = re[j + 1] + re[j + 3], ci = im[j + 1] + im[j + 3];
+        // -i·(x1 - x3)
+        const float dr = im[j + 1] - im[j + 3], di = re[j + 3] - re[j + 1];
+        re[j] = ar + cr;
+        im[j] = ai + ci;
+        re[j + 1] = ar - cr;
+        im[j + 1] = ai - ci;
+        re[j + 2] = br + dr;
+        im[j + 2] = bi + di;
+        re[j + 3] = br - dr;
+        im[j + 3] = bi - di;
+    }
+}
+
+void papillons4Inverses(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                        float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
+                        const float* __restrict w, int h)
+{
+    const float* __restrict w1r = w;
+    const float* __restrict w1i = w + h;
+    const float* __restrict w2r = w + 2 * h;
+    const float* __restrict w2i = w + 3 * h;
+    const float* __restrict w3r = w + 4 * h;
+    const float* __restrict w3i = w + 5 * h;
+    for (int k = 0; k < h; ++k)
+    {
+        const float ar = r0[k] + r2[k], ai = i0[k] + i2[k];
+        const float br = r0[k] - r2[k], bi = i0[k] - i2[k];
+        const float cr = r1[k] + r3[k], ci = i1[k] + i3[k];
+        const float dr = i1[k] - i3[k], di = r3[k] - r1[k]; // -i·(x1 - x3)
+        const float p2r = ar - cr, p2i = ai - ci;
+        const float p1r = br + dr, p1i = bi + di;
+        const float p3r = br - dr, p3i = bi - di;
+        r0[k] = ar + cr;
+        i0[k] = ai + ci;
+        r1[k] = p2r * w2r[k] - p2i * w2i[k];
+        i1[k] = p2r * w2i[k] + p2i * w2r[k];
+        r2[k] = p1r * w1r[k] - p1i * w1i[k];
+        i2[k] = p1r * w1i[k] + p1i * w1r[k];
+        r3[k] = p3r * w3r[k] - p3i * w3i[k];
+        i3[k] = p3r * w3i[k] + p3i * w3r[k];
+    }
+}
+
+// Bins 1..m-1 of the real signal's spectrum from the transform Z of its
+// samples read as complex ones (see `directe`).
+void separer(const float* __restrict re, const float* __restrict im, float* __restrict x, const float* __restrict c,
+             const float* __restrict s, int m)
+{
+    for (int k = 1; k < m; ++k)
+    {
+        const float ar = re[k], ai = im[k];
+        const float br = re[m - k], bi = -im[m - k];
+        const float er = 0.5f * (ar + br), ei = 0.5f * (ai + bi);
+        const float orr = 0.5f * (ai - bi), oi = -0.5f * (ar - br);
+        // e^(-iθ)·O = (cos θ - i sin θ)·O
+        x[2 * k] = er + c[k] * orr + s[k] * oi;
+        x[2 * k + 1] = ei + c[k] * oi - s[k] * orr;
+    }
+}
+
+// The reverse of `separer`, for bins 1..m-1 given as separate real and
+// imaginary parts, scaled by `echelle` (see `inverse`).
+void regrouper(const float* __restrict xr, const float* __restrict xi, float* __restrict re, float* __restrict im,
+               const float* __restrict c, const float* __restrict s, int m, float echelle)
+{
+    for (int k = 1; k < m; ++k)
+    {
+        const float ar = xr[k], ai = xi[k];
+        const float br = xr[m - k], bi = -xi[m - k];
+        const float er = echelle * (ar + br), ei = echelle * (ai + bi);
+        const float dr = echelle * (ar - br), di = echelle * (ai - bi);
+        // e^(iθ)·D = (cos θ + i sin θ)·D
+        const float orr = dr * c[k] - di * s[k];
+        const float oi = dr * s[k] + di * c[k];
+        re[k] = er - oi;
+        im[k] = ei + orr;
+    }
+}
+
 int logDeux(int m)
 {
     int l = 0;
@@ -134,6 +222,8 @@ Transformee::Transformee(int ordre)
 
     travailRe.assign((size_t) m, 0.0f);
     travailIm.assign((size_t) m, 0.0f);
+    travailBinsRe.assign((size_t) m, 0.0f);
+    travailBinsIm.assign((size_t) m, 0.0f);
 }
 
 // Forward complex FFT of size m, in place, on input already in bit-reversed
@@ -164,6 +254,34 @@ void Transformee::fftComplexe(float* re, float* im) const
     }
 }
 
+// The same transform for input in natural order, leaving its output in
+// bit-reversed order: the passes of `fftComplexe` transposed, largest first.
+void Transformee::fftComplexeInversee(float* re, float* im) const
+{
+    const int bits = logDeux(m);
+    const int premier = (bits % 2 == 1) ? 2 : 4;
+    int hMax = 0;
+    size_t fin = 0;
+    for (int h = premier; h < m; h *= 4)
+    {
+        hMax = h;
+        fin += (size_t) (6 * h);
+    }
+    for (int h = hMax; h >= premier; h /= 4)
+    {
+        fin -= (size_t) (6 * h);
+        const float* w = facteurs.data() + fin;
+        for (int j = 0; j < m; j += 4 * h)
+            papillons4Inverses(re + j, im + j, re + j + h, im + j + h, re + j + 2 * h, im + j + 2 * h,
+                               re + j + 3 * h, im + j + 3 * h, w, h);
+    }
+
+    if (bits % 2 == 1)
+        passeRadix2(re, im, m);
+    else if (m >= 4)
+        passeRadix4SimpleInversee(re, im, m);
+}
+
 void Transformee::directe(float* donnees)
 {
     float* re = travailRe.data();
@@ -187,18 +305,7 @@ void Transformee::directe(float* donnees)
     donnees[1] = 0.0f;
     donnees[n] = re[0] - im[0];
     donnees[n + 1] = 0.0f;
-    const float* c = cosReel.data();
-    const float* s = sinReel.data();
-    for (int k = 1; k < m; ++k)
-    {
-        const float ar = re[k], ai = im[k];
-        const float br = re[m - k], bi = -im[m - k];
-        const float er = 0.5f * (ar + br), ei = 0.5f * (ai + bi);
-        const float orr = 0.5f * (ai - bi), oi = -0.5f * (ar - br);
-        // e^(-iθ)·O = (cos θ - i sin θ)·O
-        donnees[2 * k] = er + c[k] * orr + s[k] * oi;
-        donnees[2 * k + 1] = ei + c[k] * oi - s[k] * orr;
-    }
+    separer(re, im, donnees, cosReel.data(), sinReel.data(), m);
 }
 
 void Transformee::inverse(float* donnees)
@@ -211,36 +318,29 @@ void Transformee::inverse(float* donnees)
     // Back to the complex samples' spectrum: E[k] = (X[k] + conj X[m-k]) / 2,
     // O[k] = (X[k] - conj X[m-k])·e^(2πik/N) / 2, Z[k] = E[k] + i·O[k]; the
     // 1/N of the whole inverse is folded into the halves.
+    // The bins are first copied apart: the compiler runs a loop that reads
+    // separate arrays backwards on vector registers, not one that reads
+    // interleaved pairs backwards.
+    float* binsRe = travailBinsRe.data();
+    float* binsIm = travailBinsIm.data();
+    for (int k = 0; k < m; ++k)
     {
-        const float e = echelle * (donnees[0] + donnees[n]);
-        const float o = echelle * (donnees[0] - donnees[n]);
-        re[0] = e;
-        im[0] = o;
+        binsRe[k] = donnees[2 * k];
+        binsIm[k] = donnees[2 * k + 1];
     }
-    const float* c = cosReel.data();
-    const float* s = sinReel.data();
-    for (int k = 1; k < m; ++k)
-    {
-        const float ar = donnees[2 * k], ai = donnees[2 * k + 1];
-        const float br = donnees[2 * (m - k)], bi = -donnees[2 * (m - k) + 1];
-        const float er = echelle * (ar + br), ei = echelle * (ai + bi);
-        const float dr = echelle * (ar - br), di = echelle * (ai - bi);
-        // e^(iθ)·D = (cos θ + i sin θ)·D
-        const float orr = dr * c[k] - di * s[k];
-        const float oi = dr * s[k] + di * c[k];
-        const int j = ordre[k];
-        re[j] = er - oi;
-        im[j] = ei + orr;
-    }
+    re[0] = echelle * (donnees[0] + donnees[n]);
+    im[0] = echelle * (donnees[0] - donnees[n]);
+    regrouper(binsRe, binsIm, re, im, cosReel.data(), sinReel.data(), m, echelle);
 
     // The inverse transform is the forward one with real and imaginary parts
     // exchanged on the way in and out.
-    fftComplexe(im, re);
+    fftComplexeInversee(im, re);
 
     for (int i = 0; i < m; ++i)
     {
-        donnees[2 * i] = re[i];
-        donnees[2 * i + 1] = im[i];
+        const int j = ordre[i];
+        donnees[2 * i] = re[j];
+        donnees[2 * i + 1] = im[j];
     }
 }
 

@@ -37,13 +37,15 @@ class Transformee
 
   private:
     void fftComplexe(float* re, float* im) const;
+    void fftComplexeInversee(float* re, float* im) const;
 
     int n = 0; // real size
     int m = 0; // complex size, n / 2
     std::vector<int> ordreBits;        // bit-reversed index of each complex sample
     std::vector<float> facteurs;       // twiddles of the radix-4 passes, pass after pass
     std::vector<float> cosReel, sinReel; // cos and sin of 2πk/N, k < m, for the split into real bins
-    std::vector<float> travailRe, travailIm;
+    std::vector<float> travailRe, travailIm;         // the complex samples being transformed
+    std::vector<float> travailBinsRe, travailBinsIm; // the bins given to `inverse`, apart
 };
 
 } // namespace sorvelin
