@@ -15,7 +15,7 @@ namespace sorvelin
 namespace decibels
 {
 constexpr double ln2 = 0.69314718055994530942;
-constexpr double dbParNeper = 4.3429448190325182765; // 10 / ln 10
+constexpr double dbParNeper = 4.3429448190325182765;             // 10 / ln 10
 constexpr double octavesParDbAmplitude = 0.16609640474436811739; // log2(10) / 20
 constexpr double octavesParDbPuissance = 0.33219280948873623479; // log2(10) / 10
 
@@ -42,10 +42,9 @@ inline double exp2(double y)
              g * (1.0 / 2 +
                   g * (1.0 / 6 +
                        g * (1.0 / 24 +
-                            g * (1.0 / 120 +
-                                 g * (1.0 / 720 +
-                                      g * (1.0 / 5040 +
-                                           g * (1.0 / 40320 + g * (1.0 / 362880 + g * (1.0 / 3628800))))))))));
+                            g * (1.0 / 120 + g * (1.0 / 720 + g * (1.0 / 5040 +
+                                                                   g * (1.0 / 40320 + g * (1.0 / 362880 +
+                                                                                           g * (1.0 / 3628800))))))))));
     return p * echelle;
 }
 } // namespace decibels
@@ -75,7 +74,7 @@ inline float enDb(float puissance)
     // keeps the loop free of branches.
     std::uint32_t idb;
     std::memcpy(&idb, &db, sizeof idb);
-    const std::uint32_t garder = 0u - (std::uint32_t) (ix >= 0x7f800000u);
+    const std::uint32_t garder = 0u - (std::uint32_t)(ix >= 0x7f800000u);
     const std::uint32_t ir = (idb & ~garder) | (ix & garder);
     float resultat;
     std::memcpy(&resultat, &ir, sizeof resultat);

@@ -35,8 +35,8 @@ class Moteur
     // from prefix sums so its cost does not depend on the width.
     struct Lissage
     {
-        std::vector<int> debut; // first bin averaged into each output bin
-        std::vector<int> fin;   // last bin (inclusive)
+        std::vector<int> debut;             // first bin averaged into each output bin
+        std::vector<int> fin;               // last bin (inclusive)
         std::vector<double> inverseLargeur; // 1 / (fin - debut + 1)
 
         void preparer(int n, double hzParCase, double demiLargeur);
@@ -132,12 +132,12 @@ class Moteur
     void compenser(bool actif);
 
     // Per-frame results shared between the steps; sized with the bins.
-    std::vector<float> niveauFin;   // dB of `spectreFin`
-    std::vector<float> niveauTiers; // dB of `spectreTiers`
+    std::vector<float> niveauFin;       // dB of `spectreFin`
+    std::vector<float> niveauTiers;     // dB of `spectreTiers`
     std::vector<float> niveauLarge;     // dB of `moyenneLarge`, for the balance
     std::vector<float> niveauReference; // dB of the balance's reference average
-    std::vector<float> facteurs;    // linear gain applied to each bin
-    float niveauTrame = -300.0f;    // loudest bin of the fine spectrum, dB
+    std::vector<float> facteurs;        // linear gain applied to each bin
+    float niveauTrame = -300.0f;        // loudest bin of the fine spectrum, dB
     bool trameActive = false;
     float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)
 };

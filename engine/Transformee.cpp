@@ -12,8 +12,8 @@ constexpr int ordreMin = 1;
 constexpr int ordreMax = 16;
 constexpr double deuxPi = 6.283185307179586476925286766559;
 
-// First pass when log2 of the complex size is odd: 2-point transforms of
-// neighbouring samples.
+// The radix-2 pass that sizes whose log2 is odd need (first when decimating
+// in time, last in frequency): 2-point transforms of neighbouring samples.
 void passeRadix2(float* re, float* im, int m)
 {
     for (int j = 0; j < m; j += 2)
@@ -28,7 +28,7 @@ void passeRadix2(float* re, float* im, int m)
 
 // Radix-4 pass whose twiddle factors are all 1: 4-point transforms of
 // neighbouring samples.
-void passeRadix4Simple(float* re, float* im, int m)
+void premierePasseTemporelle(float* re, float* im, int m)
 {
     for (int j = 0; j < m; j += 4)
     {
@@ -48,14 +48,14 @@ void passeRadix4Simple(float* re, float* im, int m)
     }
 }
 
-// One group of h radix-4 butterflies. The quarters [0, h), [h, 2h), [2h, 3h)
+// One group of h radix-4 butterflies, decimation in time. The quarters [0, h), [h, 2h), [2h, 3h)
 // and [3h, 4h) of the group hold the transforms of the samples of rank 0, 2,
 // 1 and 3 modulo 4; they become the four quarters of the transform of size
 // 4h. The quarters never overlap, hence the restrict qualifiers, which let
 // the compiler run the loop over k on vector registers.
-void papillons4(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
-                float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
-                const float* __restrict w, int h)
+void papillons4Temporels(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                         float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
+                         const float* __restrict w, int h)
 {
     const float* __restrict w1r = w;
     const float* __restrict w1i = w + h;
@@ -87,9 +87,10 @@ void papillons4(float* __restrict r0, float* __restrict i0, float* __restrict r1
     }
 }
 
-// The same passes run backwards, for input in natural order and output in
-// bit-reversed order: sums and differences first, twiddles after.
-void passeRadix4SimpleInversee(float* re, float* im, int m)
+// The same passes transposed for decimation in frequency (input in natural
+// order, output in bit-reversed order): sums and differences first, twiddles
+// after.
+void dernierePasseFrequentielle(float* re, float* im, int m)
 {
     for (int j = 0; j < m; j += 4)
     {
@@ -109,9 +110,9 @@ void passeRadix4SimpleInversee(float* re, float* im, int m)
     }
 }
 
-void papillons4Inverses(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
-                        float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
-                        const float* __restrict w, int h)
+void papillons4Frequentiels(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                            float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
+                            const float* __restrict w, int h)
 {
     const float* __restrict w1r = w;
     const float* __restrict w1i = w + h;
@@ -226,10 +227,9 @@ Transformee::Transformee(int ordre)
     travailBinsIm.assign((size_t) m, 0.0f);
 }
 
-// Forward complex FFT of size m, in place, on input already in bit-reversed
-// order. Swapping the real and imaginary arrays turns it into the
-// unnormalised inverse transform.
-void Transformee::fftComplexe(float* re, float* im) const
+// Forward complex FFT of size m in place, decimation in time: input in
+// bit-reversed order, output in natural order.
+void Transformee::fftTemporelle(float* re, float* im) const
 {
     const int bits = logDeux(m);
     int h = 1;
@@ -240,7 +240,7 @@ void Transformee::fftComplexe(float* re, float* im) const
     }
     else if (m >= 4)
     {
-        passeRadix4Simple(re, im, m);
+        premierePasseTemporelle(re, im, m);
         h = 4;
     }
 
@@ -248,15 +248,16 @@ void Transformee::fftComplexe(float* re, float* im) const
     for (; h < m; h *= 4)
     {
         for (int j = 0; j < m; j += 4 * h)
-            papillons4(re + j, im + j, re + j + h, im + j + h, re + j + 2 * h, im + j + 2 * h, re + j + 3 * h,
-                       im + j + 3 * h, w, h);
+            papillons4Temporels(re + j, im + j, re + j + h, im + j + h, re + j + 2 * h, im + j + 2 * h, re + j + 3 * h,
+                                im + j + 3 * h, w, h);
         w += 6 * h;
     }
 }
 
-// The same transform for input in natural order, leaving its output in
-// bit-reversed order: the passes of `fftComplexe` transposed, largest first.
-void Transformee::fftComplexeInversee(float* re, float* im) const
+// The same transform by decimation in frequency: input in natural order,
+// output in bit-reversed order; the passes of `fftTemporelle` transposed and
+// run largest first, with the same twiddles.
+void Transformee::fftFrequentielle(float* re, float* im) const
 {
     const int bits = logDeux(m);
     const int premier = (bits % 2 == 1) ? 2 : 4;
@@ -272,14 +273,14 @@ void Transformee::fftComplexeInversee(float* re, float* im) const
         fin -= (size_t) (6 * h);
         const float* w = facteurs.data() + fin;
         for (int j = 0; j < m; j += 4 * h)
-            papillons4Inverses(re + j, im + j, re + j + h, im + j + h, re + j + 2 * h, im + j + 2 * h,
-                               re + j + 3 * h, im + j + 3 * h, w, h);
+            papillons4Frequentiels(re + j, im + j, re + j + h, im + j + h, re + j + 2 * h, im + j + 2 * h,
+                                   re + j + 3 * h, im + j + 3 * h, w, h);
     }
 
     if (bits % 2 == 1)
         passeRadix2(re, im, m);
     else if (m >= 4)
-        passeRadix4SimpleInversee(re, im, m);
+        dernierePasseFrequentielle(re, im, m);
 }
 
 void Transformee::directe(float* donnees)
@@ -296,7 +297,7 @@ void Transformee::directe(float* donnees)
         re[i] = donnees[s];
         im[i] = donnees[s + 1];
     }
-    fftComplexe(re, im);
+    fftTemporelle(re, im);
 
     // With Z the transform of the complex samples, the even samples' spectrum
     // is E[k] = (Z[k] + conj Z[m-k]) / 2, the odd ones' O[k] = (Z[k] - conj
@@ -318,6 +319,7 @@ void Transformee::inverse(float* donnees)
     // Back to the complex samples' spectrum: E[k] = (X[k] + conj X[m-k]) / 2,
     // O[k] = (X[k] - conj X[m-k])·e^(2πik/N) / 2, Z[k] = E[k] + i·O[k]; the
     // 1/N of the whole inverse is folded into the halves.
+    //
     // The bins are first copied apart: the compiler runs a loop that reads
     // separate arrays backwards on vector registers, not one that reads
     // interleaved pairs backwards.
@@ -332,9 +334,10 @@ void Transformee::inverse(float* donnees)
     im[0] = echelle * (donnees[0] - donnees[n]);
     regrouper(binsRe, binsIm, re, im, cosReel.data(), sinReel.data(), m, echelle);
 
-    // The inverse transform is the forward one with real and imaginary parts
-    // exchanged on the way in and out.
-    fftComplexeInversee(im, re);
+    // The unnormalised inverse transform is the forward one with real and
+    // imaginary parts exchanged on the way in and out; the bit-reversed order
+    // it leaves is undone while interleaving the samples.
+    fftFrequentielle(im, re);
 
     for (int i = 0; i < m; ++i)
     {

@@ -20,7 +20,12 @@ namespace sorvelin
 // Inside, the N real samples are read as N/2 complex ones (even samples as
 // real parts, odd ones as imaginary parts), transformed by an iterative
 // radix-4 complex FFT on separate real and imaginary arrays, and split into
-// the spectrum of the real signal afterwards.
+// the spectrum of the real signal afterwards; the inverse runs the same steps
+// backwards. The forward transform decimates in time (bit-reversed reading,
+// natural output), the inverse in frequency (natural reading, bit-reversed
+// output), so that each reorders its data while copying it in or out. The
+// loops are plain C++ over contiguous arrays, written for the compiler to
+// vectorise on any target.
 class Transformee
 {
   public:
@@ -36,14 +41,14 @@ class Transformee
     void inverse(float* donnees);
 
   private:
-    void fftComplexe(float* re, float* im) const;
-    void fftComplexeInversee(float* re, float* im) const;
+    void fftTemporelle(float* re, float* im) const;
+    void fftFrequentielle(float* re, float* im) const;
 
-    int n = 0; // real size
-    int m = 0; // complex size, n / 2
-    std::vector<int> ordreBits;        // bit-reversed index of each complex sample
-    std::vector<float> facteurs;       // twiddles of the radix-4 passes, pass after pass
-    std::vector<float> cosReel, sinReel; // cos and sin of 2πk/N, k < m, for the split into real bins
+    int n = 0;                                       // real size
+    int m = 0;                                       // complex size, n / 2
+    std::vector<int> ordreBits;                      // bit-reversed index of each complex sample
+    std::vector<float> facteurs;                     // twiddles of the radix-4 passes, pass after pass
+    std::vector<float> cosReel, sinReel;             // cos and sin of 2πk/N, k < m, for the split into real bins
     std::vector<float> travailRe, travailIm;         // the complex samples being transformed
     std::vector<float> travailBinsRe, travailBinsIm; // the bins given to `inverse`, apart
 };
