@@ -11,7 +11,9 @@ namespace sorvelin
 // calls: the compiler can then run a whole loop of them on vector registers.
 // The polynomials are evaluated in double, which leaves the float results
 // correctly rounded in practice (at worst one unit in the last place from the
-// exact value), as accurate as the C library's own functions.
+// exact value), at least as accurate as the C library's functions. They rely
+// on IEEE arithmetic as compiled without fast-math options, which this
+// project never enables.
 namespace decibels
 {
 constexpr double ln2 = 0.69314718055994530942;
@@ -21,7 +23,7 @@ constexpr double octavesParDbPuissance = 0.33219280948873623479; // log2(10) / 1
 
 // 2^y for |y| well inside the double exponent range (the engine's gains stay
 // within a few tens of dB).
-inline double exp2(double y)
+inline double puissanceDeDeux(double y)
 {
     // Round y to the nearest integer n by pushing it against 1.5·2^52; the
     // low bits of that sum hold n, from which 2^n is assembled directly.
@@ -84,13 +86,13 @@ inline float enDb(float puissance)
 // 10^(db / 20): the amplitude factor of a gain in dB.
 inline float gainDeDb(float db)
 {
-    return (float) decibels::exp2((double) db * decibels::octavesParDbAmplitude);
+    return (float) decibels::puissanceDeDeux((double) db * decibels::octavesParDbAmplitude);
 }
 
 // 10^(db / 10): the power factor of a gain in dB.
 inline double puissanceDeDb(double db)
 {
-    return decibels::exp2(db * decibels::octavesParDbPuissance);
+    return decibels::puissanceDeDeux(db * decibels::octavesParDbPuissance);
 }
 
 } // namespace sorvelin

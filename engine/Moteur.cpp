@@ -101,6 +101,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
         v->assign(nc, 0.0f);
     for (auto* v : {&niveauFin, &niveauTiers, &niveauLarge, &niveauReference, &facteurs})
         v->assign(nc, 0.0f);
+    puissancesCourbe.assign(nc, 0.0);
     autocorrelation.assign(2 * n, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
     cumul.assign(nc + 1, 0.0);
@@ -242,8 +243,36 @@ void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<fl
 {
     const size_t n = debut.size();
     cumul[0] = 0.0;
-    for (size_t j = 0; j < n; ++j)
-        cumul[j + 1] = cumul[j] + entree[j];
+
+    // Running sums over the four quarters side by side, then each quarter
+    // raised by the total before it: the additions of one sum no longer wait
+    // on each other, which a single running sum would make them do.
+    const size_t q = n / 4;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (size_t j = 0; j < q; ++j)
+    {
+        s0 += entree[j];
+        cumul[j + 1] = s0;
+        s1 += entree[q + j];
+        cumul[q + j + 1] = s1;
+        s2 += entree[2 * q + j];
+        cumul[2 * q + j + 1] = s2;
+        s3 += entree[3 * q + j];
+        cumul[3 * q + j + 1] = s3;
+    }
+    for (size_t j = 4 * q; j < n; ++j)
+    {
+        s3 += entree[j];
+        cumul[j + 1] = s3;
+    }
+    for (size_t quart = 1; quart < 4; ++quart)
+    {
+        const double avant = cumul[quart * q];
+        const size_t dernier = quart == 3 ? n : (quart + 1) * q;
+        for (size_t j = quart * q + 1; j <= dernier; ++j)
+            cumul[j] += avant;
+    }
+
     for (size_t i = 0; i < n; ++i)
     {
         const auto d = (size_t) debut[i];

@@ -132,12 +132,13 @@ class Moteur
     void compenser(bool actif);
 
     // Per-frame results shared between the steps; sized with the bins.
-    std::vector<float> niveauFin;       // dB of `spectreFin`
-    std::vector<float> niveauTiers;     // dB of `spectreTiers`
-    std::vector<float> niveauLarge;     // dB of `moyenneLarge`, for the balance
-    std::vector<float> niveauReference; // dB of the balance's reference average
-    std::vector<float> facteurs;        // linear gain applied to each bin
-    float niveauTrame = -300.0f;        // loudest bin of the fine spectrum, dB
+    std::vector<float> niveauFin;         // dB of `spectreFin`
+    std::vector<float> niveauTiers;       // dB of `spectreTiers`
+    std::vector<float> niveauLarge;       // dB of `moyenneLarge`, for the balance
+    std::vector<float> niveauReference;   // dB of the balance's reference average
+    std::vector<float> facteurs;          // linear gain applied to each bin
+    std::vector<double> puissancesCourbe; // 10^(gainLisse / 10), for the level compensation
+    float niveauTrame = -300.0f;          // loudest bin of the fine spectrum, dB
     bool trameActive = false;
     float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)
 };

@@ -294,6 +294,10 @@ void Moteur::calculerGain(const Reglages& reglages)
 
 void Moteur::compenser(bool actif)
 {
+    // The curve's power factors, in a loop of their own that runs on vector registers.
+    for (size_t k = 0; k < (size_t) cases; ++k)
+        puissancesCourbe[k] = puissanceDeDb(gainLisse[k]);
+
     float minimum = 0.0f;
     double pz = 0.0, pc = 0.0;
     for (size_t k = 0; k < (size_t) cases; ++k)
@@ -301,7 +305,7 @@ void Moteur::compenser(bool actif)
         minimum = std::min(minimum, gainLisse[k]);
         const double pondere = (double) puissance[k] * zone[k];
         pz += pondere;
-        pc += pondere * puissanceDeDb(gainLisse[k]);
+        pc += pondere * puissancesCourbe[k];
     }
     coupeMaximale = minimum;
 
