@@ -190,8 +190,9 @@ int main(int argc, char** argv)
             std::printf("%9.0f %7s %6d %11.0fx %11.0fx %8.2f %9.3f%%\n", frequence, canaux == 1 ? "mono" : "stereo",
                         moteur.taille, rtMoteur, rtNu, rtNu / rtMoteur, 100.0 / rtMoteur);
         }
-    std::printf("\nratio = cout du moteur / cout de la STFT nue (transformees directe et inverse par canal ;\n"
-                "le moteur fait en plus une transformee inverse par trame pour la hauteur).\n");
+    std::printf("\nratio = cout du moteur / cout de la STFT nue (transformees directe et inverse par canal,\n"
+                "celles du moteur, sorvelin::Transformee ; le moteur fait en plus une transformee inverse\n"
+                "par trame pour la hauteur).\n");
     std::printf("Objectif : 48 kHz stereo au moins 100x le temps reel (au plus 1 %% d'un coeur).\n");
     return 0;
 }

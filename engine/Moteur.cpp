@@ -245,8 +245,9 @@ void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<fl
     cumul[0] = 0.0;
 
     // Running sums over the four quarters side by side, then each quarter
-    // raised by the total before it: the additions of one sum no longer wait
-    // on each other, which a single running sum would make them do.
+    // raised by the total before it: four independent chains of additions,
+    // which the processor overlaps, instead of one where each waits for the
+    // previous.
     const size_t q = n / 4;
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (size_t j = 0; j < q; ++j)
