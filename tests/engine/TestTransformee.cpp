@@ -66,13 +66,15 @@ std::vector<float> aleatoire(int n, unsigned graine)
     return x;
 }
 
-// The signals each size is checked on: noise, an impulse away from 0, an
-// impulse at 0, a constant and the fastest alternation (all their energy in
-// bins 0 and N/2).
+// The signals each size is checked on: noise, and up to 1024 samples (the
+// reference DFT is slow beyond) an impulse away from 0, an impulse at 0, a
+// constant and the fastest alternation (all their energy in bins 0 and N/2).
 std::vector<std::pair<std::string, std::vector<float>>> signaux(int n)
 {
     std::vector<std::pair<std::string, std::vector<float>>> s;
     s.emplace_back("bruit", aleatoire(n, (unsigned) n));
+    if (n > 1024)
+        return s;
     std::vector<float> impulsion((size_t) n, 0.0f);
     impulsion[(size_t) (n / 3 + 1)] = 1.0f;
     s.emplace_back("impulsion", impulsion);
