@@ -3,6 +3,7 @@
 // and no analysis, measured in the same run.
 
 #include "engine/Moteur.h"
+#include "engine/Transformee.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -105,8 +106,8 @@ class StftNu
             for (size_t k = 0; k < n; ++k)
                 s[k] = fenetre[k] * t[k];
             std::fill(s.begin() + (std::ptrdiff_t) n, s.end(), 0.0f);
-            fft.performRealOnlyForwardTransform(s.data(), true);
-            fft.performRealOnlyInverseTransform(s.data());
+            fft.directe(s.data());
+            fft.inverse(s.data());
             auto& o = sorties[(size_t) c];
             for (size_t k = 0; k < n; ++k)
                 o[k] += s[k] * fenetre[k] * normalisation;
@@ -117,7 +118,7 @@ class StftNu
     }
 
     int taille, pas, canaux, position = 0;
-    juce::dsp::FFT fft;
+    sorvelin::Transformee fft;
     std::vector<float> fenetre;
     float normalisation;
     std::vector<std::vector<float>> trames, sorties, spectres, entrees, blocsSortie;
@@ -189,8 +190,9 @@ int main(int argc, char** argv)
             std::printf("%9.0f %7s %6d %11.0fx %11.0fx %8.2f %9.3f%%\n", frequence, canaux == 1 ? "mono" : "stereo",
                         moteur.taille, rtMoteur, rtNu, rtNu / rtMoteur, 100.0 / rtMoteur);
         }
-    std::printf("\nratio = cout du moteur / cout de la STFT nue (transformees directe et inverse par canal ;\n"
-                "le moteur fait en plus une transformee inverse par trame pour la hauteur).\n");
+    std::printf("\nratio = cout du moteur / cout de la STFT nue (transformees directe et inverse par canal,\n"
+                "celles du moteur, sorvelin::Transformee ; le moteur fait en plus une transformee inverse\n"
+                "par trame pour la hauteur).\n");
     std::printf("Objectif : 48 kHz stereo au moins 100x le temps reel (au plus 1 %% d'un coeur).\n");
     return 0;
 }

@@ -72,7 +72,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     cases = taille / 2 + 1;
     const auto n = (size_t) taille;
 
-    fft = std::make_unique<juce::dsp::FFT>(ordre);
+    fft = std::make_unique<Transformee>(ordre);
 
     fenetre.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -99,8 +99,9 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument, &moyenneFine, &masqueFondamental,
                     &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
-    for (auto* v : {&niveauFin, &niveauTiers, &facteurs})
+    for (auto* v : {&niveauFin, &niveauTiers, &niveauLarge, &niveauReference, &facteurs})
         v->assign(nc, 0.0f);
+    puissancesCourbe.assign(nc, 0.0);
     autocorrelation.assign(2 * n, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
     cumul.assign(nc + 1, 0.0);
@@ -226,12 +227,14 @@ void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
 {
     debut.resize((size_t) n);
     fin.resize((size_t) n);
+    inverseLargeur.resize((size_t) n);
     const double r = std::pow(2.0, demiLargeur);
     for (int i = 0; i < n; ++i)
     {
         const double f = std::max(i * hzParCase, 1.0);
         debut[(size_t) i] = juce::jlimit(0, n - 1, (int) std::floor(f / r / hzParCase));
         fin[(size_t) i] = juce::jlimit(0, n - 1, (int) std::ceil(f * r / hzParCase));
+        inverseLargeur[(size_t) i] = 1.0 / (double) (fin[(size_t) i] - debut[(size_t) i] + 1);
     }
 }
 
@@ -240,13 +243,42 @@ void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<fl
 {
     const size_t n = debut.size();
     cumul[0] = 0.0;
-    for (size_t j = 0; j < n; ++j)
-        cumul[j + 1] = cumul[j] + entree[j];
+
+    // Running sums over the four quarters side by side, then each quarter
+    // raised by the total before it: four independent chains of additions,
+    // which the processor overlaps, instead of one where each waits for the
+    // previous.
+    const size_t q = n / 4;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (size_t j = 0; j < q; ++j)
+    {
+        s0 += entree[j];
+        cumul[j + 1] = s0;
+        s1 += entree[q + j];
+        cumul[q + j + 1] = s1;
+        s2 += entree[2 * q + j];
+        cumul[2 * q + j + 1] = s2;
+        s3 += entree[3 * q + j];
+        cumul[3 * q + j + 1] = s3;
+    }
+    for (size_t j = 4 * q; j < n; ++j)
+    {
+        s3 += entree[j];
+        cumul[j + 1] = s3;
+    }
+    for (size_t quart = 1; quart < 4; ++quart)
+    {
+        const double avant = cumul[quart * q];
+        const size_t dernier = quart == 3 ? n : (quart + 1) * q;
+        for (size_t j = quart * q + 1; j <= dernier; ++j)
+            cumul[j] += avant;
+    }
+
     for (size_t i = 0; i < n; ++i)
     {
         const auto d = (size_t) debut[i];
         const auto f = (size_t) fin[i];
-        sortie[i] = (float) ((cumul[f + 1] - cumul[d]) / (double) (f - d + 1));
+        sortie[i] = (float) ((cumul[f + 1] - cumul[d]) * inverseLargeur[i]);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Reglages.h"
+#include "engine/Transformee.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
@@ -34,8 +35,9 @@ class Moteur
     // from prefix sums so its cost does not depend on the width.
     struct Lissage
     {
-        std::vector<int> debut; // first bin averaged into each output bin
-        std::vector<int> fin;   // last bin (inclusive)
+        std::vector<int> debut;             // first bin averaged into each output bin
+        std::vector<int> fin;               // last bin (inclusive)
+        std::vector<double> inverseLargeur; // 1 / (fin - debut + 1)
 
         void preparer(int n, double hzParCase, double demiLargeur);
         void appliquer(const std::vector<float>& entree, std::vector<float>& sortie, std::vector<double>& cumul) const;
@@ -57,7 +59,7 @@ class Moteur
     int cases = 1025;
     int canaux = 2;
     int latence = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<Transformee> fft;
     std::vector<float> fenetre;
     float normalisation = 1.0f;
 
@@ -130,10 +132,13 @@ class Moteur
     void compenser(bool actif);
 
     // Per-frame results shared between the steps; sized with the bins.
-    std::vector<float> niveauFin;   // dB of `spectreFin`
-    std::vector<float> niveauTiers; // dB of `spectreTiers`
-    std::vector<float> facteurs;    // linear gain applied to each bin
-    float niveauTrame = -300.0f;    // loudest bin of the fine spectrum, dB
+    std::vector<float> niveauFin;         // dB of `spectreFin`
+    std::vector<float> niveauTiers;       // dB of `spectreTiers`
+    std::vector<float> niveauLarge;       // dB of `moyenneLarge`, for the balance
+    std::vector<float> niveauReference;   // dB of the balance's reference average
+    std::vector<float> facteurs;          // linear gain applied to each bin
+    std::vector<double> puissancesCourbe; // 10^(gainLisse / 10), for the level compensation
+    float niveauTrame = -300.0f;          // loudest bin of the fine spectrum, dB
     bool trameActive = false;
     float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)
 };

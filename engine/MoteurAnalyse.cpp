@@ -1,5 +1,7 @@
 #include "engine/Moteur.h"
 
+#include "engine/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,8 @@ namespace sorvelin
 
 namespace
 {
-// Levels are 10·log10 of a power on the scale of the unnormalised transform;
-// the floor keeps digital silence at -200 dB.
-inline float enDb(float puissance)
-{
-    return 10.0f * std::log10(puissance + 1e-20f);
-}
+// Levels (`enDb`) are 10·log10 of a power on the scale of the unnormalised
+// transform; the floor keeps digital silence at -200 dB.
 
 // Activity gate: a frame counts when it is above an absolute floor and
 // within a margin of the recent loudest frame, whose memory decays slowly.
@@ -73,13 +71,14 @@ void Moteur::mesurer()
     lissage24.appliquer(puissance, spectreFin, cumul);
     lissageTiers.appliquer(puissance, spectreTiers, cumul);
 
-    float l = -300.0f;
     for (size_t k = 0; k < nc; ++k)
     {
         niveauFin[k] = enDb(spectreFin[k]);
         niveauTiers[k] = enDb(spectreTiers[k]);
-        l = std::max(l, niveauFin[k]);
     }
+    float l = -300.0f;
+    for (size_t k = 0; k < nc; ++k)
+        l = std::max(l, niveauFin[k]);
     niveauTrame = l;
     // A frame whose power overflowed (a corrupt, absurdly large sample) would
     // pin the peak at +inf and freeze every long-term statistic for good: it
@@ -116,7 +115,7 @@ void Moteur::chercherFondamentale()
     // autocorrelation.
     for (size_t k = 0; k < (size_t) cases; ++k)
         autocorrelation[2 * k] = puissance[k];
-    fft->performRealOnlyInverseTransform(autocorrelation.data());
+    fft->inverse(autocorrelation.data());
 
     const float* r = autocorrelation.data();
     if (r[0] <= energieMinimale)
@@ -242,6 +241,14 @@ void Moteur::calculerGain(const Reglages& reglages)
     const float pentePersistance = 2.0f + 2.5f * j;
     const float coupeMax = 18.0f * j;
 
+    // The balance's levels, in a loop of their own that runs on vector registers.
+    if (equilibre)
+        for (size_t k = 0; k < (size_t) cases; ++k)
+        {
+            niveauLarge[k] = enDb(moyenneLarge[k]);
+            niveauReference[k] = enDb(reference[k]);
+        }
+
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
         const double f = (double) k * hzParCase;
@@ -252,7 +259,7 @@ void Moteur::calculerGain(const Reglages& reglages)
         if (equilibre && wB > 0.0f)
         {
             const float limite = f < debutLevee ? 0.0f : ((instrument || f > 6000.0) ? 2.0f : 4.0f);
-            const float ecart = enDb(moyenneLarge[k]) - enDb(reference[k]);
+            const float ecart = niveauLarge[k] - niveauReference[k];
             float v = std::min(ecart, limite);
             if (ecart < -coupeEquilibreMax)
                 v = -coupeEquilibreMax;
@@ -296,6 +303,10 @@ void Moteur::calculerGain(const Reglages& reglages)
 
 void Moteur::compenser(bool actif)
 {
+    // The curve's power factors, in a loop of their own that runs on vector registers.
+    for (size_t k = 0; k < (size_t) cases; ++k)
+        puissancesCourbe[k] = puissanceDeDb(gainLisse[k]);
+
     float minimum = 0.0f;
     double pz = 0.0, pc = 0.0;
     for (size_t k = 0; k < (size_t) cases; ++k)
@@ -303,7 +314,7 @@ void Moteur::compenser(bool actif)
         minimum = std::min(minimum, gainLisse[k]);
         const double pondere = (double) puissance[k] * zone[k];
         pz += pondere;
-        pc += pondere * std::pow(10.0, gainLisse[k] / 10.0);
+        pc += pondere * puissancesCourbe[k];
     }
     coupeMaximale = minimum;
 

@@ -1,5 +1,7 @@
 #include "engine/Moteur.h"
 
+#include "engine/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +35,7 @@ void Moteur::transformer()
         for (size_t k = 0; k < n; ++k)
             s[k] = fenetre[k] * t[k];
         std::fill(s.begin() + (std::ptrdiff_t) n, s.end(), 0.0f);
-        fft->performRealOnlyForwardTransform(s.data(), true);
+        fft->directe(s.data());
     }
 }
 
@@ -59,7 +61,7 @@ void Moteur::resynthetiser(const Reglages& reglages)
     const bool appliquer = cases > 0 && reglages.actif;
     if (appliquer)
         for (size_t k = 0; k < (size_t) cases; ++k)
-            facteurs[k] = std::pow(10.0f, (zone[k] * compensation + gainLisse[k]) / 20.0f);
+            facteurs[k] = gainDeDb(zone[k] * compensation + gainLisse[k]);
 
     const auto n = (size_t) taille;
     for (int c = 0; c < canaux; ++c)
@@ -71,7 +73,7 @@ void Moteur::resynthetiser(const Reglages& reglages)
                 s[2 * k] *= facteurs[k];
                 s[2 * k + 1] *= facteurs[k];
             }
-        fft->performRealOnlyInverseTransform(s.data());
+        fft->inverse(s.data());
 
         auto& acc = sorties[(size_t) c];
         for (size_t k = 0; k < n; ++k)

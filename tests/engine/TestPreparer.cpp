@@ -29,7 +29,7 @@ TEST(MoteurPreparer, taillesSelonLaFrequence)
         EXPECT_EQ(m.canaux, c.canaux);
         EXPECT_EQ(m.latence, n);
         ASSERT_NE(m.fft, nullptr);
-        EXPECT_EQ(m.fft->getSize(), n);
+        EXPECT_EQ(m.fft->taille(), n);
         EXPECT_EQ(m.fenetre.size(), (size_t) n);
         EXPECT_NEAR(m.normalisation, 0.5f, 1e-6f);
 
