@@ -84,3 +84,14 @@ function(sorvelin_lier cible)
   target_compile_definitions(${cible} PRIVATE
     $<TARGET_PROPERTY:Sorvelin,COMPILE_DEFINITIONS>)
 endfunction()
+
+# One executable per source file of a folder (tools, benchmarks), named after
+# the file and linked like the tests.
+function(sorvelin_executables dossier)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dossier}/*.cpp")
+  foreach(source ${sources})
+    get_filename_component(nom "${source}" NAME_WE)
+    add_executable(${nom} "${source}")
+    sorvelin_lier(${nom})
+  endforeach()
+endfunction()
