@@ -15,6 +15,10 @@ constexpr size_t tailleEntete = 8;
 // Period at which the reading thread looks for its exit request.
 constexpr int periodeLecture = 100;
 constexpr int delaiArretLecture = 1000;
+// What a frame waiting for the message thread costs beyond its payload (its
+// message object, its block and its place in the queue): counted with the
+// payload, so that a flood of tiny frames is bounded like a few large ones.
+constexpr size_t surcoutTrame = 128;
 
 #ifdef MSG_NOSIGNAL
 constexpr int drapeauxEnvoi = MSG_DONTWAIT | MSG_NOSIGNAL;
@@ -55,11 +59,11 @@ namespace
 template <typename Jeton, typename Appel> class Rappel : public juce::MessageManager::MessageBase
 {
   public:
-    Rappel(std::shared_ptr<Jeton> j, Appel a, juce::MemoryBlock b)
-        : jeton(std::move(j)), appel(std::move(a)), bloc(std::move(b))
+    Rappel(std::shared_ptr<Jeton> j, Appel a, juce::MemoryBlock b, size_t c = 0)
+        : jeton(std::move(j)), appel(std::move(a)), bloc(std::move(b)), charge(c)
     {
     }
-    ~Rappel() override { jeton->enAttente -= bloc.getSize(); }
+    ~Rappel() override { jeton->enAttente -= charge; }
 
     void messageCallback() override
     {
@@ -72,6 +76,7 @@ template <typename Jeton, typename Appel> class Rappel : public juce::MessageMan
     std::shared_ptr<Jeton> jeton;
     Appel appel;
     juce::MemoryBlock bloc;
+    const size_t charge;
 };
 } // namespace
 
@@ -252,7 +257,7 @@ void Liaison::lireEnBoucle()
 
         // Frames not yet handled by the message thread are bounded: reading
         // pauses until it catches up.
-        while (surFilMessages && jeton->enAttente.load() + taille > attenteMax)
+        while (surFilMessages && jeton->enAttente.load() + taille + surcoutTrame > attenteMax)
         {
             if (lecture->threadShouldExit())
                 return;
@@ -287,8 +292,9 @@ void Liaison::livrer(juce::MemoryBlock bloc)
     const auto appel = [](Liaison& l, const juce::MemoryBlock& b) { l.messageReceived(b); };
     if (surFilMessages)
     {
-        jeton->enAttente += bloc.getSize();
-        (new Rappel<Jeton, decltype(appel)>(jeton, appel, std::move(bloc)))->post();
+        const size_t charge = bloc.getSize() + surcoutTrame;
+        jeton->enAttente += charge;
+        (new Rappel<Jeton, decltype(appel)>(jeton, appel, std::move(bloc), charge))->post();
         return;
     }
     const juce::ScopedLock garde(jeton->verrou);

@@ -28,7 +28,8 @@ class Liaison
     // Longest a send may wait for the peer to make room, in milliseconds.
     static constexpr int delaiEnvoi = 50;
     // Received bytes allowed to wait for the message thread before reading
-    // pauses (and TCP slows the peer down).
+    // pauses (and TCP slows the peer down), each frame counted with the
+    // memory it holds beyond its payload.
     static constexpr size_t attenteMax = 4u << 20;
 
     Liaison(bool callbacksOnMessageThread, juce::uint32 magicMessageHeaderNumber);

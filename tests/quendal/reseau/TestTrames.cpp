@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 // What travels on the socket, and what the instance does with frames a
 // controller would never send.
@@ -117,6 +121,47 @@ TEST_F(Brut, UnPairQuiNeLitJamaisNeBloquePersonne)
     const double fin = aides::maintenant();
     processeur.reset();
     EXPECT_LT(aides::maintenant() - fin, 3000.0);
+}
+
+TEST_F(Brut, LesPetitesTramesEnAttenteDuFilDesMessagesRestentPeuNombreuses)
+{
+    // The message thread is busy elsewhere (here: in this loop). Frames of one
+    // byte cost far more memory than their payload once queued for it, so
+    // reading must pause after a modest number of them and TCP hold the peer.
+    constexpr size_t parTrame = 9;
+    std::vector<juce::uint8> paquet(parTrame * 7000);
+    for (size_t i = 0; i < paquet.size(); i += parTrame)
+    {
+        const juce::uint32 entete[2] = {juce::ByteOrder::swapIfBigEndian(magieQuendal),
+                                        juce::ByteOrder::swapIfBigEndian(1u)};
+        std::memcpy(paquet.data() + i, entete, 8);
+        paquet[i + 8] = ' ';
+    }
+    const int fd = pair.pair->getRawSocketHandle();
+    const size_t objectif = 16u << 20; // close to two million frames
+    size_t envoye = 0;
+    bool retenu = false;
+    while (envoye < objectif)
+    {
+        const size_t debut = envoye % paquet.size();
+        const auto k = ::send(fd, paquet.data() + debut, paquet.size() - debut, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (k > 0)
+            envoye += (size_t) k;
+        else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        {
+            pollfd attente{fd, POLLOUT, 0};
+            if (::poll(&attente, 1, 500) == 0)
+            {
+                retenu = true;
+                break;
+            }
+        }
+        else
+            break;
+    }
+    EXPECT_TRUE(retenu);
+    EXPECT_LT(envoye, objectif / 8);
+    EXPECT_TRUE(processeur->membre.connecte);
 }
 
 TEST(Membre, LaDestructionPendantUneConnexionEnAttenteResteBornee)
