@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -98,7 +99,34 @@ bool Liaison::connectToSocket(const juce::String& hostName, int portNumber, int 
     auto s = std::make_unique<juce::StreamingSocket>();
     if (!s->connect(hostName, portNumber, timeOutMillisecs))
         return false;
+    // Such a connection would echo this end's own frames back to it and hold
+    // the port a controller needs, with nothing ever ending it.
+    if (versSoiMeme(s->getRawSocketHandle()))
+        return false;
     return adopter(std::move(s));
+}
+
+bool Liaison::versSoiMeme(int poignee)
+{
+    sockaddr_storage locale{}, distante{};
+    socklen_t tailleLocale = sizeof(locale), tailleDistante = sizeof(distante);
+    if (::getsockname(poignee, reinterpret_cast<sockaddr*>(&locale), &tailleLocale) != 0 ||
+        ::getpeername(poignee, reinterpret_cast<sockaddr*>(&distante), &tailleDistante) != 0 ||
+        locale.ss_family != distante.ss_family)
+        return false;
+    if (locale.ss_family == AF_INET)
+    {
+        const auto& a = reinterpret_cast<const sockaddr_in&>(locale);
+        const auto& b = reinterpret_cast<const sockaddr_in&>(distante);
+        return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+    }
+    if (locale.ss_family == AF_INET6)
+    {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(locale);
+        const auto& b = reinterpret_cast<const sockaddr_in6&>(distante);
+        return a.sin6_port == b.sin6_port && std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof(a.sin6_addr)) == 0;
+    }
+    return false;
 }
 
 bool Liaison::adopter(std::unique_ptr<juce::StreamingSocket> nouvelle)

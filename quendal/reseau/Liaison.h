@@ -50,6 +50,11 @@ class Liaison
     // partial write closes the connection, since the framing is then lost.
     bool sendMessage(const juce::MemoryBlock& message);
 
+    // True when a connected socket is its own peer. A connection attempt to a
+    // local port nobody listens on can be answered by the attempting socket
+    // itself when the system happens to pick that same port for its end.
+    static bool versSoiMeme(int poignee);
+
     virtual void connectionMade() = 0;
     virtual void connectionLost() = 0;
     virtual void messageReceived(const juce::MemoryBlock& message) = 0;

@@ -164,6 +164,49 @@ TEST_F(Brut, LesPetitesTramesEnAttenteDuFilDesMessagesRestentPeuNombreuses)
     EXPECT_TRUE(processeur->membre.connecte);
 }
 
+TEST(Liaison, ReconnaitUneConnexionASoiMeme)
+{
+    const auto adresse = [](int port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons((uint16_t) port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    };
+    const auto portDe = [](int fd)
+    {
+        sockaddr_in a{};
+        socklen_t n = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        return (int) ntohs(a.sin_port);
+    };
+
+    // What an attempt on a port nobody listens on ends in when the system
+    // picks that very port for the attempting end.
+    const int soi = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(soi, 0);
+    auto a = adresse(0);
+    ASSERT_EQ(::bind(soi, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    a = adresse(portDe(soi));
+    ASSERT_EQ(::connect(soi, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    EXPECT_TRUE(Liaison::versSoiMeme(soi));
+    ::close(soi);
+
+    const int ecoute = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    a = adresse(0);
+    ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(ecoute, 1), 0);
+    a = adresse(portDe(ecoute));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    EXPECT_FALSE(Liaison::versSoiMeme(client));
+    EXPECT_FALSE(Liaison::versSoiMeme(ecoute));
+    EXPECT_FALSE(Liaison::versSoiMeme(-1));
+    ::close(client);
+    ::close(ecoute);
+}
+
 TEST(Membre, LaDestructionPendantUneConnexionEnAttenteResteBornee)
 {
     // A listener whose queue is full leaves connection attempts pending.
