@@ -9,6 +9,10 @@ namespace quendal::reseau
 namespace
 {
 // Nesting depth of the JSON text, counting brackets outside strings only.
+// The framework's parser is laxer than JSON: it also reads strings between
+// single quotes, and after a minus sign it takes any character (a quote, a
+// bracket) as the number's first digit. Either would make this count miss
+// brackets it then recurses into, so both are refused here; neither is JSON.
 bool profondeurAcceptable(const char* texte, size_t taille)
 {
     int profondeur = 0;
@@ -28,6 +32,8 @@ bool profondeurAcceptable(const char* texte, size_t taille)
         }
         else if (c == '"')
             dansChaine = true;
+        else if (c == '\'' || (c == '-' && (i + 1 == taille || texte[i + 1] < '0' || texte[i + 1] > '9')))
+            return false;
         else if (c == '[' || c == '{')
         {
             if (++profondeur > profondeurMax)

@@ -44,6 +44,13 @@ TEST(Decoder, RefuseCeQuiNEstPasUnObjetJson)
         std::string(100000, '['),
         std::string(100000, '{'),
         std::string(profondeurMax + 1, '[') + std::string(profondeurMax + 1, ']'),
+        // What the framework's parser accepts beyond JSON could hide deep
+        // nesting: a double quote inside single quotes, or read as a number
+        // after a minus sign, and closing brackets read as numbers.
+        "{\"a\": ['\"', " + std::string(200000, '['),
+        "{\"a\": [- \", " + std::string(200000, '['),
+        "{\"a\": " + juce::String::repeatedString("[-],", 100000).toStdString(),
+        "{\"a\": " + juce::String::repeatedString("[-} ,", 100000).toStdString(),
     };
     for (const auto& texte : cas)
         EXPECT_TRUE(decoderTexte(texte).isVoid()) << texte.substr(0, 40);
@@ -55,4 +62,5 @@ TEST(Decoder, AccepteLImbricationRaisonnableEtLesCrochetsDansLesChaines)
     EXPECT_TRUE(decoderTexte(profond).isObject());
     const auto crochets = "{\"type\": \"" + std::string(1000, '[') + "\\\"{{\"}";
     EXPECT_TRUE(decoderTexte(crochets).isObject());
+    EXPECT_TRUE(decoderTexte("{\"type\": \"l'autre [ - \", \"n\": [-1, -0.5e-3, 2E-2, -7]}").isObject());
 }
