@@ -83,7 +83,8 @@ TEST(Controleur, UnAccueilImpossibleNeFaitPasTournerLeFilAVide)
 {
     aides::Temoin temoin;
     const auto avant = fils();
-    const int port = temoin.controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts);
+    const int port =
+        temoin.controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts);
     ASSERT_NE(port, 0);
     // The listening thread.
     const int statistiques = statistiquesDuNouveauFil(avant, fils());
