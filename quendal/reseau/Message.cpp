@@ -8,14 +8,16 @@ namespace quendal::reseau
 
 namespace
 {
-// Nesting depth of the JSON text, counting brackets outside strings only.
+// Nesting depth of the JSON text and members per object, counting brackets
+// and colons outside strings only.
 // The framework's parser is laxer than JSON: it also reads strings between
 // single quotes, and after a minus sign it takes any character (a quote, a
 // bracket) as the number's first digit. Either would make this count miss
 // brackets it then recurses into, so both are refused here; neither is JSON.
-bool profondeurAcceptable(const char* texte, size_t taille)
+bool structureAcceptable(const char* texte, size_t taille)
 {
     int profondeur = 0;
+    int membres[profondeurMax + 1] = {};
     bool dansChaine = false;
     bool echappe = false;
     for (size_t i = 0; i < taille; ++i)
@@ -38,9 +40,12 @@ bool profondeurAcceptable(const char* texte, size_t taille)
         {
             if (++profondeur > profondeurMax)
                 return false;
+            membres[profondeur] = 0;
         }
         else if (c == ']' || c == '}')
             --profondeur;
+        else if (c == ':' && profondeur > 0 && ++membres[profondeur] > membresMax)
+            return false;
     }
     return true;
 }
@@ -60,7 +65,7 @@ juce::var decoder(const void* donnees, size_t taille)
     // JSON text never holds a zero byte; the framework's strings would stop there.
     if (std::memchr(texte, 0, taille) != nullptr)
         return {};
-    if (!juce::CharPointer_UTF8::isValidString(texte, (int) taille) || !profondeurAcceptable(texte, taille))
+    if (!juce::CharPointer_UTF8::isValidString(texte, (int) taille) || !structureAcceptable(texte, taille))
         return {};
 
     juce::var resultat;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace quendal::reseau;
 
 namespace
@@ -11,6 +14,15 @@ namespace
 juce::var decoderTexte(const std::string& texte)
 {
     return decoder(texte.data(), texte.size());
+}
+
+// An object of `nombre` members, each made by `membre` from its number.
+std::string objetDe(int nombre, const std::function<std::string(int)>& membre)
+{
+    std::string texte = "{";
+    for (int i = 0; i < nombre; ++i)
+        texte += (i > 0 ? ", " : "") + membre(i);
+    return texte + "}";
 }
 } // namespace
 
@@ -51,6 +63,7 @@ TEST(Decoder, RefuseCeQuiNEstPasUnObjetJson)
         "{\"a\": [- \", " + std::string(200000, '['),
         "{\"a\": " + juce::String::repeatedString("[-],", 100000).toStdString(),
         "{\"a\": " + juce::String::repeatedString("[-} ,", 100000).toStdString(),
+        objetDe(membresMax + 1, [](int i) { return "\"" + std::to_string(i) + "\": 0"; }),
     };
     for (const auto& texte : cas)
         EXPECT_TRUE(decoderTexte(texte).isVoid()) << texte.substr(0, 40);
@@ -63,4 +76,13 @@ TEST(Decoder, AccepteLImbricationRaisonnableEtLesCrochetsDansLesChaines)
     const auto crochets = "{\"type\": \"" + std::string(1000, '[') + "\\\"{{\"}";
     EXPECT_TRUE(decoderTexte(crochets).isObject());
     EXPECT_TRUE(decoderTexte("{\"type\": \"l'autre [ - \", \"n\": [-1, -0.5e-3, 2E-2, -7]}").isObject());
+}
+
+TEST(Decoder, BorneLesMembresParObjetEtNonAuTotal)
+{
+    const auto membre = [](int i) { return "\"" + std::to_string(i) + "\": {\"a\": 1, \"b\": \"x:y\"}"; };
+    const auto plein = decoderTexte(objetDe(membresMax, membre));
+    ASSERT_TRUE(plein.isObject());
+    EXPECT_EQ(plein.getDynamicObject()->getProperties().size(), membresMax);
+    EXPECT_TRUE(decoderTexte(objetDe(membresMax + 1, membre)).isVoid());
 }
