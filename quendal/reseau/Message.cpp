@@ -8,7 +8,7 @@ namespace quendal::reseau
 
 namespace
 {
-// Nesting depth of the JSON text and members per object, counting brackets
+// Nesting depth and number of members of the JSON text, counting brackets
 // and colons outside strings only.
 // The framework's parser is laxer than JSON: it also reads strings between
 // single quotes, and after a minus sign it takes any character (a quote, a
@@ -17,7 +17,7 @@ namespace
 bool structureAcceptable(const char* texte, size_t taille)
 {
     int profondeur = 0;
-    int membres[profondeurMax + 1] = {};
+    int membres = 0;
     bool dansChaine = false;
     bool echappe = false;
     for (size_t i = 0; i < taille; ++i)
@@ -40,11 +40,10 @@ bool structureAcceptable(const char* texte, size_t taille)
         {
             if (++profondeur > profondeurMax)
                 return false;
-            membres[profondeur] = 0;
         }
         else if (c == ']' || c == '}')
             --profondeur;
-        else if (c == ':' && profondeur > 0 && ++membres[profondeur] > membresMax)
+        else if (c == ':' && ++membres > membresMax)
             return false;
     }
     return true;
@@ -67,6 +66,12 @@ juce::var decoder(const void* donnees, size_t taille)
         return {};
     if (!juce::CharPointer_UTF8::isValidString(texte, (int) taille) || !structureAcceptable(texte, taille))
         return {};
+
+    // The names of earlier messages are no longer used once those are
+    // handled: dropping them now keeps a peer sending ever new names from
+    // growing the pool (which the framework only trims every 30 seconds),
+    // and with it the cost of every insertion.
+    juce::StringPool::getGlobalPool().garbageCollect();
 
     juce::var resultat;
     if (juce::JSON::parse(juce::String::fromUTF8(texte, (int) taille), resultat).failed())

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <malloc.h>
 #include <string>
 
 using namespace quendal::reseau;
@@ -78,11 +79,29 @@ TEST(Decoder, AccepteLImbricationRaisonnableEtLesCrochetsDansLesChaines)
     EXPECT_TRUE(decoderTexte("{\"type\": \"l'autre [ - \", \"n\": [-1, -0.5e-3, 2E-2, -7]}").isObject());
 }
 
-TEST(Decoder, BorneLesMembresParObjetEtNonAuTotal)
+TEST(Decoder, BorneLesMembresDuMessage)
 {
-    const auto membre = [](int i) { return "\"" + std::to_string(i) + "\": {\"a\": 1, \"b\": \"x:y\"}"; };
-    const auto plein = decoderTexte(objetDe(membresMax, membre));
+    const auto plein =
+        decoderTexte(objetDe(membresMax, [](int i) { return "\"" + std::to_string(i) + "\": \"x:y\""; }));
     ASSERT_TRUE(plein.isObject());
     EXPECT_EQ(plein.getDynamicObject()->getProperties().size(), membresMax);
-    EXPECT_TRUE(decoderTexte(objetDe(membresMax + 1, membre)).isVoid());
+    // Spread over small objects, one member too many.
+    const auto petits = objetDe(membresMax / 2 + 1, [](int i) { return "\"" + std::to_string(i) + "\": {\"a\": 1}"; });
+    EXPECT_TRUE(decoderTexte(petits).isVoid());
+}
+
+TEST(Decoder, NeGardePasLesNomsDesMessagesPrecedents)
+{
+    // Frames full of names never seen before, as a hostile peer would send:
+    // the framework pools every member name, and the pool must not keep
+    // those of messages already handled.
+    const auto avant = (long long) mallinfo2().uordblks;
+    for (int trame = 0; trame < 10; ++trame)
+    {
+        const auto texte = objetDe(
+            membresMax, [trame](int i)
+            { return "\"" + std::string(100, 'n') + std::to_string(trame) + "_" + std::to_string(i) + "\": 0"; });
+        ASSERT_TRUE(decoderTexte(texte).isObject());
+    }
+    EXPECT_LT((long long) mallinfo2().uordblks - avant, 3ll << 20);
 }
