@@ -71,6 +71,10 @@ class Controleur::Accueil : public juce::Thread
             std::unique_ptr<juce::StreamingSocket> socket(controleur.ecoute->waitForNextConnection());
             if (socket != nullptr)
                 controleur.accepter(std::move(socket));
+            else
+                // Out of descriptors, say: the connection stays queued and
+                // the listener ready, so trying again at once would spin.
+                wait(periodeAccueil);
         }
     }
 

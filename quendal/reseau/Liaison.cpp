@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -15,6 +16,10 @@ constexpr size_t tailleEntete = 8;
 // Period at which the reading thread looks for its exit request.
 constexpr int periodeLecture = 100;
 constexpr int delaiArretLecture = 1000;
+// What a frame waiting for the message thread costs beyond its payload (its
+// message object, its block and its place in the queue): counted with the
+// payload, so that a flood of tiny frames is bounded like a few large ones.
+constexpr size_t surcoutTrame = 128;
 
 #ifdef MSG_NOSIGNAL
 constexpr int drapeauxEnvoi = MSG_DONTWAIT | MSG_NOSIGNAL;
@@ -55,11 +60,11 @@ namespace
 template <typename Jeton, typename Appel> class Rappel : public juce::MessageManager::MessageBase
 {
   public:
-    Rappel(std::shared_ptr<Jeton> j, Appel a, juce::MemoryBlock b)
-        : jeton(std::move(j)), appel(std::move(a)), bloc(std::move(b))
+    Rappel(std::shared_ptr<Jeton> j, Appel a, juce::MemoryBlock b, size_t c = 0)
+        : jeton(std::move(j)), appel(std::move(a)), bloc(std::move(b)), charge(c)
     {
     }
-    ~Rappel() override { jeton->enAttente -= bloc.getSize(); }
+    ~Rappel() override { jeton->enAttente -= charge; }
 
     void messageCallback() override
     {
@@ -72,6 +77,7 @@ template <typename Jeton, typename Appel> class Rappel : public juce::MessageMan
     std::shared_ptr<Jeton> jeton;
     Appel appel;
     juce::MemoryBlock bloc;
+    const size_t charge;
 };
 } // namespace
 
@@ -93,7 +99,34 @@ bool Liaison::connectToSocket(const juce::String& hostName, int portNumber, int 
     auto s = std::make_unique<juce::StreamingSocket>();
     if (!s->connect(hostName, portNumber, timeOutMillisecs))
         return false;
+    // Such a connection would echo this end's own frames back to it and hold
+    // the port a controller needs, with nothing ever ending it.
+    if (versSoiMeme(s->getRawSocketHandle()))
+        return false;
     return adopter(std::move(s));
+}
+
+bool Liaison::versSoiMeme(int poignee)
+{
+    sockaddr_storage locale{}, distante{};
+    socklen_t tailleLocale = sizeof(locale), tailleDistante = sizeof(distante);
+    if (::getsockname(poignee, reinterpret_cast<sockaddr*>(&locale), &tailleLocale) != 0 ||
+        ::getpeername(poignee, reinterpret_cast<sockaddr*>(&distante), &tailleDistante) != 0 ||
+        locale.ss_family != distante.ss_family)
+        return false;
+    if (locale.ss_family == AF_INET)
+    {
+        const auto& a = reinterpret_cast<const sockaddr_in&>(locale);
+        const auto& b = reinterpret_cast<const sockaddr_in&>(distante);
+        return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+    }
+    if (locale.ss_family == AF_INET6)
+    {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(locale);
+        const auto& b = reinterpret_cast<const sockaddr_in6&>(distante);
+        return a.sin6_port == b.sin6_port && std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof(a.sin6_addr)) == 0;
+    }
+    return false;
 }
 
 bool Liaison::adopter(std::unique_ptr<juce::StreamingSocket> nouvelle)
@@ -252,7 +285,7 @@ void Liaison::lireEnBoucle()
 
         // Frames not yet handled by the message thread are bounded: reading
         // pauses until it catches up.
-        while (surFilMessages && jeton->enAttente.load() + taille > attenteMax)
+        while (surFilMessages && jeton->enAttente.load() + taille + surcoutTrame > attenteMax)
         {
             if (lecture->threadShouldExit())
                 return;
@@ -287,8 +320,9 @@ void Liaison::livrer(juce::MemoryBlock bloc)
     const auto appel = [](Liaison& l, const juce::MemoryBlock& b) { l.messageReceived(b); };
     if (surFilMessages)
     {
-        jeton->enAttente += bloc.getSize();
-        (new Rappel<Jeton, decltype(appel)>(jeton, appel, std::move(bloc)))->post();
+        const size_t charge = bloc.getSize() + surcoutTrame;
+        jeton->enAttente += charge;
+        (new Rappel<Jeton, decltype(appel)>(jeton, appel, std::move(bloc), charge))->post();
         return;
     }
     const juce::ScopedLock garde(jeton->verrou);

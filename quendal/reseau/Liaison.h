@@ -28,7 +28,8 @@ class Liaison
     // Longest a send may wait for the peer to make room, in milliseconds.
     static constexpr int delaiEnvoi = 50;
     // Received bytes allowed to wait for the message thread before reading
-    // pauses (and TCP slows the peer down).
+    // pauses (and TCP slows the peer down), each frame counted with the
+    // memory it holds beyond its payload.
     static constexpr size_t attenteMax = 4u << 20;
 
     Liaison(bool callbacksOnMessageThread, juce::uint32 magicMessageHeaderNumber);
@@ -48,6 +49,11 @@ class Liaison
     // tailleMax, or when the peer leaves no room for delaiEnvoi; a failed or
     // partial write closes the connection, since the framing is then lost.
     bool sendMessage(const juce::MemoryBlock& message);
+
+    // True when a connected socket is its own peer. A connection attempt to a
+    // local port nobody listens on can be answered by the attempting socket
+    // itself when the system happens to pick that same port for its end.
+    static bool versSoiMeme(int poignee);
 
     virtual void connectionMade() = 0;
     virtual void connectionLost() = 0;

@@ -8,10 +8,16 @@ namespace quendal::reseau
 
 namespace
 {
-// Nesting depth of the JSON text, counting brackets outside strings only.
-bool profondeurAcceptable(const char* texte, size_t taille)
+// Nesting depth and number of members of the JSON text, counting brackets
+// and colons outside strings only.
+// The framework's parser is laxer than JSON: it also reads strings between
+// single quotes, and after a minus sign it takes any character (a quote, a
+// bracket) as the number's first digit. Either would make this count miss
+// brackets it then recurses into, so both are refused here; neither is JSON.
+bool structureAcceptable(const char* texte, size_t taille)
 {
     int profondeur = 0;
+    int membres = 0;
     bool dansChaine = false;
     bool echappe = false;
     for (size_t i = 0; i < taille; ++i)
@@ -28,6 +34,8 @@ bool profondeurAcceptable(const char* texte, size_t taille)
         }
         else if (c == '"')
             dansChaine = true;
+        else if (c == '\'' || (c == '-' && (i + 1 == taille || texte[i + 1] < '0' || texte[i + 1] > '9')))
+            return false;
         else if (c == '[' || c == '{')
         {
             if (++profondeur > profondeurMax)
@@ -35,6 +43,8 @@ bool profondeurAcceptable(const char* texte, size_t taille)
         }
         else if (c == ']' || c == '}')
             --profondeur;
+        else if (c == ':' && ++membres > membresMax)
+            return false;
     }
     return true;
 }
@@ -54,8 +64,14 @@ juce::var decoder(const void* donnees, size_t taille)
     // JSON text never holds a zero byte; the framework's strings would stop there.
     if (std::memchr(texte, 0, taille) != nullptr)
         return {};
-    if (!juce::CharPointer_UTF8::isValidString(texte, (int) taille) || !profondeurAcceptable(texte, taille))
+    if (!juce::CharPointer_UTF8::isValidString(texte, (int) taille) || !structureAcceptable(texte, taille))
         return {};
+
+    // The names of earlier messages are no longer used once those are
+    // handled: dropping them now keeps a peer sending ever new names from
+    // growing the pool (which the framework only trims every 30 seconds),
+    // and with it the cost of every insertion.
+    juce::StringPool::getGlobalPool().garbageCollect();
 
     juce::var resultat;
     if (juce::JSON::parse(juce::String::fromUTF8(texte, (int) taille), resultat).failed())

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <malloc.h>
+#include <string>
+
 using namespace quendal::reseau;
 
 namespace
@@ -11,6 +15,15 @@ namespace
 juce::var decoderTexte(const std::string& texte)
 {
     return decoder(texte.data(), texte.size());
+}
+
+// An object of `nombre` members, each made by `membre` from its number.
+std::string objetDe(int nombre, const std::function<std::string(int)>& membre)
+{
+    std::string texte = "{";
+    for (int i = 0; i < nombre; ++i)
+        texte += (i > 0 ? ", " : "") + membre(i);
+    return texte + "}";
 }
 } // namespace
 
@@ -44,6 +57,14 @@ TEST(Decoder, RefuseCeQuiNEstPasUnObjetJson)
         std::string(100000, '['),
         std::string(100000, '{'),
         std::string(profondeurMax + 1, '[') + std::string(profondeurMax + 1, ']'),
+        // What the framework's parser accepts beyond JSON could hide deep
+        // nesting: a double quote inside single quotes, or read as a number
+        // after a minus sign, and closing brackets read as numbers.
+        "{\"a\": ['\"', " + std::string(200000, '['),
+        "{\"a\": [- \", " + std::string(200000, '['),
+        "{\"a\": " + juce::String::repeatedString("[-],", 100000).toStdString(),
+        "{\"a\": " + juce::String::repeatedString("[-} ,", 100000).toStdString(),
+        objetDe(membresMax + 1, [](int i) { return "\"" + std::to_string(i) + "\": 0"; }),
     };
     for (const auto& texte : cas)
         EXPECT_TRUE(decoderTexte(texte).isVoid()) << texte.substr(0, 40);
@@ -55,4 +76,32 @@ TEST(Decoder, AccepteLImbricationRaisonnableEtLesCrochetsDansLesChaines)
     EXPECT_TRUE(decoderTexte(profond).isObject());
     const auto crochets = "{\"type\": \"" + std::string(1000, '[') + "\\\"{{\"}";
     EXPECT_TRUE(decoderTexte(crochets).isObject());
+    EXPECT_TRUE(decoderTexte("{\"type\": \"l'autre [ - \", \"n\": [-1, -0.5e-3, 2E-2, -7]}").isObject());
+}
+
+TEST(Decoder, BorneLesMembresDuMessage)
+{
+    const auto plein =
+        decoderTexte(objetDe(membresMax, [](int i) { return "\"" + std::to_string(i) + "\": \"x:y\""; }));
+    ASSERT_TRUE(plein.isObject());
+    EXPECT_EQ(plein.getDynamicObject()->getProperties().size(), membresMax);
+    // Spread over small objects, one member too many.
+    const auto petits = objetDe(membresMax / 2 + 1, [](int i) { return "\"" + std::to_string(i) + "\": {\"a\": 1}"; });
+    EXPECT_TRUE(decoderTexte(petits).isVoid());
+}
+
+TEST(Decoder, NeGardePasLesNomsDesMessagesPrecedents)
+{
+    // Frames full of names never seen before, as a hostile peer would send:
+    // the framework pools every member name, and the pool must not keep
+    // those of messages already handled.
+    const auto avant = (long long) mallinfo2().uordblks;
+    for (int trame = 0; trame < 10; ++trame)
+    {
+        const auto texte = objetDe(
+            membresMax, [trame](int i)
+            { return "\"" + std::string(100, 'n') + std::to_string(trame) + "_" + std::to_string(i) + "\": 0"; });
+        ASSERT_TRUE(decoderTexte(texte).isObject());
+    }
+    EXPECT_LT((long long) mallinfo2().uordblks - avant, 3ll << 20);
 }

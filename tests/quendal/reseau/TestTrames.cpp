@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 // What travels on the socket, and what the instance does with frames a
 // controller would never send.
@@ -117,6 +121,90 @@ TEST_F(Brut, UnPairQuiNeLitJamaisNeBloquePersonne)
     const double fin = aides::maintenant();
     processeur.reset();
     EXPECT_LT(aides::maintenant() - fin, 3000.0);
+}
+
+TEST_F(Brut, LesPetitesTramesEnAttenteDuFilDesMessagesRestentPeuNombreuses)
+{
+    // The message thread is busy elsewhere (here: in this loop). Frames of one
+    // byte cost far more memory than their payload once queued for it, so
+    // reading must pause after a modest number of them and TCP hold the peer.
+    constexpr size_t parTrame = 9;
+    std::vector<juce::uint8> paquet(parTrame * 7000);
+    for (size_t i = 0; i < paquet.size(); i += parTrame)
+    {
+        const juce::uint32 entete[2] = {juce::ByteOrder::swapIfBigEndian(magieQuendal),
+                                        juce::ByteOrder::swapIfBigEndian(1u)};
+        std::memcpy(paquet.data() + i, entete, 8);
+        paquet[i + 8] = ' ';
+    }
+    const int fd = pair.pair->getRawSocketHandle();
+    const size_t objectif = 16u << 20; // close to two million frames
+    size_t envoye = 0;
+    bool retenu = false;
+    while (envoye < objectif)
+    {
+        const size_t debut = envoye % paquet.size();
+        const auto k = ::send(fd, paquet.data() + debut, paquet.size() - debut, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (k > 0)
+            envoye += (size_t) k;
+        else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        {
+            pollfd attente{fd, POLLOUT, 0};
+            if (::poll(&attente, 1, 500) == 0)
+            {
+                retenu = true;
+                break;
+            }
+        }
+        else
+            break;
+    }
+    EXPECT_TRUE(retenu);
+    EXPECT_LT(envoye, objectif / 8);
+    EXPECT_TRUE(processeur->membre.connecte);
+}
+
+TEST(Liaison, ReconnaitUneConnexionASoiMeme)
+{
+    const auto adresse = [](int port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons((uint16_t) port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    };
+    const auto portDe = [](int fd)
+    {
+        sockaddr_in a{};
+        socklen_t n = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        return (int) ntohs(a.sin_port);
+    };
+
+    // What an attempt on a port nobody listens on ends in when the system
+    // picks that very port for the attempting end.
+    const int soi = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(soi, 0);
+    auto a = adresse(0);
+    ASSERT_EQ(::bind(soi, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    a = adresse(portDe(soi));
+    ASSERT_EQ(::connect(soi, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    EXPECT_TRUE(Liaison::versSoiMeme(soi));
+    ::close(soi);
+
+    const int ecoute = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    a = adresse(0);
+    ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(ecoute, 1), 0);
+    a = adresse(portDe(ecoute));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    EXPECT_FALSE(Liaison::versSoiMeme(client));
+    EXPECT_FALSE(Liaison::versSoiMeme(ecoute));
+    EXPECT_FALSE(Liaison::versSoiMeme(-1));
+    ::close(client);
+    ::close(ecoute);
 }
 
 TEST(Membre, LaDestructionPendantUneConnexionEnAttenteResteBornee)
