@@ -1,5 +1,7 @@
 #include "quendal/reseau/Message.h"
 
+#include "quendal/Utf8.h"
+
 #include <cstring>
 #include <limits>
 
@@ -64,7 +66,9 @@ juce::var decoder(const void* donnees, size_t taille)
     // JSON text never holds a zero byte; the framework's strings would stop there.
     if (std::memchr(texte, 0, taille) != nullptr)
         return {};
-    if (!juce::CharPointer_UTF8::isValidString(texte, (int) taille) || !structureAcceptable(texte, taille))
+    // Strict UTF-8: the framework would read an overlong form as a bracket
+    // that the count below never sees.
+    if (!utf8Strict(texte, taille) || !structureAcceptable(texte, taille))
         return {};
 
     // The names of earlier messages are no longer used once those are

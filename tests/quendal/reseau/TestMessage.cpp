@@ -17,6 +17,14 @@ juce::var decoderTexte(const std::string& texte)
     return decoder(texte.data(), texte.size());
 }
 
+std::string repete(const std::string& motif, int fois)
+{
+    std::string texte;
+    for (int i = 0; i < fois; ++i)
+        texte += motif;
+    return texte;
+}
+
 // An object of `nombre` members, each made by `membre` from its number.
 std::string objetDe(int nombre, const std::function<std::string(int)>& membre)
 {
@@ -65,6 +73,10 @@ TEST(Decoder, RefuseCeQuiNEstPasUnObjetJson)
         "{\"a\": " + juce::String::repeatedString("[-],", 100000).toStdString(),
         "{\"a\": " + juce::String::repeatedString("[-} ,", 100000).toStdString(),
         objetDe(membresMax + 1, [](int i) { return "\"" + std::to_string(i) + "\": 0"; }),
+        // Overlong encodings of '[' and '{', which a lenient decoder turns
+        // into brackets the depth count never saw.
+        "{\"a\": " + repete("\xC1\x9B", 200000),
+        "{\"a\": " + repete("\xE0\x81\xBB", 200000),
     };
     for (const auto& texte : cas)
         EXPECT_TRUE(decoderTexte(texte).isVoid()) << texte.substr(0, 40);
