@@ -12,6 +12,9 @@ namespace
 constexpr double limiteOrdre11 = 56000.0;
 constexpr double limiteOrdre12 = 112000.0;
 
+// Where the displayed peak-hold spectrum starts, dB.
+constexpr float niveauVide = -120.0f;
+
 int ordreTrame(double frequence)
 {
     if (frequence <= limiteOrdre11)
@@ -26,12 +29,6 @@ void dimensionner(std::vector<std::vector<float>>& parCanal, int canaux, int lon
     parCanal.resize((size_t) canaux);
     for (auto& v : parCanal)
         v.assign((size_t) longueur, 0.0f);
-}
-
-void remettreAZero(std::vector<std::vector<float>>& parCanal)
-{
-    for (auto& v : parCanal)
-        std::fill(v.begin(), v.end(), 0.0f);
 }
 
 // Piecewise-linear frequency weights: zero below `debut`, a ramp up to 1 at
@@ -137,13 +134,16 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
         poidsEquilibreInstrument[k] = poidsInstrumentA(f, 60.0, 60.0);
     }
 
-    remettreAZero(trames);
-    remettreAZero(sorties);
-    remettreAZero(entrees);
-    remettreAZero(blocsSortie);
-    remettreAZero(retards);
-    for (auto* v : {&moyenne, &gainLisse, &masqueHarmoniquesLisse, &exces, &masqueFondamentalLisse})
-        std::fill(v->begin(), v->end(), 0.0f);
+    // Every buffer above starts from zero; the display record is sized here so
+    // that `traiter` never has to, and restarts from the floor only when the
+    // bin count changes.
+    if (courbes.spectre.size() != nc)
+    {
+        const juce::SpinLock::ScopedLockType garde(verrou);
+        courbes.spectre.assign(nc, niveauVide);
+        courbes.correction.assign(nc, 0.0f);
+    }
+
     fondamentale = 0.0f;
     position = 0;
     indexRetard = 0;

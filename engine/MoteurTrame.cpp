@@ -12,7 +12,6 @@ namespace
 {
 // How fast the displayed peak-hold spectrum falls, dB per frame.
 constexpr float chuteCrete = 0.28f;
-constexpr float niveauVide = -120.0f;
 } // namespace
 
 // One hop's worth of work: transforms, analysis and curve, resynthesis,
@@ -86,12 +85,6 @@ void Moteur::publier()
     const juce::SpinLock::ScopedLockType garde(verrou);
     courbes.hzParCase = frequence / taille;
     courbes.correctionMaximale = coupeMaximale;
-    if (courbes.spectre.size() != (size_t) cases)
-    {
-        // Only after a change of frame size: the one allocation a frame may make.
-        courbes.spectre.assign((size_t) cases, niveauVide);
-        courbes.correction.assign((size_t) cases, 0.0f);
-    }
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
         courbes.spectre[k] = std::max(courbes.spectre[k] - chuteCrete, niveauFin[k]);
