@@ -2,6 +2,7 @@
 
 #include "plugin/EtatAdmissible.h"
 #include "plugin/PluginEditor.h"
+#include "quendal/Geste.h"
 #include "quendal/Texte.h"
 
 #include <cmath>
@@ -309,9 +310,7 @@ void SorvelinProcessor::choisirAB(int s)
             // the host was promised: read it as 0, or bound it.
             const float lu = jeton.fromFirstOccurrenceOf("=", false, false).getFloatValue();
             const float valeur = std::isfinite(lu) ? juce::jlimit(0.0f, 1.0f, lu) : 0.0f;
-            p->beginChangeGesture();
-            p->setValueNotifyingHost(valeur);
-            p->endChangeGesture();
+            quendal::poserEnGeste(*p, valeur);
         }
     }
 

@@ -4,6 +4,7 @@
 // shared by the `sorvelin-rendu` command and its tests.
 
 #include "plugin/PluginProcessor.h"
+#include "quendal/Geste.h"
 #include "quendal/Texte.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -198,9 +199,7 @@ inline juce::String regler(SorvelinProcessor& p, const Commande& commande)
                        juce::String(plage.end) + fr(" (reçu « ") + texte + fr(" »).");
             normalise = param->convertTo0to1((float) v);
         }
-        param->beginChangeGesture();
-        param->setValueNotifyingHost(normalise);
-        param->endChangeGesture();
+        quendal::poserEnGeste(*param, normalise);
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "quendal/autoreglage/Auto.h"
 
+#include "quendal/Geste.h"
 #include "quendal/Texte.h"
 
 #include <climits>
@@ -277,9 +278,7 @@ void Auto::poser(const Valeurs& valeurs)
             continue;
         const auto& plage = p->getNormalisableRange();
         const float borne = juce::jlimit(plage.start, plage.end, valeur);
-        p->beginChangeGesture();
-        p->setValueNotifyingHost(p->convertTo0to1(borne));
-        p->endChangeGesture();
+        poserEnGeste(*p, p->convertTo0to1(borne));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "quendal/reseau/Membre.h"
 
+#include "quendal/Geste.h"
 #include "quendal/reseau/Liaison.h"
 #include "quendal/reseau/Message.h"
 
@@ -55,12 +56,6 @@ double decimal(float v)
     return (double) v;
 }
 
-void reglerGeste(juce::RangedAudioParameter& p, float normalise)
-{
-    p.beginChangeGesture();
-    p.setValueNotifyingHost(normalise);
-    p.endChangeGesture();
-}
 } // namespace
 
 class Membre::Connexion : public Liaison
@@ -240,7 +235,7 @@ void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
     membre.reglerValeur = [&parametres](const juce::String& id, float v)
     {
         if (auto* p = parametres.getParameter(id))
-            reglerGeste(*p, std::isnan(v) ? 0.0f : juce::jlimit(0.0f, 1.0f, v));
+            poserEnGeste(*p, std::isnan(v) ? 0.0f : juce::jlimit(0.0f, 1.0f, v));
     };
     membre.reglerBrut = [&parametres](const juce::String& id, float v)
     {
@@ -248,7 +243,7 @@ void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
         {
             const auto& plage = p->getNormalisableRange();
             const float brut = juce::jlimit(plage.start, plage.end, std::isnan(v) ? 0.0f : v);
-            reglerGeste(*p, p->convertTo0to1(brut));
+            poserEnGeste(*p, p->convertTo0to1(brut));
         }
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "quendal/Geste.h"
 
 #include <memory>
 
@@ -30,9 +31,7 @@ inline juce::RangedAudioParameter& parametre(SorvelinProcessor& p, const char* i
 inline void regler(SorvelinProcessor& p, const char* id, float valeur)
 {
     auto& param = parametre(p, id);
-    param.beginChangeGesture();
-    param.setValueNotifyingHost(param.convertTo0to1(valeur));
-    param.endChangeGesture();
+    quendal::poserEnGeste(param, param.convertTo0to1(valeur));
 }
 
 inline float brut(SorvelinProcessor& p, const char* id)
