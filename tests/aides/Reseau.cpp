@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -54,29 +53,6 @@ class PortsEssai : public testing::Environment
 
 [[maybe_unused]] testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new PortsEssai);
 } // namespace
-
-double maintenant()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool attendre(const std::function<bool()>& condition, int ms)
-{
-    const double fin = maintenant() + ms;
-    while (!condition())
-    {
-        if (maintenant() >= fin)
-            return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
-void pomper(int ms)
-{
-    attendre([] { return false; }, ms);
-}
 
 Temoin::Temoin()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aides/Attente.h"
 #include "quendal/reseau/Controleur.h"
 
 #include <juce_events/juce_events.h>
@@ -14,12 +15,6 @@
 // that no test ever talks to a controller running on the machine.
 namespace aides
 {
-
-// Pumps the message loop until `condition` holds or `ms` milliseconds passed.
-bool attendre(const std::function<bool()>& condition, int ms);
-void pomper(int ms);
-// Milliseconds since an arbitrary origin.
-double maintenant();
 
 // A controller that records everything it receives.
 class Temoin

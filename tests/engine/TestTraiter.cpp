@@ -1,5 +1,5 @@
 #include "aides/Allocations.h"
-#include "engine/Signaux.h"
+#include "aides/Signaux.h"
 
 #include <gtest/gtest.h>
 

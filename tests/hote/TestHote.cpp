@@ -1,3 +1,4 @@
+#include "aides/Attente.h"
 #include "aides/Hote.h"
 #include "quendal/Texte.h"
 
@@ -35,12 +36,6 @@ juce::Array<juce::AudioProcessorParameter*> parametresDuPlugin(juce::AudioPlugin
         if (param != p.getBypassParameter())
             liste.add(param);
     return liste;
-}
-
-// Lets the format's own events (latency changes among them) reach the host.
-void pomperMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }
 
 juce::AudioProcessor::BusesLayout disposition(const juce::AudioChannelSet& entree, const juce::AudioChannelSet& sortie)
@@ -111,7 +106,7 @@ TEST_P(HoteTest, latenceSelonLaFrequence)
         p->prepareToPlay(frequence, 512);
         juce::Random hasard(1);
         jouer(*p, 512, hasard);
-        pomperMessages();
+        aides::pomper(50); // the format's own events (latency changes among them) reach the host
         EXPECT_EQ(p->getLatencySamples(), latence);
         p->releaseResources();
     }

@@ -1,4 +1,5 @@
 #include "aides/Processeur.h"
+#include "aides/Attente.h"
 #include "quendal/Texte.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,19 @@ juce::String message(Auto& a)
 {
     const std::lock_guard<std::mutex> garde(a.verrou);
     return a.message;
+}
+
+// Plays `blocs` blocks of 100 ms of a constant 0.25 through the processor.
+void jouerConstant(SorvelinProcessor& p, int blocs)
+{
+    juce::AudioBuffer<float> b(2, 4800);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < blocs; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill(b.getWritePointer(c), 0.25f, b.getNumSamples());
+        p.processBlock(b, midi);
+    }
 }
 } // namespace
 
@@ -62,14 +76,7 @@ TEST(AutoReglage, processeurDetruitPendantUnCalcul)
         return r;
     };
     a.cliquer(p->parametres);
-    juce::AudioBuffer<float> b(2, 4800);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 61; ++i)
-    {
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill(b.getWritePointer(c), 0.25f, b.getNumSamples());
-        p->processBlock(b, midi);
-    }
+    jouerConstant(*p, 61);
     a.timerCallback();
     ASSERT_EQ(a.etat.load(), Auto::EnCalcul);
     while (!commence.load())
@@ -90,17 +97,9 @@ TEST(AutoReglage, laMinuterieMeneLeCycleJusquAuResultat)
         return r;
     };
     a.cliquer(p->parametres);
-    juce::AudioBuffer<float> b(2, 4800);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 60; ++i)
-    {
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill(b.getWritePointer(c), 0.25f, b.getNumSamples());
-        p->processBlock(b, midi);
-    }
+    jouerConstant(*p, 60);
     // The 100 ms timer does the rest on the message thread.
-    for (int i = 0; i < 400 && a.etat.load() != Auto::Applique; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(25);
+    aides::attendre([&] { return a.etat.load() == Auto::Applique; }, 10000);
     EXPECT_EQ(a.etat.load(), Auto::Applique);
     EXPECT_EQ(aides::brut(*p, "profondeur"), 150.0f);
     EXPECT_EQ(message(a), "fini");

@@ -1,4 +1,4 @@
-#include "engine/Signaux.h"
+#include "aides/Signaux.h"
 #include "tools/Rendu.h"
 
 #include <gtest/gtest.h>

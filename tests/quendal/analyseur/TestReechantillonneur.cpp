@@ -1,3 +1,4 @@
+#include "aides/Signaux.h"
 #include "quendal/analyseur/Reechantillonneur.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,13 @@ namespace
 
 constexpr double pi = 3.14159265358979323846;
 
-std::vector<float> sinus(double frequence, double taux, double amplitude, int n)
-{
-    std::vector<float> x((size_t) n);
-    for (int i = 0; i < n; ++i)
-        x[(size_t) i] = (float) (amplitude * std::sin(2.0 * pi * frequence * i / taux));
-    return x;
-}
-
 // Error of the resampled 1 kHz sine against the ideal sine at the output
 // rate, in dB relative to the sine, once the 64-sample history is full.
 double erreurSinus(int l, int m, double tauxEntree)
 {
     const double tauxSortie = tauxEntree * l / m;
     const double amplitude = 0.5;
-    const auto entree = sinus(1000.0, tauxEntree, amplitude, (int) tauxEntree);
+    const auto entree = signaux::sinus((int) tauxEntree, 1000.0, tauxEntree, (float) amplitude);
     Reechantillonneur r;
     r.preparer(l, m, 0);
     std::vector<float> sortie;
@@ -82,7 +75,7 @@ TEST(Reechantillonneur, premiereSortieAuTrenteTroisiemeEchantillon)
 TEST(Reechantillonneur, nombreDeSortiesEtPhaseGardeeEntreLesAppels)
 {
     const int n = 5000;
-    const auto entree = sinus(440.0, 44100, 0.7, n);
+    const auto entree = signaux::sinus(n, 440.0, 44100, 0.7f);
 
     Reechantillonneur entier;
     entier.preparer(160, 147, 0);
@@ -137,7 +130,7 @@ TEST(Reechantillonneur, gainContinuUnitaireSurChaqueBranche)
 
 TEST(Reechantillonneur, identiteRetardeeParDefautEtFacteursInvalides)
 {
-    const auto entree = sinus(3000.0, 48000, 0.9, 300);
+    const auto entree = signaux::sinus(300, 3000.0, 48000, 0.9f);
     for (auto [l, m] : { std::pair { 1, 1 }, { 0, 0 }, { -4, 1 } })
     {
         Reechantillonneur r;
