@@ -60,7 +60,7 @@ namespace
 template <typename Jeton, typename Appel> class Rappel : public juce::MessageManager::MessageBase
 {
   public:
-    Rappel(std::shared_ptr<Jeton> j, Appel a, juce::MemoryBlock b, size_t c = 0)
+    Rappel(std::shared_ptr<Jeton> j, Appel a, juce::MemoryBlock b, size_t c)
         : jeton(std::move(j)), appel(std::move(a)), bloc(std::move(b)), charge(c)
     {
     }
@@ -79,6 +79,25 @@ template <typename Jeton, typename Appel> class Rappel : public juce::MessageMan
     juce::MemoryBlock bloc;
     const size_t charge;
 };
+
+// Runs `appel` on the connection, on the message thread through a posted
+// callback when `surFilMessages`, else right here; either way only while the
+// connection still wants callbacks. `charge` counts towards the bytes waiting
+// for the message thread until the callback is gone.
+template <typename Jeton, typename Appel>
+void transmettre(const std::shared_ptr<Jeton>& jeton, bool surFilMessages, Appel appel, juce::MemoryBlock bloc,
+                 size_t charge)
+{
+    if (surFilMessages)
+    {
+        jeton->enAttente += charge;
+        (new Rappel<Jeton, Appel>(jeton, std::move(appel), std::move(bloc), charge))->post();
+        return;
+    }
+    const juce::ScopedLock garde(jeton->verrou);
+    if (jeton->cible != nullptr)
+        appel(*jeton->cible, bloc);
+}
 } // namespace
 
 Liaison::Liaison(bool callbacksOnMessageThread, juce::uint32 magicMessageHeaderNumber)
@@ -317,17 +336,10 @@ void Liaison::perdre()
 
 void Liaison::livrer(juce::MemoryBlock bloc)
 {
-    const auto appel = [](Liaison& l, const juce::MemoryBlock& b) { l.messageReceived(b); };
-    if (surFilMessages)
-    {
-        const size_t charge = bloc.getSize() + surcoutTrame;
-        jeton->enAttente += charge;
-        (new Rappel<Jeton, decltype(appel)>(jeton, appel, std::move(bloc), charge))->post();
-        return;
-    }
-    const juce::ScopedLock garde(jeton->verrou);
-    if (jeton->cible != nullptr)
-        appel(*jeton->cible, bloc);
+    const size_t charge = bloc.getSize() + surcoutTrame;
+    transmettre(
+        jeton, surFilMessages, [](Liaison& l, const juce::MemoryBlock& b) { l.messageReceived(b); }, std::move(bloc),
+        charge);
 }
 
 void Liaison::annoncer(bool etablie)
@@ -339,14 +351,7 @@ void Liaison::annoncer(bool etablie)
         else
             l.connectionLost();
     };
-    if (surFilMessages)
-    {
-        (new Rappel<Jeton, decltype(appel)>(jeton, appel, {}))->post();
-        return;
-    }
-    const juce::ScopedLock garde(jeton->verrou);
-    if (jeton->cible != nullptr)
-        appel(*jeton->cible, {});
+    transmettre(jeton, surFilMessages, appel, {}, 0);
 }
 
 } // namespace quendal::reseau
