@@ -73,7 +73,7 @@ bool lireEntier(const std::string& texte, int& valeur)
     errno = 0;
     char* fin = nullptr;
     const long v = std::strtol(texte.c_str(), &fin, 10);
-    if (texte.empty() || fin == nullptr || *fin != '\0' || errno != 0 || v < 1 || v > 65535)
+    if (texte.empty() || fin == nullptr || *fin != '\0' || errno != 0 || v < 1 || v > quendal::reseau::portMaximal)
         return false;
     valeur = (int) v;
     return true;
@@ -208,7 +208,7 @@ int main(int argc, char** argv)
         {
             if (!lireEntier(argv[++i], port))
             {
-                std::cerr << fr("Port invalide : ").toStdString() << argv[i] << fr(" (1 à 65535).").toStdString()
+                std::cerr << fr("Port invalide : ").toStdString() << argv[i] << (fr(" (1 à ") + juce::String(quendal::reseau::portMaximal) + ").").toStdString()
                           << std::endl;
                 return 2;
             }

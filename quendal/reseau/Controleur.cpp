@@ -1,6 +1,7 @@
 #include "quendal/reseau/Controleur.h"
 
 #include "quendal/reseau/Liaison.h"
+#include "quendal/reseau/Membre.h"
 #include "quendal/reseau/Message.h"
 
 namespace quendal::reseau
@@ -92,7 +93,7 @@ Controleur::~Controleur()
 bool Controleur::ecouter(int port)
 {
     arreter();
-    if (port < 1 || port > 65535)
+    if (port < 1 || port > portMaximal)
         return false;
     auto s = std::make_unique<juce::StreamingSocket>();
     if (!s->createListener(port, adresse))

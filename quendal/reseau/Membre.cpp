@@ -18,7 +18,6 @@ namespace
 constexpr int portParDefaut = 47860;
 // Ports below this one belong to the system: the default applies instead.
 constexpr int portMinimal = 1025;
-constexpr int portMaximal = 65535;
 constexpr const char* adresse = "127.0.0.1";
 constexpr int delaiConnexion = 250;
 constexpr int periodeConnecte = 250;

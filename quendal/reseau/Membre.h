@@ -67,4 +67,7 @@ int lirePort(const char* texte);
 // Number of consecutive ports searched from premierPort().
 constexpr int nombrePorts = 6;
 
+// Highest TCP port number.
+constexpr int portMaximal = 65535;
+
 } // namespace quendal::reseau
