@@ -1,5 +1,7 @@
 #include "autovox/Spectres.h"
 
+#include "engine/Trame.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,14 +11,13 @@ namespace
 {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr double hauteurMaximale = 1000.0; // Hz, shortest period searched
-constexpr double hauteurMinimale = 70.0;   // Hz, longest period searched
 
 } // namespace
 
 Spectres::Spectres(double f) : frequence(f)
 {
-    const int ordre = 12 + (frequence > 56000.0 ? 1 : 0) + (frequence > 112000.0 ? 1 : 0);
+    // Twice the engine's frame: a finer grid for the offline analysis.
+    const int ordre = ordreTrame(frequence) + 1;
     taille = 1 << ordre;
     pas = taille / 4;
     hzParCase = frequence / taille;
@@ -28,8 +29,8 @@ Spectres::Spectres(double f) : frequence(f)
     travail.assign((size_t) (2 * taille), 0.0f);
 
     // A rate that is not a number or not positive leaves an empty pitch range.
-    const double plusCourte = std::isfinite(frequence) ? std::trunc(frequence / hauteurMaximale) : 0.0;
-    const double plusLongue = std::isfinite(frequence) ? std::trunc(frequence / hauteurMinimale) : 0.0;
+    const double plusCourte = std::isfinite(frequence) ? std::trunc(frequence / fondamentaleMax) : 0.0;
+    const double plusLongue = std::isfinite(frequence) ? std::trunc(frequence / fondamentaleMin) : 0.0;
     lagMin = (int) std::clamp(plusCourte, 2.0, (double) taille);
     lagMax = (int) std::clamp(plusLongue, -1.0, (double) (taille / 2 - 1));
 

@@ -1,5 +1,7 @@
 #include "engine/Moteur.h"
 
+#include "engine/Trame.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,21 +10,8 @@ namespace sorvelin
 
 namespace
 {
-// Above these rates the frame doubles, so that it always spans 42 to 47 ms.
-constexpr double limiteOrdre11 = 56000.0;
-constexpr double limiteOrdre12 = 112000.0;
-
 // Where the displayed peak-hold spectrum starts, dB.
 constexpr float niveauVide = -120.0f;
-
-int ordreTrame(double frequence)
-{
-    if (frequence <= limiteOrdre11)
-        return 11;
-    if (frequence <= limiteOrdre12)
-        return 12;
-    return 13;
-}
 
 void dimensionner(std::vector<std::vector<float>>& parCanal, int canaux, int longueur)
 {

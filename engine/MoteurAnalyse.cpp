@@ -1,6 +1,7 @@
 #include "engine/Moteur.h"
 
 #include "engine/Decibels.h"
+#include "engine/Trame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,7 @@ constexpr float chuteCreteParTrame = 0.02f;
 constexpr float niveauPlancher = -90.0f;
 constexpr float margeActivite = 25.0f;
 
-// Pitch search: fundamentals from 70 Hz to 1 kHz, first autocorrelation
-// peak reaching 85 % of the strongest one.
-constexpr double fondamentaleMax = 1000.0;
-constexpr double fondamentaleMin = 70.0;
+// Pitch search: first autocorrelation peak reaching 85 % of the strongest one.
 constexpr float correlationMinimale = 0.5f;
 constexpr float seuilPremierPic = 0.85f;
 constexpr float energieMinimale = 1e-12f;
