@@ -3,8 +3,8 @@
 #include "engine/Reglages.h"
 #include "engine/Transformee.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <memory>
 #include <vector>
