@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <locale>
+#include <sstream>
+
 namespace quendal
 {
 
@@ -10,6 +14,21 @@ namespace quendal
 inline juce::String fr(const char* texteUtf8)
 {
     return juce::String::fromUTF8(texteUtf8);
+}
+
+// A finite number typed by a user, with a decimal point or comma whatever the
+// machine's locale, surrounding spaces ignored. False, `valeur` untouched,
+// when the text is anything else.
+inline bool lireNombre(const juce::String& texte, double& valeur)
+{
+    std::istringstream flux(texte.trim().replaceCharacter(',', '.').toStdString());
+    flux.imbue(std::locale::classic());
+    double v = 0.0;
+    flux >> v;
+    if (flux.fail() || !flux.eof() || !std::isfinite(v))
+        return false;
+    valeur = v;
+    return true;
 }
 
 } // namespace quendal

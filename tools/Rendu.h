@@ -13,9 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <locale>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -82,19 +80,6 @@ inline juce::String texteAide()
 
 namespace detail
 {
-inline bool lireNombre(const juce::String& texte, double& valeur)
-{
-    // Decimal point or comma, whatever the machine's locale.
-    std::istringstream flux(texte.trim().replaceCharacter(',', '.').toStdString());
-    flux.imbue(std::locale::classic());
-    double v = 0.0;
-    flux >> v;
-    if (flux.fail() || !flux.eof() || !std::isfinite(v))
-        return false;
-    valeur = v;
-    return true;
-}
-
 inline juce::String nombreFr(double v, int decimales)
 {
     return juce::String(v, decimales).replaceCharacter('.', ',');
@@ -139,7 +124,7 @@ inline juce::String lire(const juce::StringArray& args, Commande& commande)
         if (nom == "bloc")
         {
             double v = 0;
-            if (!detail::lireNombre(valeur, v) || v != std::floor(v) || v < 1 || v > blocMaximal)
+            if (!quendal::lireNombre(valeur, v) || v != std::floor(v) || v < 1 || v > blocMaximal)
                 return fr("--bloc attend un nombre entier d'échantillons entre 1 et ") + juce::String(blocMaximal) +
                        fr(" (reçu « ") + valeur + fr(" »).");
             commande.bloc = (int) v;
@@ -194,7 +179,7 @@ inline juce::String regler(SorvelinProcessor& p, const Commande& commande)
         {
             const auto plage = param->getNormalisableRange();
             double v = 0;
-            if (!detail::lireNombre(texte, v) || v < plage.start || v > plage.end)
+            if (!quendal::lireNombre(texte, v) || v < plage.start || v > plage.end)
                 return fr("--") + id + fr(" attend un nombre entre ") + juce::String(plage.start) + fr(" et ") +
                        juce::String(plage.end) + fr(" (reçu « ") + texte + fr(" »).");
             normalise = param->convertTo0to1((float) v);

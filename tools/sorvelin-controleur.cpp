@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using quendal::fr;
+using quendal::lireNombre;
 using quendal::reseau::Controleur;
 
 namespace
@@ -77,16 +78,6 @@ bool lireEntier(const std::string& texte, int& valeur)
         return false;
     valeur = (int) v;
     return true;
-}
-
-bool lireNombre(juce::String texte, double& valeur)
-{
-    texte = texte.replaceCharacter(',', '.');
-    const auto octets = texte.toStdString();
-    errno = 0;
-    char* fin = nullptr;
-    valeur = std::strtod(octets.c_str(), &fin);
-    return !octets.empty() && fin != nullptr && *fin == '\0' && errno == 0 && std::isfinite(valeur);
 }
 
 juce::String etiquette(const Controleur::Evenement& e)
