@@ -19,11 +19,6 @@ constexpr double demiTiersHaut = 1.122462048309373; // 2^(1/6)
 constexpr double plageJugee = 0.001;    // 30 dB below the loudest band
 constexpr double ecartBosse = 0.17666666666666667; // octave
 
-double db(double energie)
-{
-    return 10.0 * std::log10(energie + 1e-30);
-}
-
 } // namespace
 
 double creux(const Spectre& avant, const Spectre& apres, const std::vector<Bosse>& bosses, double bas, double haut,
@@ -63,7 +58,7 @@ double creux(const Spectre& avant, const Spectre& apres, const std::vector<Bosse
         const bool pres = std::any_of(bosses.begin(), bosses.end(), [&](const Bosse& bosse)
                                       { return std::abs(std::log2(t.frequence / bosse.frequence)) < ecartBosse; });
         if (! pres)
-            resultat = std::min(resultat, db(t.apres) - db(t.avant) - changement);
+            resultat = std::min(resultat, enDecibels(t.apres) - enDecibels(t.avant) - changement);
     }
     return resultat;
 }

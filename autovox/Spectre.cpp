@@ -71,7 +71,7 @@ double Spectre::moyenne(double fBas, double fHaut) const
 
 double Spectre::niveau(double fBas, double fHaut) const
 {
-    return 10.0 * std::log10(moyenne(fBas, fHaut) + 1e-30);
+    return enDecibels(moyenne(fBas, fHaut));
 }
 
 double Spectre::bosse(double f) const

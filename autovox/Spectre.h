@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace sorvelin::autovox
 {
+
+// 10·log10 of a power or energy, silence at -300 dB.
+inline double enDecibels(double puissance)
+{
+    return 10.0 * std::log10(puissance + 1e-30);
+}
 
 // A power spectrum held as prefix sums, so that the energy or mean power of
 // any band costs two reads. Bands never include the DC bin.
