@@ -9,7 +9,6 @@ namespace quendal::reseau
 
 namespace
 {
-constexpr const char* adresse = "127.0.0.1";
 // Period at which the listening thread looks for its exit request and
 // clears the connections that ended.
 constexpr int periodeAccueil = 100;
@@ -96,7 +95,7 @@ bool Controleur::ecouter(int port)
     if (port < 1 || port > portMaximal)
         return false;
     auto s = std::make_unique<juce::StreamingSocket>();
-    if (!s->createListener(port, adresse))
+    if (!s->createListener(port, adresseLocale))
         return false;
     ecoute = std::move(s);
     portEcoute = port;

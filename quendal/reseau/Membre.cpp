@@ -18,7 +18,6 @@ namespace
 constexpr int portParDefaut = 47860;
 // Ports below this one belong to the system: the default applies instead.
 constexpr int portMinimal = 1025;
-constexpr const char* adresse = "127.0.0.1";
 constexpr int delaiConnexion = 250;
 constexpr int periodeConnecte = 250;
 constexpr int pauseDeconnecte = 2000;
@@ -155,7 +154,7 @@ bool Membre::chercher()
         if (threadShouldExit())
             return false;
         auto nouvelle = std::make_unique<Connexion>(*this);
-        if (!nouvelle->connectToSocket(adresse, port, delaiConnexion))
+        if (!nouvelle->connectToSocket(adresseLocale, port, delaiConnexion))
             continue;
         const std::lock_guard<std::mutex> garde(verrou);
         connexion = std::move(nouvelle);

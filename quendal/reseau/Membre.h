@@ -70,4 +70,8 @@ constexpr int nombrePorts = 6;
 // Highest TCP port number.
 constexpr int portMaximal = 65535;
 
+// The link stays on this machine: the controller listens, and the instances
+// connect, on the loopback interface only.
+constexpr const char* adresseLocale = "127.0.0.1";
+
 } // namespace quendal::reseau
