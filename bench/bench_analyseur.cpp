@@ -1,11 +1,11 @@
 // Time of one loudness and spectrum analysis of a six-second stereo capture,
 // as the auto-setting runs it once per click on its worker thread.
 
+#include "TempsCpu.h"
 #include "quendal/analyseur/Analyseur.h"
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,15 +36,6 @@ std::vector<float> signal(double taux, unsigned graine)
     return x;
 }
 
-// Processor time of this thread, ms: unlike the wall clock it does not count
-// the time the thread waits while other processes hold the cores.
-double tempsProcesseur()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,13 +60,13 @@ int main(int argc, char** argv)
         for (int r = 0; r < repetitions; ++r)
         {
             const auto debut = std::chrono::steady_clock::now();
-            const double debutProcesseur = tempsProcesseur();
+            const double debutProcesseur = 1000.0 * secondesCpu();
             quendal::Analyseur a;
             a.preparer(taux, 2);
             a.ajouter(gauche.data(), droite.data(), (int) gauche.size());
             sonie = a.bilan().sonie;
             const auto fin = std::chrono::steady_clock::now();
-            processeur.push_back(tempsProcesseur() - debutProcesseur);
+            processeur.push_back(1000.0 * secondesCpu() - debutProcesseur);
             durees.push_back(std::chrono::duration<double, std::milli>(fin - debut).count());
         }
         std::sort(durees.begin(), durees.end());

@@ -2,15 +2,13 @@
 // processed per second of CPU), next to a bare STFT with the same transforms
 // and no analysis, measured in the same run.
 
+#include "TempsCpu.h"
 #include "engine/Moteur.h"
 #include "engine/Transformee.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -19,13 +17,6 @@ namespace
 constexpr double secondesAudio = 30.0;
 constexpr int tailleBloc = 512;
 constexpr int repetitions = 3; // best of, to keep other processes' noise out
-
-double tempsCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-}
 
 // A voice-like test signal: a gliding sawtooth with a resonance, over noise.
 std::vector<std::vector<float>> signal(double frequence, int canaux, int n)
@@ -133,14 +124,14 @@ double facteurTempsReel(const std::vector<std::vector<float>>& source, double fr
     {
         auto x = source;
         std::vector<float*> p(x.size());
-        const double debut = tempsCpu();
+        const double debut = secondesCpu();
         for (int i = 0; i < n; i += tailleBloc)
         {
             for (size_t c = 0; c < x.size(); ++c)
                 p[c] = x[c].data() + i;
             traiter(p.data(), std::min(tailleBloc, n - i));
         }
-        const double duree = tempsCpu() - debut;
+        const double duree = secondesCpu() - debut;
         meilleur = std::max(meilleur, (n / frequence) / std::max(duree, 1e-9));
     }
     return meilleur;
