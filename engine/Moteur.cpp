@@ -20,8 +20,8 @@ void dimensionner(std::vector<std::vector<float>>& parCanal, int canaux, int lon
         v.assign((size_t) longueur, 0.0f);
 }
 
-// Piecewise-linear frequency weights: zero below `debut`, a ramp up to 1 at
-// `plein`, 1 up to `haut`, then a fall towards `plancher`.
+// Piecewise-linear frequency weights: zero at the bottom, a ramp up to 1,
+// 1 through the mids, then a slow fall towards a floor in the top octave.
 float poidsVoixA(double f)
 {
     if (f < 120.0)

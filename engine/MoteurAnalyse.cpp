@@ -119,8 +119,7 @@ void Moteur::chercherFondamentale()
     if (r[0] <= energieMinimale)
         return;
 
-    const int lagMinBrut = (int) (frequence / fondamentaleMax);
-    const int lagMin = lagMinBrut >= 3 ? lagMinBrut : 2;
+    const int lagMin = std::max((int) (frequence / fondamentaleMax), 2);
     const int lagMax = std::min((int) (frequence / fondamentaleMin), taille / 2 - 1);
     if (lagMin > lagMax)
         return;
@@ -163,9 +162,7 @@ void Moteur::marquerHarmoniques(bool instrument)
     {
         const double y = (double) fondamentale * h / hzParCase;
         const double z = 2.0 * std::max(y * demiTon, demiLargeurMinimale);
-        int lo = (int) std::floor(y - z);
-        if (lo <= 0)
-            lo = 0;
+        const int lo = std::max((int) std::floor(y - z), 0);
         const int hi = std::min((int) std::ceil(y + z), cases - 1);
         if (lo > hi)
             continue;

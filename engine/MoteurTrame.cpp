@@ -57,7 +57,7 @@ void Moteur::analyser(const Reglages& reglages)
 
 void Moteur::resynthetiser(const Reglages& reglages)
 {
-    const bool appliquer = cases > 0 && reglages.actif;
+    const bool appliquer = reglages.actif;
     if (appliquer)
         for (size_t k = 0; k < (size_t) cases; ++k)
             facteurs[k] = gainDeDb(zone[k] * compensation + gainLisse[k]);
