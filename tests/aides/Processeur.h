@@ -3,7 +3,10 @@
 #include "plugin/PluginProcessor.h"
 #include "quendal/Geste.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace aides
 {
@@ -37,6 +40,26 @@ inline void regler(SorvelinProcessor& p, const char* id, float valeur)
 inline float brut(SorvelinProcessor& p, const char* id)
 {
     return p.parametres.getRawParameterValue(id)->load();
+}
+
+// What the Auto controller last said, read under its lock.
+inline juce::String message(quendal::autoreglage::Auto& a)
+{
+    const std::lock_guard<std::mutex> garde(a.verrou);
+    return a.message;
+}
+
+// Every parameter of the plug-in.
+inline const char* const tous[] = { "resonances", "equilibre", "brillance", "retrait",
+                                    "mode",       "profondeur", "bas",       "haut" };
+
+// The plain value of every parameter, by identifier.
+inline std::map<std::string, float> valeurs(SorvelinProcessor& p)
+{
+    std::map<std::string, float> v;
+    for (const char* id : tous)
+        v[id] = brut(p, id);
+    return v;
 }
 
 } // namespace aides

@@ -12,11 +12,7 @@ using quendal::autoreglage::Resultat;
 
 namespace
 {
-juce::String message(Auto& a)
-{
-    const std::lock_guard<std::mutex> garde(a.verrou);
-    return a.message;
-}
+using aides::message;
 
 // Plays `blocs` blocks of 100 ms of a constant 0.25 through the processor.
 void jouerConstant(SorvelinProcessor& p, int blocs)

@@ -10,8 +10,7 @@ namespace
 {
 using aides::brut;
 using aides::regler;
-
-const char* const tous[] = { "resonances", "equilibre", "brillance", "retrait", "mode", "profondeur", "bas", "haut" };
+using aides::valeurs;
 
 juce::MemoryBlock sauver(SorvelinProcessor& p)
 {
@@ -44,14 +43,6 @@ juce::MemoryBlock envelopper(const std::string& texte)
 std::string texteDe(const juce::MemoryBlock& b)
 {
     return std::string(static_cast<const char*>(b.getData()) + 8, b.getSize() - 9);
-}
-
-std::map<std::string, float> valeurs(SorvelinProcessor& p)
-{
-    std::map<std::string, float> v;
-    for (const char* id : tous)
-        v[id] = brut(p, id);
-    return v;
 }
 
 // A processor with nothing at its defaults, both memories filled, on B.
@@ -327,7 +318,7 @@ TEST(Etat, blobsAuHasard)
         if (hasard.nextInt(4) == 0)
             blob.setSize((size_t) hasard.nextInt((int) blob.getSize()));
         restaurer(p, blob);
-        for (const char* id : tous)
+        for (const char* id : aides::tous)
         {
             const auto& plage = p.parametres.getParameter(id)->getNormalisableRange();
             const float v = brut(p, id);

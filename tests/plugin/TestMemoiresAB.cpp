@@ -9,16 +9,7 @@ namespace
 {
 using aides::brut;
 using aides::regler;
-
-const char* const tous[] = { "resonances", "equilibre", "brillance", "retrait", "mode", "profondeur", "bas", "haut" };
-
-std::map<std::string, float> valeurs(SorvelinProcessor& p)
-{
-    std::map<std::string, float> v;
-    for (const char* id : tous)
-        v[id] = brut(p, id);
-    return v;
-}
+using aides::valeurs;
 
 juce::String propriete(SorvelinProcessor& p, const char* nom)
 {
@@ -194,7 +185,7 @@ TEST(MemoiresAB, jetonsDInstantaneMalFormes)
         SorvelinProcessor p;
         p.parametres.state.setProperty("abB", juce::String(c.texte), nullptr);
         std::map<std::string, float> attendu;
-        for (const char* id : tous)
+        for (const char* id : aides::tous)
             attendu[id] = p.parametres.getParameter(id)->getValue();
         for (const auto& [id, v] : c.normalisees)
             attendu[id] = v;
@@ -207,7 +198,7 @@ TEST(MemoiresAB, jetonsDInstantaneMalFormes)
             for (const auto& e : aides::Gestes::unParParametre({ i }))
                 evenements.push_back(e);
         EXPECT_EQ(gestes.evenements, evenements);
-        for (const char* id : tous)
+        for (const char* id : aides::tous)
             EXPECT_NEAR(p.parametres.getParameter(id)->getValue(), attendu[id], 1e-3) << id;
     }
 }

@@ -20,11 +20,7 @@ const char* const rienEntendu =
     "Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.";
 const char* const pasPret = "Auto : le plugin n'est pas encore prêt : relance la lecture.";
 
-juce::String message(Auto& a)
-{
-    const std::lock_guard<std::mutex> garde(a.verrou);
-    return a.message;
-}
+using aides::message;
 
 // A block whose samples say where they come from: channel c, sample i of the
 // whole stream reads 0.1 + 0.5 * c + i / 1e7.
