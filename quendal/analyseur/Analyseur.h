@@ -50,7 +50,6 @@ public:
             y1 = y;
             return y;
         }
-        void effacer() { x1 = x2 = y1 = y2 = 0.0; }
     };
 
     // Energies of the mid, side, L·R, L·L and R·R signals.

@@ -63,7 +63,6 @@ class Liaison
     class Lecture;
     struct Jeton;
 
-    void demarrer();
     void lireEnBoucle();
     void perdre();
     void livrer(juce::MemoryBlock bloc);
