@@ -7,12 +7,6 @@
 
 namespace sorvelin::autovox
 {
-namespace
-{
-
-constexpr double pi = 3.14159265358979323846;
-
-} // namespace
 
 Spectres::Spectres(double f) : frequence(f)
 {
@@ -25,7 +19,7 @@ Spectres::Spectres(double f) : frequence(f)
 
     fenetre.resize((size_t) taille);
     for (int k = 0; k < taille; ++k)
-        fenetre[(size_t) k] = (float) (0.5 - 0.5 * std::cos(2.0 * pi * k / taille));
+        fenetre[(size_t) k] = (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / taille));
     travail.assign((size_t) (2 * taille), 0.0f);
 
     // A rate that is not a number or not positive leaves an empty pitch range.

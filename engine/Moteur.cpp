@@ -62,7 +62,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
 
     fenetre.resize(n);
     for (size_t i = 0; i < n; ++i)
-        fenetre[i] = std::sqrt(0.5f - 0.5f * std::cos(6.2831855f * (float) i / (float) taille));
+        fenetre[i] = std::sqrt(0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) taille));
 
     double somme = 0.0;
     for (int k = 0; k * pas < taille; ++k)
