@@ -1,6 +1,37 @@
-# ThreadSanitizer for the whole tree (JUCE included), used to check the
-# lock-free paths between the audio, message and worker threads.
+# Sanitizer builds.
+#
+# ThreadSanitizer instruments the whole tree, JUCE included: it must see every
+# lock and atomic to judge the paths between the audio, message, worker and
+# link threads.
+#
+# AddressSanitizer with UndefinedBehaviorSanitizer instruments the product's
+# code, the tests and the tools (any finding stops the test that met it);
+# JUCE's own modules are compiled exactly as in the release build, so that
+# ccache gives them back instead of compiling two more copies of JUCE.
+if(SORVELIN_TSAN AND SORVELIN_ASAN)
+  message(FATAL_ERROR "SORVELIN_TSAN et SORVELIN_ASAN ne se combinent pas : choisissez-en un.")
+endif()
 if(SORVELIN_TSAN)
   add_compile_options(-fsanitize=thread -g -O1)
   add_link_options(-fsanitize=thread)
 endif()
+
+set(sorvelin_options_asan -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                          -fno-omit-frame-pointer -g1)
+if(SORVELIN_ASAN)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Instruments `cible` (every source of its own) under AddressSanitizer.
+function(sorvelin_instrumenter cible)
+  if(SORVELIN_ASAN)
+    target_compile_options(${cible} PRIVATE ${sorvelin_options_asan})
+  endif()
+endfunction()
+
+# Instruments these sources wherever they are compiled.
+function(sorvelin_instrumenter_sources)
+  if(SORVELIN_ASAN)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${sorvelin_options_asan}")
+  endif()
+endfunction()

@@ -8,16 +8,19 @@ file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.
 list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/hote/")
 
 add_executable(SorvelinTests ${sorvelin_tests})
-sorvelin_lier(SorvelinTests)
+sorvelin_lier(SorvelinTests SorvelinHote)
+sorvelin_instrumenter(SorvelinTests)
 target_include_directories(SorvelinTests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(SorvelinTests PRIVATE GTest::gtest PkgConfig::EBUR128)
+target_compile_definitions(SorvelinTests PRIVATE SORVELIN_RACINE="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(SorvelinTests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # Host-level tests load the built VST3 and LV2 bundles through JUCE's hosting
 # classes, as a host does.
 file(GLOB sorvelin_tests_hote CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/hote/*.cpp")
 add_executable(SorvelinTestsHote ${sorvelin_tests_hote} "${CMAKE_SOURCE_DIR}/tests/aides/MainTests.cpp")
-sorvelin_lier(SorvelinTestsHote)
+sorvelin_lier(SorvelinTestsHote SorvelinHote)
+sorvelin_instrumenter(SorvelinTestsHote)
 target_include_directories(SorvelinTestsHote PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(SorvelinTestsHote PRIVATE GTest::gtest)
 target_compile_definitions(SorvelinTestsHote PRIVATE
@@ -26,3 +29,7 @@ target_compile_definitions(SorvelinTestsHote PRIVATE
   SORVELIN_LV2_URI="${SORVELIN_LV2URI}")
 add_dependencies(SorvelinTestsHote Sorvelin_VST3 Sorvelin_LV2)
 gtest_discover_tests(SorvelinTestsHote DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+
+# The committed pictures and outlines are what their generators make.
+add_test(NAME RessourcesReproductibles COMMAND bash "${CMAKE_SOURCE_DIR}/resources/verifier.sh")
+set_tests_properties(RessourcesReproductibles PROPERTIES SKIP_RETURN_CODE 77)

@@ -54,4 +54,22 @@ bool etatAdmissible(const void* donnees, int taille)
     return true;
 }
 
+bool xmlAdmissible(const juce::XmlElement& xml)
+{
+    const int n = xml.getNumAttributes();
+    for (int i = 0; i < n; ++i)
+    {
+        const auto nom = xml.getAttributeName(i);
+        if (nom.startsWith("base64:"))
+            return false;
+        for (int j = 0; j < i; ++j)
+            if (xml.getAttributeName(j) == nom)
+                return false;
+    }
+    for (const auto* enfant : xml.getChildIterator())
+        if (!xmlAdmissible(*enfant))
+            return false;
+    return true;
+}
+
 } // namespace sorvelin

@@ -1,66 +1,17 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/EtatAdmissible.h"
+#include "plugin/Parametres.h"
 #include "plugin/PluginEditor.h"
 #include "quendal/Geste.h"
-#include "quendal/Texte.h"
 
 #include <cmath>
 #include <iomanip>
 #include <locale>
 #include <sstream>
 
-using quendal::fr;
-
 namespace
 {
-constexpr int versionParametres = 1;
-
-// Logarithmic range for the zone edges: whole Hz below 1 kHz, 10 Hz steps
-// from 1 kHz up, so that what the user sees is exactly what is stored.
-juce::NormalisableRange<float> plageLog(float min, float max)
-{
-    return { min, max,
-             [](float s, float e, float p) { return s * std::pow(e / s, p); },
-             [](float s, float e, float v) { return std::log(juce::jlimit(s, e, v) / s) / std::log(e / s); },
-             [](float s, float e, float v) {
-                 const float r = v < 1000.0f ? std::round(v) : std::round(v / 10.0f) * 10.0f;
-                 return juce::jlimit(s, e, r);
-             } };
-}
-
-juce::ParameterID identifiant(const char* id)
-{
-    return { id, versionParametres };
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout reglages()
-{
-    using Float = juce::AudioParameterFloat;
-    using Attributs = juce::AudioParameterFloatAttributes;
-    const auto lineaire = [](float debut, float fin) { return juce::NormalisableRange<float>(debut, fin, 1.0f); };
-    const auto texteZone = [](float valeur, int) { return SorvelinProcessor::texteHz(valeur); };
-
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add(std::make_unique<Float>(identifiant("resonances"), fr("Résonances"), lineaire(0, 100), 60.0f));
-    layout.add(std::make_unique<Float>(identifiant("equilibre"), fr("Équilibre"), lineaire(0, 100), 60.0f));
-    layout.add(std::make_unique<Float>(identifiant("brillance"), "Brillance", lineaire(-100, 100), 0.0f));
-    layout.add(std::make_unique<juce::AudioParameterBool>(identifiant("retrait"), fr("Écouter ce qui est retiré"),
-                                                          false));
-    layout.add(std::make_unique<juce::AudioParameterChoice>(identifiant("mode"), "Onglet",
-                                                            juce::StringArray { "Voix", "Instrument" }, 0));
-    layout.add(std::make_unique<Float>(identifiant("profondeur"), "Profondeur", lineaire(25, 300), 100.0f,
-                                       Attributs().withLabel("%")));
-    layout.add(std::make_unique<Float>(identifiant("bas"), fr("Zone traitée : début"), plageLog(20, 5000), 20.0f,
-                                       Attributs().withStringFromValueFunction(texteZone)));
-    layout.add(std::make_unique<Float>(identifiant("haut"), fr("Zone traitée : fin"), plageLog(1000, 20000),
-                                       20000.0f, Attributs().withStringFromValueFunction(texteZone)));
-    return layout;
-}
-
-// The parameters a memory holds, in snapshot order.
-const char* const ordreMemoire[] = { "resonances", "equilibre", "brillance", "profondeur", "bas", "haut", "mode" };
-
 const juce::Identifier proprieteActive { "ab" };
 
 const juce::Identifier& proprieteMemoire(int s)
@@ -80,19 +31,14 @@ SorvelinProcessor::SorvelinProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Entree", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Sortie", juce::AudioChannelSet::stereo(), true)),
-      parametres(*this, nullptr, "SORVELIN", reglages()),
-      resonances(parametres.getRawParameterValue("resonances")),
-      equilibre(parametres.getRawParameterValue("equilibre")),
-      brillance(parametres.getRawParameterValue("brillance")),
-      retrait(parametres.getRawParameterValue("retrait")),
-      mode(parametres.getRawParameterValue("mode")),
-      profondeur(parametres.getRawParameterValue("profondeur")),
-      bas(parametres.getRawParameterValue("bas")),
-      haut(parametres.getRawParameterValue("haut"))
+      parametres(*this, nullptr, "SORVELIN", sorvelin::reglages())
 {
+    for (const auto& d : sorvelin::tableParametres())
+        valeursBrutes[(size_t) d.quoi] = parametres.getRawParameterValue(d.id);
+
     membre.plugin = "Sorvelin";
     membre.role = "plugin";
-    membre.version = "1.0.0";
+    membre.version = SORVELIN_VERSION;
     membre.id = juce::Uuid().toString();
     membre.surFilMessages = true;
     membre.logiciel = juce::PluginHostType().getHostDescription();
@@ -130,15 +76,16 @@ void SorvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     for (int ch = canaux; ch < buffer.getNumChannels(); ++ch)
         buffer.clear(ch, 0, buffer.getNumSamples());
 
+    using sorvelin::Parametre;
     sorvelin::Reglages r;
-    r.resonances = resonances->load(std::memory_order_relaxed);
-    r.equilibre = equilibre->load(std::memory_order_relaxed);
-    r.brillance = brillance->load(std::memory_order_relaxed);
-    r.retrait = retrait->load(std::memory_order_relaxed) > 0.5f;
-    r.instrument = mode->load(std::memory_order_relaxed) > 0.5f;
-    r.profondeur = profondeur->load(std::memory_order_relaxed);
-    r.bas = bas->load(std::memory_order_relaxed);
-    r.haut = haut->load(std::memory_order_relaxed);
+    r.resonances = brut(Parametre::resonances);
+    r.equilibre = brut(Parametre::equilibre);
+    r.brillance = brut(Parametre::brillance);
+    r.retrait = brut(Parametre::retrait) > 0.5f;
+    r.instrument = brut(Parametre::mode) > 0.5f;
+    r.profondeur = brut(Parametre::profondeur);
+    r.bas = brut(Parametre::bas);
+    r.haut = brut(Parametre::haut);
 
     moteur.traiter(buffer.getArrayOfWritePointers(), canaux, buffer.getNumSamples(), r);
 }
@@ -206,7 +153,8 @@ void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!sorvelin::etatAdmissible(data, sizeInBytes))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString())
+        || !sorvelin::xmlAdmissible(*xml))
         return;
 
     auto etat = juce::ValueTree::fromXml(*xml);
@@ -251,18 +199,7 @@ bool SorvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 
 juce::String SorvelinProcessor::texteHz(float hz)
 {
-    if (hz < 1000.0f)
-        return juce::String((int) std::round(hz)) + " Hz";
-
-    // Formatted with the classic locale so that a host's locale never
-    // changes the text; the decimal point then becomes a comma.
-    const float khz = hz / 1000.0f;
-    std::ostringstream flux;
-    flux.imbue(std::locale::classic());
-    if (hz < 10000.0f)
-        flux << std::fixed << std::setprecision(1);
-    flux << (double) khz;
-    return juce::String(flux.str()).replaceCharacter('.', ',') + " kHz";
+    return sorvelin::texteHz(hz);
 }
 
 juce::String SorvelinProcessor::instantane() const
@@ -272,8 +209,9 @@ juce::String SorvelinProcessor::instantane() const
     flux.imbue(std::locale::classic());
     flux << std::fixed << std::setprecision(6);
     const char* separateur = "";
-    for (const char* id : ordreMemoire)
+    for (const auto quoi : sorvelin::ordreMemoire())
     {
+        const char* id = sorvelin::id(quoi);
         if (const auto* p = parametres.getParameter(id))
         {
             flux << separateur << id << '=' << (double) p->getValue();

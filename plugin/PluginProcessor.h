@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/Moteur.h"
+#include "plugin/Parametres.h"
 #include "quendal/autoreglage/Auto.h"
 #include "quendal/reseau/Membre.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 
 // The object a host creates for each instance: parameters, correction
@@ -56,15 +58,13 @@ public:
     quendal::reseau::Membre membre;
 
 private:
-    // Plain values read by the audio path, looked up once.
-    std::atomic<float>* resonances = nullptr;
-    std::atomic<float>* equilibre = nullptr;
-    std::atomic<float>* brillance = nullptr;
-    std::atomic<float>* retrait = nullptr;
-    std::atomic<float>* mode = nullptr;
-    std::atomic<float>* profondeur = nullptr;
-    std::atomic<float>* bas = nullptr;
-    std::atomic<float>* haut = nullptr;
+    // Plain values read by the audio path, looked up once, in host order.
+    std::array<std::atomic<float>*, sorvelin::nombreParametres> valeursBrutes{};
+
+    float brut(sorvelin::Parametre p) const
+    {
+        return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed);
+    }
 
 public:
     quendal::autoreglage::Auto autoReglage;

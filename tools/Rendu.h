@@ -3,6 +3,7 @@
 // Offline rendering of an audio file through the whole plug-in processor,
 // shared by the `sorvelin-rendu` command and its tests.
 
+#include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 #include "quendal/Geste.h"
 #include "quendal/Texte.h"
@@ -21,6 +22,10 @@ namespace sorvelin::rendu
 {
 
 using quendal::fr;
+using sorvelin::DescriptionParametre;
+using sorvelin::Genre;
+using sorvelin::tableParametres;
+using sorvelin::trouverParametre;
 
 constexpr int blocParDefaut = 512;
 constexpr int blocMaximal = 1 << 16;
@@ -34,6 +39,7 @@ struct Commande
     int bloc = blocParDefaut;
     bool aligner = true; // remove the latency so the output lines up with the input
     bool aide = false;
+    bool version = false;
 };
 
 // What a render did, for the one-line summary.
@@ -46,36 +52,57 @@ struct Bilan
     float correctionMaximale = 0.0f; // deepest cut seen over the file, dB
 };
 
-inline const juce::StringArray& identifiants()
+// "--resonances 0..100", "--retrait oui|non", "--mode Voix|Instrument".
+inline juce::String syntaxeOption(const DescriptionParametre& d)
 {
-    static const juce::StringArray ids{"resonances", "equilibre",  "brillance", "retrait",
-                                       "mode",       "profondeur", "bas",       "haut"};
-    return ids;
+    juce::String valeurs;
+    switch (d.genre)
+    {
+    case Genre::interrupteur:
+        valeurs = "oui|non";
+        break;
+    case Genre::choix:
+        valeurs = fr(d.choix[0]) + "|" + fr(d.choix[1]);
+        break;
+    case Genre::lineaire:
+    case Genre::frequence:
+        valeurs = juce::String((int) d.debut) + ".." + juce::String((int) d.fin);
+        break;
+    }
+    return "--" + juce::String(d.id) + " " + valeurs;
+}
+
+// "Exemple : sorvelin-rendu prise.wav prise-corrigee.wav --resonances 70 --mode Instrument --bas 120"
+inline juce::String exemple()
+{
+    using sorvelin::Parametre;
+    using sorvelin::description;
+    return fr("Exemple : sorvelin-rendu prise.wav prise-corrigee.wav --") + sorvelin::id(Parametre::resonances) +
+           " 70 --" + sorvelin::id(Parametre::mode) + " " + fr(description(Parametre::mode).choix[1]) + " --" +
+           sorvelin::id(Parametre::bas) + " 120";
 }
 
 inline juce::String texteAide()
 {
+    juce::String reglages;
+    for (const auto& d : tableParametres())
+        reglages << "  " << syntaxeOption(d).paddedRight(' ', 25) << fr(d.aide) << "\n";
+
     return fr("Usage : sorvelin-rendu ENTRÉE SORTIE [options]\n"
               "\n"
               "Passe un fichier audio (WAV ou AIFF, mono ou stéréo) dans Sorvelin et écrit\n"
               "le résultat corrigé en WAV 32 bits flottants, aligné sur l'entrée et de même durée.\n"
               "\n"
-              "Réglages (par identifiant ; sinon les valeurs par défaut du plug-in) :\n"
-              "  --resonances 0..100      part de résonances retirée, %\n"
-              "  --equilibre 0..100       correction d'équilibre à long terme, %\n"
-              "  --brillance -100..100    inclinaison de la brillance, %\n"
-              "  --retrait oui|non        écouter ce qui est retiré\n"
-              "  --mode Voix|Instrument   onglet\n"
-              "  --profondeur 25..300     profondeur de la correction, %\n"
-              "  --bas 20..5000           début de la zone traitée, Hz\n"
-              "  --haut 1000..20000       fin de la zone traitée, Hz\n"
-              "\n"
+              "Réglages (par identifiant ; sinon les valeurs par défaut du plug-in) :\n") +
+           reglages +
+           fr("\n"
               "Autres options :\n"
               "  --bloc N                 taille des blocs passés au plug-in (1 à 65536, défaut 512)\n"
               "  --sans-alignement        garder la latence du plug-in dans la sortie\n"
+              "  --version                afficher la version\n"
               "  --help, -h               afficher cette aide\n"
-              "\n"
-              "Exemple : sorvelin-rendu prise.wav prise-corrigee.wav --resonances 70 --mode Instrument --bas 120\n");
+              "\n") +
+           exemple() + "\n";
 }
 
 namespace detail
@@ -97,6 +124,11 @@ inline juce::String lire(const juce::StringArray& args, Commande& commande)
         if (a == "--help" || a == "-h" || a == "--aide")
         {
             commande.aide = true;
+            return {};
+        }
+        if (a == "--version")
+        {
+            commande.version = true;
             return {};
         }
         if (a == "--sans-alignement")
@@ -129,7 +161,7 @@ inline juce::String lire(const juce::StringArray& args, Commande& commande)
                        fr(" (reçu « ") + valeur + fr(" »).");
             commande.bloc = (int) v;
         }
-        else if (identifiants().contains(nom))
+        else if (trouverParametre(nom) != nullptr)
             commande.parametres.emplace_back(nom, valeur);
         else
             return fr("option inconnue : --") + nom + fr(" (voir --help).");

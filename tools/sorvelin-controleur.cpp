@@ -3,6 +3,7 @@
 // "bonjour" and every message as it arrives, and sends "regler" to an
 // instance typed on its standard input.
 
+#include "plugin/Parametres.h"
 #include "quendal/Texte.h"
 #include "quendal/reseau/Controleur.h"
 #include "quendal/reseau/Membre.h"
@@ -43,6 +44,14 @@ void horodater(const juce::String& ligne)
     ecrire("[" + juce::Time::getCurrentTime().formatted("%H:%M:%S") + "] " + ligne);
 }
 
+juce::StringArray identifiants()
+{
+    juce::StringArray ids;
+    for (const auto& d : sorvelin::tableParametres())
+        ids.add(d.id);
+    return ids;
+}
+
 juce::String aide()
 {
     return fr("Usage : sorvelin-controleur [--port N] [--duree S]\n"
@@ -55,6 +64,7 @@ juce::String aide()
               "              ports cherchés par les instances (47860 à 47865, ou à partir\n"
               "              de la variable QUENDAL_PORT_ESSAI)\n"
               "  --duree S   s'arrête après S secondes (sinon : Ctrl+C ou « quitter »)\n"
+              "  --version   affiche la version\n"
               "  --help      affiche cette aide\n"
               "\n"
               "Commandes sur l'entrée standard, une par ligne :\n"
@@ -66,7 +76,9 @@ juce::String aide()
               "  aide        affiche les commandes\n"
               "  quitter     arrête le contrôleur\n"
               "\n"
-              "Exemple : regler 3f2a profondeur brut 150");
+              "Paramètres : ") +
+           identifiants().joinIntoString(", ") + fr("\nExemple : regler 3f2a ") +
+           sorvelin::id(sorvelin::Parametre::profondeur) + " brut 150";
 }
 
 bool lireEntier(const std::string& texte, int& valeur)
@@ -162,6 +174,11 @@ bool executer(Controleur& controleur, const juce::String& ligne)
         ecrire(fr("Usage : regler <id> <parametre> brut|valeur <nombre>"));
         return true;
     }
+    if (sorvelin::trouverParametre(mots[2]) == nullptr)
+    {
+        ecrire(fr("Paramètre inconnu : ") + mots[2] + fr(" (") + identifiants().joinIntoString(", ") + ").");
+        return true;
+    }
     if (!lireNombre(mots[4], nombre))
     {
         ecrire(fr("Nombre invalide : ") + mots[4]);
@@ -193,6 +210,11 @@ int main(int argc, char** argv)
         if (option == "--help" || option == "-h")
         {
             ecrire(aide());
+            return 0;
+        }
+        if (option == "--version")
+        {
+            ecrire(juce::String("sorvelin-controleur ") + SORVELIN_VERSION);
             return 0;
         }
         if (option == "--port" && i + 1 < argc)

@@ -36,6 +36,11 @@ int main(int argc, char** argv)
         ecrire(stdout, texteAide());
         return 0;
     }
+    if (commande.version)
+    {
+        ecrire(stdout, juce::String("sorvelin-rendu ") + SORVELIN_VERSION + "\n");
+        return 0;
+    }
 
     // The processor's parameter state and timers expect JUCE's message
     // manager, as inside a host.

@@ -2,8 +2,10 @@
 
 #include "quendal/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace quendal::reseau
 {
@@ -50,6 +52,97 @@ bool structureAcceptable(const char* texte, size_t taille)
     }
     return true;
 }
+bool chiffre(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Most digits an integer literal may have before the framework's parser,
+// which accumulates integers in a signed 64-bit value, would wrap it.
+constexpr size_t chiffresEntiersMax = 18;
+
+// The text with every number whose integer part is too long for the
+// framework's parser rewritten in scientific notation ("10000000000000000000"
+// becomes "1.0000000000000000000e19"), which it reads as the double it is.
+// Controllers in JavaScript or Python write such numbers as plain digits.
+std::string nombresLisibles(const char* texte, size_t taille)
+{
+    std::string resultat;
+    size_t copie = 0; // texte[0 .. copie) is already in resultat
+    bool dansChaine = false;
+    bool echappe = false;
+    for (size_t i = 0; i < taille; ++i)
+    {
+        const char c = texte[i];
+        if (dansChaine)
+        {
+            if (echappe)
+                echappe = false;
+            else if (c == '\\')
+                echappe = true;
+            else if (c == '"')
+                dansChaine = false;
+            continue;
+        }
+        if (c == '"')
+        {
+            dansChaine = true;
+            continue;
+        }
+        if (!chiffre(c))
+            continue;
+
+        // A number starts here: its integer part without leading zeros,
+        // then its fraction and exponent, as the parser reads them.
+        size_t debut = i;
+        while (debut + 1 < taille && texte[debut] == '0' && chiffre(texte[debut + 1]))
+            ++debut;
+        size_t fin = debut;
+        while (fin < taille && chiffre(texte[fin]))
+            ++fin;
+        size_t suite = fin;
+        size_t debutFraction = suite;
+        if (suite < taille && texte[suite] == '.')
+            for (debutFraction = ++suite; suite < taille && chiffre(texte[suite]);)
+                ++suite;
+        const size_t finFraction = suite;
+        long long exposant = 0;
+        if (suite < taille && (texte[suite] == 'e' || texte[suite] == 'E'))
+        {
+            size_t j = suite + 1;
+            const bool negatif = j < taille && texte[j] == '-';
+            if (j < taille && (texte[j] == '-' || texte[j] == '+'))
+                ++j;
+            if (j < taille && chiffre(texte[j]))
+            {
+                for (; j < taille && chiffre(texte[j]); ++j)
+                    exposant = std::min(exposant * 10 + (texte[j] - '0'), 1000000ll);
+                exposant = negatif ? -exposant : exposant;
+                suite = j;
+            }
+        }
+        if (fin - debut <= chiffresEntiersMax)
+        {
+            i = suite - 1;
+            continue;
+        }
+        exposant += (long long) (fin - debut) - 1;
+
+        resultat.append(texte + copie, i - copie);
+        resultat += texte[debut];
+        resultat += '.';
+        resultat.append(texte + debut + 1, fin - debut - 1);
+        resultat.append(texte + debutFraction, finFraction - debutFraction);
+        resultat += 'e';
+        resultat += std::to_string(exposant);
+        copie = suite;
+        i = suite - 1;
+    }
+    if (copie == 0)
+        return std::string(texte, taille);
+    resultat.append(texte + copie, taille - copie);
+    return resultat;
+}
 } // namespace
 
 juce::MemoryBlock encoder(const juce::var& message)
@@ -77,8 +170,9 @@ juce::var decoder(const void* donnees, size_t taille)
     // and with it the cost of every insertion.
     juce::StringPool::getGlobalPool().garbageCollect();
 
+    const auto lisible = nombresLisibles(texte, taille);
     juce::var resultat;
-    if (juce::JSON::parse(juce::String::fromUTF8(texte, (int) taille), resultat).failed())
+    if (juce::JSON::parse(juce::String::fromUTF8(lisible.data(), (int) lisible.size()), resultat).failed())
         return {};
     // Arrays count as objects for the framework's var: ask for the object itself.
     return resultat.getDynamicObject() != nullptr ? resultat : juce::var();

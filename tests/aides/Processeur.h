@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 #include "quendal/Geste.h"
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace aides
 {
@@ -49,9 +51,18 @@ inline juce::String message(quendal::autoreglage::Auto& a)
     return a.message;
 }
 
-// Every parameter of the plug-in.
-inline const char* const tous[] = { "resonances", "equilibre", "brillance", "retrait",
-                                    "mode",       "profondeur", "bas",       "haut" };
+// Every parameter identifier of the plug-in, in host order.
+inline const std::vector<const char*>& tousLesIds()
+{
+    static const std::vector<const char*> ids = [] {
+        std::vector<const char*> v;
+        for (const auto& d : sorvelin::tableParametres())
+            v.push_back(d.id);
+        return v;
+    }();
+    return ids;
+}
+inline const std::vector<const char*>& tous = tousLesIds();
 
 // The plain value of every parameter, by identifier.
 inline std::map<std::string, float> valeurs(SorvelinProcessor& p)

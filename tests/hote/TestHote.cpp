@@ -89,7 +89,7 @@ TEST_P(HoteTest, trouveLePlugin)
     EXPECT_EQ(types[0]->manufacturerName, "Quendal");
     if (juce::String(GetParam().nom) == "VST3") // LV2 descriptions carry no version
     {
-        EXPECT_EQ(types[0]->version, "1.0.0");
+        EXPECT_EQ(types[0]->version, SORVELIN_VERSION);
     }
     EXPECT_FALSE(types[0]->isInstrument);
 }

@@ -253,6 +253,65 @@ TEST(Etat, blobsInvalidesIgnores)
     EXPECT_EQ(sauver(p), avant);
 }
 
+namespace
+{
+juce::MemoryBlock depuisHex(const char* hex)
+{
+    juce::MemoryBlock b;
+    b.loadFromHexString(hex);
+    return b;
+}
+
+// What the processor holds once this blob is restored, saved again.
+juce::MemoryBlock apresRestauration(const juce::MemoryBlock& blob)
+{
+    SorvelinProcessor p;
+    restaurer(p, blob);
+    return sauver(p);
+}
+} // namespace
+
+// Our states never repeat an attribute nor ask the state tree to decode
+// binary data: such a blob is refused whole, and nothing escapes.
+TEST(Etat, attributsRepetesOuBinairesRefuses)
+{
+    SorvelinProcessor p;
+    personnaliser(p);
+    const auto avant = sauver(p);
+
+    const std::pair<const char*, juce::MemoryBlock> cas[] = {
+        { "base64 de taille negative",
+          depuisHex("564332211a0000003c534f5256454c494e206261736536343a613d222d312e222f3e00") },
+        { "base64 de 50 Mo",
+          depuisHex("56433221200000003c534f5256454c494e206261736536343a613d2235303030303030302e222f3e00") },
+        { "ab repete", depuisHex("56433221190000003c534f5256454c494e2061623d2231222061623d2230222f3e00") },
+        { "base64 de 2 Go", envelopper(R"(<SORVELIN base64:a="2147483647."/>)") },
+        { "base64 vide", envelopper(R"(<SORVELIN base64:abA="0."/>)") },
+        { "base64 valide", envelopper(R"(<SORVELIN base64:abA="3.AAAA"/>)") },
+        { "base64 sur un PARAM",
+          envelopper(R"(<SORVELIN><PARAM id="haut" base64:value="-5."/></SORVELIN>)") },
+        { "value repete", envelopper(R"(<SORVELIN><PARAM id="resonances" value="9" value="0"/></SORVELIN>)") },
+        { "id repete", envelopper(R"(<SORVELIN><PARAM id="bas" id="haut" value="3000"/></SORVELIN>)") },
+        { "memoire repetee", envelopper(R"(<SORVELIN abA="resonances=1" abA="resonances=0"/>)") },
+        { "ab repete avec des memoires", envelopper(R"(<SORVELIN ab="0" abB="" ab="1"/>)") },
+    };
+    for (const auto& [nom, blob] : cas)
+    {
+        SCOPED_TRACE(nom);
+        EXPECT_NO_THROW(restaurer(p, blob));
+        EXPECT_EQ(sauver(p), avant);
+    }
+
+    // Names that merely look alike are ours to read.
+    const auto proche = envelopper(R"(<SORVELIN ab="1" abA="base64:a=-1."><PARAM id="haut" value="3000"/>)"
+                                   R"(<PARAM id="bas" value="200"/></SORVELIN>)");
+    restaurer(p, proche);
+    EXPECT_EQ(p.emplacementAB(), 1);
+    EXPECT_EQ(brut(p, "haut"), 3000.0f);
+    EXPECT_EQ(brut(p, "bas"), 200.0f);
+    EXPECT_EQ(apresRestauration(sauver(p)), sauver(p));
+}
+
 // What a state of ours holds is escaped in the saved text: memories that
 // contain markup or accents come back intact, and a state written with plain
 // well-formed UTF-8 is read too.
@@ -324,5 +383,34 @@ TEST(Etat, blobsAuHasard)
             const float v = brut(p, id);
             ASSERT_TRUE(std::isfinite(v) && v >= plage.start && v <= plage.end) << i << " " << id << " " << v;
         }
+    }
+
+    // Real states with attributes added: repeated ones, "base64:" ones of any
+    // declared size. Whatever is kept is bounded by what was given, and the
+    // live state is exactly what a save then a restore gives back.
+    const char* noms[] = { "ab", "abA", "abB", "id", "value", "base64:ab", "base64:value", "base64:x" };
+    SorvelinProcessor relu;
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto texteModifie = juce::String::fromUTF8(texte.data(), (int) texte.size());
+        for (int k = 1 + hasard.nextInt(3); --k >= 0;)
+        {
+            // After the tag name of a random element.
+            juce::Array<int> balises;
+            for (int pos = texteModifie.indexOf("<SORVELIN"); pos >= 0; pos = texteModifie.indexOf(pos + 1, "<PARAM"))
+                balises.add(pos);
+            const int ou = balises[hasard.nextInt(balises.size())];
+            const int apres = texteModifie.indexOfChar(ou, ' ') >= 0 ? texteModifie.indexOfChar(ou, ' ') : ou + 6;
+            const juce::String valeur = hasard.nextBool() ? juce::String(hasard.nextInt64()) + "."
+                                                          : juce::String(hasard.nextInt(200));
+            texteModifie = texteModifie.substring(0, apres) + " " + noms[hasard.nextInt(8)] + "=\"" + valeur + "\"" +
+                           texteModifie.substring(apres);
+        }
+        const auto blob = envelopper(texteModifie.toStdString());
+        ASSERT_NO_THROW(restaurer(p, blob)) << texteModifie;
+        const auto etat = sauver(p);
+        ASSERT_LE(etat.getSize(), 2 * blob.getSize() + 1024) << texteModifie;
+        restaurer(relu, etat);
+        ASSERT_EQ(sauver(relu), etat) << texteModifie;
     }
 }

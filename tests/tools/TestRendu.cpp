@@ -91,7 +91,14 @@ TEST(RenduCommande, lectureDesArguments)
     Commande aide;
     EXPECT_EQ(lire({"--help"}, aide), "");
     EXPECT_TRUE(aide.aide);
-    EXPECT_TRUE(texteAide().contains("--resonances"));
+    // The help lists every parameter with the values it takes.
+    for (const char* ligne : {"--resonances 0..100", "--equilibre 0..100", "--brillance -100..100", "--retrait oui|non",
+                              "--mode Voix|Instrument", "--profondeur 25..300", "--bas 20..5000", "--haut 1000..20000"})
+        EXPECT_TRUE(texteAide().contains(ligne)) << ligne;
+
+    Commande version;
+    EXPECT_EQ(lire({"a.wav", "--version"}, version), "");
+    EXPECT_TRUE(version.version);
 
     // Every refusal says why, in French.
     const juce::StringArray refus[] = {

@@ -81,7 +81,7 @@ TEST(Membre, TrouveLeControleurAuQuatriemePortDesLePremierBalayage)
     EXPECT_TRUE(id.containsOnly("0123456789abcdef"));
     EXPECT_EQ(bonjour["plugin"].toString(), "Sorvelin");
     EXPECT_EQ(bonjour["role"].toString(), "plugin");
-    EXPECT_EQ(bonjour["version"].toString(), "1.0.0");
+    EXPECT_EQ(bonjour["version"].toString(), SORVELIN_VERSION);
     EXPECT_EQ(bonjour["piste"].toString(), "");
     EXPECT_EQ(bonjour["logiciel"].toString(), juce::PluginHostType().getHostDescription());
     EXPECT_EQ(juce::JSON::toString(bonjour["parametres"], true), juce::JSON::toString(p->membre.releve(), true));
@@ -168,6 +168,36 @@ TEST_F(Relie, ReglerBorneEtPrefereBrut)
     // The controller sees its own change come back as a snapshot.
     ASSERT_TRUE(temoin.attendreMessages("parametres", 1, 1500));
     EXPECT_DOUBLE_EQ((double) temoin.messages("parametres").back()["parametres"][0]["brut"], 100.0);
+}
+
+// Numbers beyond 2^63, as JavaScript and Python controllers write them, are
+// clamped like any other value out of range, never wrapped.
+TEST_F(Relie, GrandsEntiersBornesSansRetournement)
+{
+    const struct
+    {
+        const char* parametre;
+        const char* champ;
+        const char* nombre;
+        float attendu;
+    } cas[] = {
+        {"brillance", "brut", "10000000000000000000", 100.0f},
+        {"profondeur", "valeur", "9223372036854775808", 300.0f},
+        {"equilibre", "brut", "-10000000000000000000", 0.0f},
+        {"resonances", "valeur", "-18446744073709551616", 0.0f},
+        {"haut", "brut", "18446744073709551615", 20000.0f},
+    };
+    aides::regler(*processeur, "haut", 3000.0f);
+    for (const auto& c : cas)
+    {
+        const auto t = std::string("{\"type\": \"regler\", \"parametre\": \"") + c.parametre + "\", \"" + c.champ +
+                       "\": " + c.nombre + "}";
+        ASSERT_TRUE(temoin.controleur.envoyerBloc(id, juce::MemoryBlock(t.data(), t.size())));
+    }
+    // Messages are applied in order: the last one done, all are.
+    ASSERT_TRUE(aides::attendre([&] { return aides::brut(*processeur, "haut") == 20000.0f; }, 2000));
+    for (const auto& c : cas)
+        EXPECT_FLOAT_EQ(aides::brut(*processeur, c.parametre), c.attendu) << c.parametre << " " << c.nombre;
 }
 
 TEST_F(Relie, IgnoreLesMessagesMalFormesSansPerdreLaLiaison)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <malloc.h>
 #include <string>
 
@@ -116,4 +117,46 @@ TEST(Decoder, NeGardePasLesNomsDesMessagesPrecedents)
         ASSERT_TRUE(decoderTexte(texte).isObject());
     }
     EXPECT_LT((long long) mallinfo2().uordblks - avant, 3ll << 20);
+}
+
+// Controllers in JavaScript or Python write large numbers as plain digits;
+// the framework's parser would wrap an integer past 2^63. Every such number
+// reads as the value it is.
+TEST(Decoder, GrandsEntiersLusPourCeQuIlsValent)
+{
+    const struct
+    {
+        std::string nombre;
+        double attendu;
+    } cas[] = {
+        {"999999999999999999", 999999999999999999.0},
+        {"9223372036854775807", 9223372036854775807.0},
+        {"9223372036854775808", 9223372036854775808.0},
+        {"10000000000000000000", 1e19},
+        {"18446744073709551615", 18446744073709551615.0},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"-9223372036854775808", -9223372036854775808.0},
+        {"-9223372036854775809", -9223372036854775809.0},
+        {"-18446744073709551616", -18446744073709551616.0},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"12345678901234567890.5", 12345678901234567890.5},
+        {"10000000000000000000e-19", 1.0},
+        {"-10000000000000000000E+2", -1e21},
+        {"0000000000000000000000042", 42.0},
+        {"1" + std::string(400, '0'), std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cas)
+    {
+        const auto texte = std::string("{\"type\": \"regler\", \"brut\": ") + c.nombre + ", \"autre\": [1, " +
+                           c.nombre + "]}";
+        const auto message = decoderTexte(texte);
+        ASSERT_TRUE(message.isObject()) << c.nombre;
+        EXPECT_DOUBLE_EQ((double) message["brut"], c.attendu) << c.nombre;
+        EXPECT_DOUBLE_EQ((double) message["autre"][1], c.attendu) << c.nombre;
+        EXPECT_EQ(message["type"].toString(), "regler");
+    }
+    // Digits inside strings are text, left as they are.
+    const auto chaine = decoderTexte("{\"type\": \"99999999999999999999999\", \"n\": 5}");
+    EXPECT_EQ(chaine["type"].toString(), "99999999999999999999999");
+    EXPECT_EQ((int) chaine["n"], 5);
 }

@@ -1,0 +1,47 @@
+# What every build of the product's code shares: its sources, the JUCE
+# modules it uses and the JUCE settings it is compiled with.
+
+set(SORVELIN_LV2URI "https://quendal.fr/plugins/sorvelin")
+
+file(GLOB_RECURSE sorvelin_sources CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/plugin/*.cpp"
+  "${CMAKE_SOURCE_DIR}/engine/*.cpp"
+  "${CMAKE_SOURCE_DIR}/autovox/*.cpp"
+  "${CMAKE_SOURCE_DIR}/quendal/*.cpp")
+sorvelin_instrumenter_sources(${sorvelin_sources})
+
+set(sorvelin_modules
+  juce::juce_core
+  juce::juce_events
+  juce::juce_data_structures
+  juce::juce_graphics
+  juce::juce_gui_basics
+  juce::juce_gui_extra
+  juce::juce_audio_basics
+  juce::juce_audio_formats
+  juce::juce_audio_devices
+  juce::juce_audio_processors
+  juce::juce_audio_utils
+  juce::juce_dsp)
+
+set(sorvelin_definitions
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=0
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0
+  JUCE_USE_MP3AUDIOFORMAT=0
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_STRICT_REFCOUNTEDPOINTER=1
+  SORVELIN_VERSION="${PROJECT_VERSION}")
+
+# Gives `cible` the include paths and definitions of `bibliotheque` (JUCE's
+# modules included) and links it, without compiling JUCE again.
+function(sorvelin_lier cible bibliotheque)
+  target_link_libraries(${cible} PRIVATE ${bibliotheque})
+  target_include_directories(${cible} PRIVATE
+    $<TARGET_PROPERTY:${bibliotheque},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${cible} PRIVATE
+    $<TARGET_PROPERTY:${bibliotheque},COMPILE_DEFINITIONS>)
+endfunction()

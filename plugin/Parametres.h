@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+// The plug-in's eight host parameters, written once: identifiers, names,
+// ranges, defaults, labels and texts. The processor's layout and raw-value
+// lookup, the A/B memories, the Auto result, the command-line tools and the
+// tests all read them from here.
+namespace sorvelin
+{
+
+// Host index order.
+enum class Parametre
+{
+    resonances,
+    equilibre,
+    brillance,
+    retrait,
+    mode,
+    profondeur,
+    bas,
+    haut
+};
+
+constexpr int nombreParametres = 8;
+
+enum class Genre
+{
+    lineaire,     // float, whole-number steps
+    frequence,    // float in Hz, logarithmic, shown by texteHz
+    interrupteur, // bool
+    choix         // choice; plain value = index
+};
+
+struct DescriptionParametre
+{
+    Parametre quoi;
+    const char* id;  // the key every subsystem uses
+    const char* nom; // display name, UTF-8
+    Genre genre;
+    float debut; // plain range (0..1 for the bool, 0..choices-1 for the choice)
+    float fin;
+    float defaut;
+    const char* unite;                  // host label; empty for all but "profondeur"
+    std::array<const char*, 2> choix{}; // the choice texts, for the choice only
+    const char* aide = "";              // one line for the tools' help, UTF-8
+};
+
+// All eight, in host index order.
+const std::array<DescriptionParametre, nombreParametres>& tableParametres();
+
+const DescriptionParametre& description(Parametre p);
+
+inline const char* id(Parametre p)
+{
+    return description(p).id;
+}
+
+// The parameter with this identifier, or null.
+const DescriptionParametre* trouverParametre(const juce::String& id);
+
+// The parameters a memory holds, in snapshot order ("retrait" is not one).
+const std::array<Parametre, 7>& ordreMemoire();
+
+// The processor's parameter layout, in host index order.
+juce::AudioProcessorValueTreeState::ParameterLayout reglages();
+
+// Frequency text with a decimal comma: "250 Hz", "2,5 kHz".
+juce::String texteHz(float hz);
+
+} // namespace sorvelin
