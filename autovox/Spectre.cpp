@@ -8,12 +8,12 @@ namespace
 {
 
 // Band edges of the hump measure, as multipliers of its frequency.
-constexpr double centreBas = 0.9460576467255959;  // 2^-0.08
-constexpr double centreHaut = 1.0570180405613803; // 2^0.08
-constexpr double dessousBas = 0.6597539553864471; // 2^-0.6
+constexpr double centreBas = 0.9460576467255959;   // 2^-0.08
+constexpr double centreHaut = 1.0570180405613803;  // 2^0.08
+constexpr double dessousBas = 0.6597539553864471;  // 2^-0.6
 constexpr double dessousHaut = 0.8122523963562356; // 2^-0.3
-constexpr double dessusBas = 1.2311444133449163;  // 2^0.3
-constexpr double dessusHaut = 1.515716566510398;  // 2^0.6
+constexpr double dessusBas = 1.2311444133449163;   // 2^0.3
+constexpr double dessusHaut = 1.515716566510398;   // 2^0.6
 
 } // namespace
 
@@ -32,9 +32,9 @@ bool Spectre::cases(double fBas, double fHaut, long& bas, long& haut) const
     const long d = derniere();
     double lo = std::ceil(fBas / hzParCase);
     double hi = std::floor(fHaut / hzParCase);
-    if (! (lo >= 1.0))
+    if (!(lo >= 1.0))
         lo = 1.0;
-    if (! (hi <= (double) d))
+    if (!(hi <= (double) d))
         hi = (double) d;
     if (hi < lo)
         return false;
@@ -46,7 +46,7 @@ bool Spectre::cases(double fBas, double fHaut, long& bas, long& haut) const
 double Spectre::energie(double fBas, double fHaut) const
 {
     long lo = 0, hi = 0;
-    if (! cases(fBas, fHaut, lo, hi))
+    if (!cases(fBas, fHaut, lo, hi))
         return 0.0;
     return cumul[(size_t) hi + 1] - cumul[(size_t) lo];
 }
@@ -57,10 +57,10 @@ double Spectre::moyenne(double fBas, double fHaut) const
     if (d < 1)
         return 0.0;
     long lo = 0, hi = 0;
-    if (! cases(fBas, fHaut, lo, hi))
+    if (!cases(fBas, fHaut, lo, hi))
     {
         double i = std::round((fBas + fHaut) / 2.0 / hzParCase);
-        if (! (i <= (double) d))
+        if (!(i <= (double) d))
             i = (double) d;
         if (i <= 0.0)
             i = 1.0;

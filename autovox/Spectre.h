@@ -16,7 +16,7 @@ inline double enDecibels(double puissance)
 // any band costs two reads. Bands never include the DC bin.
 class Spectre
 {
-public:
+  public:
     Spectre() = default;
     Spectre(const std::vector<double>& puissances, double hzParCase);
 
@@ -40,7 +40,7 @@ public:
     std::vector<double> cumul;
     double hzParCase = 0.0;
 
-private:
+  private:
     bool cases(double fBas, double fHaut, long& bas, long& haut) const;
 };
 

@@ -15,7 +15,7 @@ Spectres::Spectres(double f) : frequence(f)
     taille = 1 << ordre;
     pas = taille / 4;
     hzParCase = frequence / taille;
-    fft = std::make_unique<juce::dsp::FFT>(ordre);
+    fft = std::make_unique<Transformee>(ordre);
 
     fenetre.resize((size_t) taille);
     for (int k = 0; k < taille; ++k)
@@ -64,7 +64,7 @@ void Spectres::puissance(const juce::AudioBuffer<float>& tampon, int debut, std:
         const float* x = tampon.getReadPointer(c);
         for (int k = premier; k < fin; ++k)
             travail[(size_t) k] = x[debut + k] * fenetre[(size_t) k];
-        fft->performRealOnlyForwardTransform(travail.data(), true);
+        fft->directe(travail.data());
         for (int k = 0; k <= n / 2; ++k)
         {
             const double r = travail[(size_t) (2 * k)];
@@ -72,6 +72,16 @@ void Spectres::puissance(const juce::AudioBuffer<float>& tampon, int debut, std:
             sortie[(size_t) k] += (r * r + i * i) / canaux;
         }
     }
+}
+
+const float* Spectres::autocorrelation(const std::vector<double>& puissances)
+{
+    std::fill(travail.begin(), travail.end(), 0.0f);
+    const size_t cases = std::min(puissances.size(), (size_t) (taille / 2 + 1));
+    for (size_t k = 0; k < cases; ++k)
+        travail[2 * k] = (float) puissances[k];
+    fft->inverse(travail.data());
+    return travail.data();
 }
 
 } // namespace sorvelin::autovox

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/Transformee.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <memory>
 #include <vector>
@@ -15,23 +16,29 @@ namespace sorvelin::autovox
 // normalises the pitch search between 70 Hz and 1 kHz.
 class Spectres
 {
-public:
+  public:
     explicit Spectres(double frequence);
 
     // Power of the N-sample frame starting at `debut`: N/2 + 1 bins. Samples
     // outside the buffer count as silence.
     void puissance(const juce::AudioBuffer<float>& tampon, int debut, std::vector<double>& sortie);
 
+    // Circular autocorrelation of a frame from its power spectrum (N/2 + 1
+    // bins), scaled by 1/N: N values in `travail`, returned.
+    const float* autocorrelation(const std::vector<double>& puissances);
+
     double frequence = 0.0;
     double hzParCase = 0.0;
     int taille = 4096;
     int pas = 1024;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    // The engine's own real transform: the same bins as the framework's,
+    // several times faster, which matters once per frame of every trial.
+    std::unique_ptr<Transformee> fft;
     std::vector<float> fenetre;
     std::vector<float> travail;
     std::vector<double> autocorrelationFenetre; // by lag, 0 … lagMax + 1
-    int lagMin = 2;  // shortest pitch period searched (1 kHz)
-    int lagMax = 0;  // longest pitch period searched (70 Hz)
+    int lagMin = 2;                             // shortest pitch period searched (1 kHz)
+    int lagMax = 0;                             // longest pitch period searched (70 Hz)
 };
 
 } // namespace sorvelin::autovox

@@ -10,6 +10,9 @@ file(GLOB_RECURSE sorvelin_sources CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/quendal/*.cpp")
 sorvelin_instrumenter_sources(${sorvelin_sources})
 
+# The offline renderer's pieces, shared by the tool and its tests.
+file(GLOB sorvelin_sources_rendu CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/rendu/*.cpp")
+
 set(sorvelin_modules
   juce::juce_core
   juce::juce_events

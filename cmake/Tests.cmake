@@ -7,12 +7,17 @@ include(GoogleTest)
 file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
 list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/hote/")
 
-add_executable(SorvelinTests ${sorvelin_tests})
+add_executable(SorvelinTests ${sorvelin_tests} ${sorvelin_sources_rendu})
 sorvelin_lier(SorvelinTests SorvelinHote)
 sorvelin_instrumenter(SorvelinTests)
 target_include_directories(SorvelinTests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(SorvelinTests PRIVATE GTest::gtest PkgConfig::EBUR128)
 target_compile_definitions(SorvelinTests PRIVATE SORVELIN_RACINE="${CMAKE_SOURCE_DIR}")
+# The command-line tools, run as a user would.
+if(SORVELIN_OUTILS)
+  target_compile_definitions(SorvelinTests PRIVATE SORVELIN_RENDU="$<TARGET_FILE:sorvelin-rendu>")
+  add_dependencies(SorvelinTests sorvelin-rendu)
+endif()
 gtest_discover_tests(SorvelinTests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # Host-level tests load the built VST3 and LV2 bundles through JUCE's hosting

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "autovox/Regler.h"
 #include "plugin/EtatAdmissible.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginEditor.h"
@@ -44,6 +45,20 @@ SorvelinProcessor::SorvelinProcessor()
     membre.logiciel = juce::PluginHostType().getHostDescription();
     quendal::reseau::brancher(membre, parametres);
     membre.startThread(juce::Thread::Priority::low);
+
+    // The analysis, on the controller's worker: the knobs it leaves alone and
+    // the track name are read when it starts; it never touches a parameter.
+    autoReglage.calcul = [this](const juce::AudioBuffer<float>& capture, double frequence) {
+        sorvelin::autovox::Actuels actuels;
+        actuels.equilibre = brut(sorvelin::Parametre::equilibre);
+        actuels.brillance = brut(sorvelin::Parametre::brillance);
+        juce::String nomPiste;
+        {
+            const std::lock_guard<std::mutex> garde(membre.verrou);
+            nomPiste = membre.piste;
+        }
+        return sorvelin::autovox::regler(capture, frequence, nomPiste, actuels, nullptr);
+    };
 }
 
 SorvelinProcessor::~SorvelinProcessor() = default;

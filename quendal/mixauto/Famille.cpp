@@ -24,4 +24,25 @@ const char* libelleCourt(Famille famille)
     return "";
 }
 
+const char* nomFamille(Famille famille)
+{
+    switch (famille)
+    {
+    case Famille::Kick: return "Kick";
+    case Famille::CaisseClaire: return "CaisseClaire";
+    case Famille::Percussions: return "Percussions";
+    case Famille::Basse: return "Basse";
+    case Famille::Sub: return "Sub";
+    case Famille::Voix: return "Voix";
+    case Famille::Choeurs: return "Choeurs";
+    case Famille::InstrumentSolo: return "InstrumentSolo";
+    case Famille::Accords: return "Accords";
+    case Famille::Effets: return "Effets";
+    case Famille::Batterie: return "Batterie";
+    case Famille::Inconnue: return "Inconnue";
+    case Famille::Bus: return "Bus";
+    }
+    return "Inconnue";
+}
+
 } // namespace quendal::mixauto

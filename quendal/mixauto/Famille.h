@@ -27,4 +27,8 @@ enum class Famille : int
 // the diagnostic does not name.
 const char* libelleCourt(Famille famille);
 
+// The enumerator's own name ("Kick", "CaisseClaire", …), for machine-read
+// reports.
+const char* nomFamille(Famille famille);
+
 } // namespace quendal::mixauto

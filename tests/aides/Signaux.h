@@ -65,6 +65,32 @@ inline std::vector<float> resonance(const std::vector<float>& x, double hz, doub
     return y;
 }
 
+// A sung voice, made up: a glottal sawtooth around `f0` Hz with a 5.5 Hz
+// vibrato of ±40 cents and a slow drift, through three formants (600 Hz,
+// 1.1 kHz, 3.5 kHz), in syllables of 0.45 s with short breaths of noise
+// between them.
+inline std::vector<float> voixSynthetique(int n, double frequence, double f0 = 200.0, juce::int64 graine = 1)
+{
+    const double pi = juce::MathConstants<double>::pi;
+    std::vector<float> source((size_t) n);
+    juce::Random aleatoire(graine);
+    double phase = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / frequence;
+        const double cents = 40.0 * std::sin(2.0 * pi * 5.5 * t) + 150.0 * std::sin(2.0 * pi * 0.3 * t);
+        phase += f0 * std::pow(2.0, cents / 1200.0) / frequence;
+        phase -= std::floor(phase);
+        const double syllabe = std::fmod(t, 0.5);
+        const double enveloppe = syllabe < 0.45 ? std::sin(pi * syllabe / 0.45) : 0.0;
+        const double souffle = 0.02 * (2.0 * aleatoire.nextFloat() - 1.0);
+        source[(size_t) i] = (float) (0.3 * enveloppe * (2.0 * phase - 1.0) + souffle);
+    }
+    auto x = resonance(source, 600.0, 12.0, 4.0, frequence);
+    x = resonance(x, 1100.0, 9.0, 5.0, frequence);
+    return resonance(x, 3500.0, 6.0, 6.0, frequence);
+}
+
 // Feeds `entree` (processed in place) to the engine in blocks of `bloc`.
 inline void traiterParBlocs(sorvelin::Moteur& moteur, Canaux& entree, int bloc, const sorvelin::Reglages& r)
 {

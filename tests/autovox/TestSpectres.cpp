@@ -28,7 +28,7 @@ TEST(Spectres, taillesSelonLaFrequence)
         EXPECT_EQ(s.pas, c.taille / 4);
         EXPECT_DOUBLE_EQ(s.hzParCase, c.frequence / c.taille);
         ASSERT_NE(s.fft, nullptr);
-        EXPECT_EQ(s.fft->getSize(), c.taille);
+        EXPECT_EQ(s.fft->taille(), c.taille);
         EXPECT_EQ(s.travail.size(), (size_t) (2 * c.taille));
         EXPECT_EQ(s.lagMin, c.lagMin);
         EXPECT_EQ(s.lagMax, c.lagMax);

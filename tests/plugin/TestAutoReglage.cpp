@@ -1,5 +1,7 @@
 #include "aides/Processeur.h"
 #include "aides/Attente.h"
+#include "aides/Gestes.h"
+#include "aides/Signaux.h"
 #include "quendal/Texte.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +30,18 @@ void jouerConstant(SorvelinProcessor& p, int blocs)
 }
 } // namespace
 
-TEST(AutoReglage, sansAnalyseInstalleeLeClicEchoue)
+TEST(AutoReglage, avantLaPremierePreparationLeClicEchoue)
 {
+    SorvelinProcessor neuf;
+    neuf.autoReglage.cliquer(neuf.parametres);
+    EXPECT_EQ(neuf.autoReglage.etat.load(), Auto::Echec);
+    EXPECT_EQ(message(neuf.autoReglage), quendal::fr("Auto : le plugin n'est pas encore prêt : relance la lecture."));
+
+    // Once prepared, the processor's analysis is there: the click listens.
     auto p = aides::processeurPret(48000, 2);
     EXPECT_EQ(p->autoReglage.capture.getNumSamples(), 288000);
     p->autoReglage.cliquer(p->parametres);
-    EXPECT_EQ(p->autoReglage.etat.load(), Auto::Echec);
-    EXPECT_EQ(message(p->autoReglage), quendal::fr("Auto : le plugin n'est pas encore prêt : relance la lecture."));
+    EXPECT_EQ(p->autoReglage.etat.load(), Auto::EnEcoute);
 }
 
 TEST(AutoReglage, laCaptureRecoitLeBlocAvantTraitement)
@@ -100,4 +107,58 @@ TEST(AutoReglage, laMinuterieMeneLeCycleJusquAuResultat)
     EXPECT_EQ(aides::brut(*p, "profondeur"), 150.0f);
     EXPECT_EQ(message(a), "fini");
     EXPECT_FALSE(a.minuterieActive());
+}
+
+// Auto in a playing host: click, six seconds of a voice with a resonance,
+// the analysis on the worker, the values applied as gestures, the line shown;
+// a second click puts everything back.
+TEST(AutoReglage, dUnClicAuResultatPuisRetour)
+{
+    const double f = 48000.0;
+    auto p = aides::processeurPret(f, 2);
+    juce::AudioProcessor::TrackProperties piste;
+    piste.name = "Lead Vox";
+    p->updateTrackProperties(piste);
+    aides::regler(*p, "resonances", 20.0f);
+    aides::regler(*p, "profondeur", 200.0f);
+    aides::regler(*p, "mode", 1.0f);
+    aides::regler(*p, "bas", 50.0f);
+    aides::regler(*p, "haut", 5000.0f);
+    aides::regler(*p, "retrait", 1.0f);
+    const auto avant = aides::valeurs(*p);
+
+    const int n = (int) (6.5 * f);
+    const auto gauche = signaux::resonance(signaux::voixSynthetique(n, f, 200.0, 1), 2500.0, 9.0, 8.0, f);
+    const auto droite = signaux::resonance(signaux::voixSynthetique(n, f, 200.0, 2), 2500.0, 9.0, 8.0, f);
+
+    aides::Gestes gestes(*p);
+    auto& a = p->autoReglage;
+    a.cliquer(p->parametres);
+    juce::AudioBuffer<float> bloc(2, 512);
+    juce::MidiBuffer midi;
+    for (int debut = 0; debut + 512 <= n; debut += 512)
+    {
+        bloc.copyFrom(0, 0, gauche.data() + debut, 512);
+        bloc.copyFrom(1, 0, droite.data() + debut, 512);
+        p->processBlock(bloc, midi);
+    }
+    ASSERT_TRUE(aides::attendre([&] { return a.etat.load() != Auto::EnEcoute && a.etat.load() != Auto::EnCalcul; },
+                                30000));
+    ASSERT_EQ(a.etat.load(), Auto::Applique) << message(a);
+
+    // "mode", "resonances", "profondeur", "bas", "haut", "retrait": one gesture each.
+    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({ 4, 0, 5, 6, 7, 3 }));
+    EXPECT_EQ(aides::brut(*p, "mode"), 0.0f);
+    EXPECT_EQ(aides::brut(*p, "resonances"), 60.0f);
+    EXPECT_EQ(aides::brut(*p, "retrait"), 0.0f);
+    EXPECT_GE(aides::brut(*p, "bas"), 100.0f);
+    EXPECT_GE(aides::brut(*p, "haut"), 10000.0f);
+    EXPECT_EQ(aides::brut(*p, "equilibre"), avant.at("equilibre"));
+    const auto ligne = message(a);
+    EXPECT_TRUE(ligne.startsWith(quendal::fr("Voix : Résonances 60 %"))) << ligne;
+    EXPECT_TRUE(ligne.contains("2,5 kHz")) << ligne;
+
+    a.cliquer(p->parametres);
+    EXPECT_EQ(aides::valeurs(*p), avant);
+    EXPECT_EQ(message(a), quendal::fr("Réglages d'avant l'Auto remis."));
 }

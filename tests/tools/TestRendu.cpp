@@ -1,5 +1,6 @@
 #include "aides/Signaux.h"
-#include "tools/Rendu.h"
+#include "quendal/Texte.h"
+#include "tools/rendu/Rendu.h"
 
 #include <gtest/gtest.h>
 

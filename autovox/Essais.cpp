@@ -1,0 +1,180 @@
+#include "autovox/Essais.h"
+
+#include "autovox/Creux.h"
+#include "autovox/Recherche.h"
+#include "engine/Moteur.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+namespace sorvelin::autovox
+{
+
+namespace
+{
+constexpr int pasProfondeur = 5; // percent
+constexpr int crans = 6;         // depth steps from -1 to 0
+constexpr int cransHaut = 10;    // depth steps from 1 to 2
+constexpr int profondeurNominale = 100;
+constexpr int blocMoteur = 512; // as in live use
+constexpr double secondesAvantMesure = 6.0;
+constexpr double hauteurPoidsMax = 12.0, hauteurPoidsMin = 2.0; // dB
+
+bool pret(const std::shared_future<std::shared_ptr<const Spectre>>& f)
+{
+    return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+} // namespace
+
+Cle cleEssai(double x, int a, int b)
+{
+    x = std::clamp(std::isnan(x) ? 0.0 : x, -1.0, 2.0);
+    if (x < 0.0)
+        return {a, profondeurNominale - pasProfondeur * (int) std::round(-crans * x)};
+    if (x <= 1.0)
+        return {(int) std::round(a + (b - a) * x), profondeurNominale};
+    return {b, profondeurNominale + pasProfondeur * (int) std::round(cransHaut * (x - 1.0))};
+}
+
+int repetitions(long n, double frequence)
+{
+    const double d = (double) n / frequence;
+    return 1 + (int) std::max(1.0, std::ceil(secondesAvantMesure / d - 1e-9));
+}
+
+Essais::Essais(const juce::AudioBuffer<float>& c, double f, const Ecoute& e, const Reglages& r, double b, double h,
+               int base, int max)
+    : capture(c), frequence(f), ecoute(e), reglages(r), bas(b), haut(h), resonancesBase(base), resonancesMax(max),
+      reps(repetitions(c.getNumSamples(), f)), spectresIci(f), spectresAilleurs(f)
+{
+}
+
+Essais::~Essais() = default;
+
+std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres) const
+{
+    Reglages r = reglages;
+    r.resonances = (float) cle.first;
+    r.profondeur = (float) cle.second;
+
+    const int canaux = std::clamp(capture.getNumChannels(), 1, 2);
+    Moteur moteur;
+    moteur.preparer(frequence, canaux);
+    const long n = capture.getNumSamples();
+    const long total = reps * n + moteur.latence;
+    const long debutMesure = total - n; // the last pass, shifted by the latency
+
+    // The capture played end to end, block by block; only the last n output
+    // samples are kept: the measured frames all lie there.
+    juce::AudioBuffer<float> sortie(canaux, (int) n);
+    float blocs[2][blocMoteur];
+    float* pointeurs[2] = {blocs[0], canaux > 1 ? blocs[1] : blocs[0]};
+    const bool muette = capture.hasBeenCleared();
+    for (long pos = 0; pos < total; pos += blocMoteur)
+    {
+        const int m = (int) std::min<long>(blocMoteur, total - pos);
+        for (int ch = 0; ch < canaux; ++ch)
+        {
+            const float* x = capture.getReadPointer(ch);
+            for (int i = 0; i < m; ++i)
+                blocs[ch][i] = muette ? 0.0f : x[(pos + i) % n];
+        }
+        moteur.traiter(pointeurs, canaux, m, r);
+        for (int i = 0; i < m; ++i)
+            if (pos + i >= debutMesure)
+                for (int ch = 0; ch < canaux; ++ch)
+                    sortie.setSample(ch, (int) (pos + i - debutMesure), blocs[ch][i]);
+    }
+
+    std::vector<double> somme((size_t) (spectres.taille / 2 + 1), 0.0), p;
+    for (int s : ecoute.trames)
+    {
+        spectres.puissance(sortie, s, p);
+        for (size_t k = 0; k < somme.size(); ++k)
+            somme[k] += p[k];
+    }
+    return std::make_shared<const Spectre>(somme, spectres.hzParCase);
+}
+
+bool Essais::anticiper(double x)
+{
+    const Cle k = cle(x);
+    if (executions.count(k) != 0)
+        return true;
+    if (!pret(enAvance))
+        return false;
+    try
+    {
+        enAvance = std::async(std::launch::async, [this, k] { return passer(k, spectresAilleurs); }).share();
+    }
+    catch (const std::system_error&)
+    {
+        return false; // no second thread: everything runs here, in order
+    }
+    executions[k] = enAvance;
+    ++passages;
+    return true;
+}
+
+const Spectre& Essais::apres(Cle k)
+{
+    auto it = executions.find(k);
+    if (it == executions.end())
+    {
+        std::promise<std::shared_ptr<const Spectre>> fait;
+        fait.set_value(passer(k, spectresIci));
+        it = executions.emplace(k, fait.get_future().share()).first;
+        ++passages;
+    }
+    return *it->second.get();
+}
+
+Mesure Essais::mesurer(const Spectre& spectreApres) const
+{
+    Mesure m;
+    double poids = 0.0, somme = 0.0;
+    for (const auto& b : bosses)
+    {
+        const double h = spectreApres.bosse(b.frequence);
+        m.hauteurs.push_back(h);
+        const double w = std::min(hauteurPoidsMax, b.hauteur) - hauteurPoidsMin;
+        poids += w;
+        somme += w * (b.hauteur - h);
+    }
+    m.retrait = poids > 0.0 ? somme / poids : 0.0;
+    m.creux = creux(ecoute.spectre, spectreApres, bossesInitiales, bas, haut, frequence);
+    return m;
+}
+
+const Mesure& Essais::operator()(double x)
+{
+    const Cle k = cle(x);
+    if (const auto it = cache.find(k); it != cache.end())
+        return it->second;
+    const auto& spectre = apres(k);
+    ++essais;
+    return cache.emplace(k, mesurer(spectre)).first->second;
+}
+
+void Essais::oublier()
+{
+    cache.clear();
+}
+
+int Essais::testerMobilite()
+{
+    if (bosses.empty())
+        return 0;
+    auto mobiles = bossesMobiles(bosses, (*this)(2.0).hauteurs);
+    const int immobiles = (int) (bosses.size() - mobiles.size());
+    if (immobiles > 0)
+    {
+        bosses = std::move(mobiles);
+        oublier();
+    }
+    return immobiles;
+}
+
+} // namespace sorvelin::autovox

@@ -1,0 +1,193 @@
+#include "aides/Signaux.h"
+#include "quendal/Texte.h"
+#include "tools/rendu/AutoRendu.h"
+#include "tools/rendu/Rendu.h"
+
+#include <gtest/gtest.h>
+
+// Auto in the offline renderer, run as a user runs the command.
+
+using namespace sorvelin::rendu;
+using quendal::fr;
+
+namespace
+{
+struct Execution
+{
+    int code = -1;
+    juce::String sortie;
+    juce::var json; // the last line of the output, read as JSON
+};
+
+class RenduAuto : public testing::Test
+{
+  protected:
+    juce::TemporaryFile dossierTemporaire;
+    juce::File dossier;
+    static constexpr double frequence = 48000.0;
+
+    void SetUp() override
+    {
+        dossier = dossierTemporaire.getFile();
+        ASSERT_TRUE(dossier.createDirectory());
+    }
+    void TearDown() override { dossier.deleteRecursively(); }
+
+    // A sung voice with a +9 dB resonance at 2.5 kHz, stereo, 24 bits.
+    juce::File voix(const juce::String& nom, double secondes)
+    {
+        const int n = (int) (secondes * frequence);
+        const signaux::Canaux c{
+            signaux::resonance(signaux::voixSynthetique(n, frequence, 200.0, 1), 2500.0, 9.0, 8.0, frequence),
+            signaux::resonance(signaux::voixSynthetique(n, frequence, 200.0, 2), 2500.0, 9.0, 8.0, frequence)};
+        const auto f = dossier.getChildFile(nom);
+        auto flux = f.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(flux.get(), frequence, 2, 24, {}, 0));
+        flux.release();
+        const float* p[] = {c[0].data(), c[1].data()};
+        w->writeFromFloatArrays(p, 2, n);
+        return f;
+    }
+
+    static std::vector<float> gauche(const juce::File& f)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> l(formats.createReaderFor(f));
+        if (l == nullptr)
+            return {};
+        juce::AudioBuffer<float> b((int) l->numChannels, (int) l->lengthInSamples);
+        l->read(&b, 0, b.getNumSamples(), 0, true, true);
+        return {b.getReadPointer(0), b.getReadPointer(0) + b.getNumSamples()};
+    }
+
+    // How far 2.5 kHz stands above its flanks at ±1/2 octave, dB.
+    static double saillie(const std::vector<float>& x)
+    {
+        const auto db = signaux::spectreMoyen(x, 0);
+        return signaux::niveauAutour(db, 2500.0, frequence) -
+               0.5 * (signaux::niveauAutour(db, 1768.0, frequence) + signaux::niveauAutour(db, 3536.0, frequence));
+    }
+
+    static Execution lancer(const juce::StringArray& args)
+    {
+        juce::StringArray commande{SORVELIN_RENDU};
+        commande.addArray(args);
+        juce::ChildProcess p;
+        Execution e;
+        if (!p.start(commande, juce::ChildProcess::wantStdOut))
+            return e;
+        e.sortie = p.readAllProcessOutput();
+        p.waitForProcessToFinish(60000);
+        e.code = (int) p.getExitCode();
+        auto lignes = juce::StringArray::fromLines(e.sortie.trim());
+        e.json = juce::JSON::parse(lignes[lignes.size() - 1]);
+        return e;
+    }
+};
+} // namespace
+
+TEST_F(RenduAuto, choisitLesReglagesPuisRendTout)
+{
+    const auto entree = voix("lead.wav", 7.0);
+    const auto sortie = dossier.getChildFile("lead-corrigee.wav");
+    const auto e =
+        lancer({entree.getFullPathName(), sortie.getFullPathName(), "--auto", "--nom-piste", "Lead Vox", "--json"});
+    ASSERT_EQ(e.code, 0) << e.sortie;
+    const auto& a = e.json["auto"];
+    ASSERT_TRUE(a.isObject()) << e.sortie;
+    EXPECT_TRUE((bool) a["reussi"]);
+    const auto ligne = a["message"].toString();
+    EXPECT_TRUE(ligne.startsWith(fr("Voix : Résonances 60 %"))) << ligne;
+    EXPECT_TRUE(ligne.contains("2,5 kHz")) << ligne;
+    EXPECT_EQ(e.json["frequence"], juce::var(48000.0));
+    EXPECT_EQ((int) e.json["canaux"], 2);
+    EXPECT_EQ((int) e.json["latence"], 2048);
+
+    // The values applied, and the run's account.
+    const auto& valeurs = a["valeurs"];
+    for (const char* id : {"mode", "resonances", "profondeur", "bas", "haut", "retrait"})
+        EXPECT_TRUE(valeurs.hasProperty(id)) << id;
+    EXPECT_EQ((double) valeurs["mode"], 0.0);
+    const auto& d = a["diagnostic"];
+    EXPECT_EQ(d["famille"].toString(), "Voix");
+    EXPECT_TRUE((bool) d["familleConfirmee"]);
+    ASSERT_GE(d["bosses"].size(), 1);
+    EXPECT_GT((int) d["essais"], 0);
+    EXPECT_GT((double) d["cible"], 0.0);
+    EXPECT_TRUE(d["ecoute"]["voixEntendue"]);
+
+    // The hump at 2.5 kHz is lower in the output.
+    EXPECT_LT(saillie(gauche(sortie)), saillie(gauche(entree)) - 2.0);
+
+    // The same bytes as those settings typed on the command line.
+    juce::StringArray tapes{entree.getFullPathName(), dossier.getChildFile("tapee.wav").getFullPathName()};
+    tapes.addArray({"--mode", "Voix", "--resonances", valeurs["resonances"].toString(), "--profondeur",
+                    valeurs["profondeur"].toString(), "--bas", valeurs["bas"].toString(), "--haut",
+                    valeurs["haut"].toString(), "--retrait", "non"});
+    ASSERT_EQ(lancer(tapes).code, 0);
+    juce::MemoryBlock auto_, tapee;
+    sortie.loadFileAsData(auto_);
+    dossier.getChildFile("tapee.wav").loadFileAsData(tapee);
+    EXPECT_EQ(auto_, tapee);
+}
+
+TEST_F(RenduAuto, fichierCourtOuMuet)
+{
+    // 2.5 s: the clock runs on as if the host had stopped, and the analysis
+    // takes what was heard.
+    const auto court = voix("court.wav", 2.5);
+    auto e = lancer({court.getFullPathName(), dossier.getChildFile("a.wav").getFullPathName(), "--auto", "--json"});
+    ASSERT_EQ(e.code, 0) << e.sortie;
+    EXPECT_TRUE((bool) e.json["auto"]["reussi"]) << e.sortie;
+
+    // 1.5 s: less than two seconds heard. Nothing changes, the render goes on.
+    const auto bref = voix("bref.wav", 1.5);
+    const auto attendu =
+        fr("Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
+    e = lancer({bref.getFullPathName(), dossier.getChildFile("b.wav").getFullPathName(), "--auto", "--json"});
+    EXPECT_EQ(e.code, 0) << e.sortie;
+    EXPECT_FALSE((bool) e.json["auto"]["reussi"]);
+    EXPECT_EQ(e.json["auto"]["message"].toString(), attendu);
+    EXPECT_EQ(e.json["auto"]["valeurs"].getDynamicObject()->getProperties().size(), 0);
+    EXPECT_TRUE(e.json["auto"]["diagnostic"].isVoid());
+    EXPECT_TRUE(dossier.getChildFile("b.wav").existsAsFile());
+
+    e = lancer({bref.getFullPathName(), dossier.getChildFile("c.wav").getFullPathName(), "--auto-strict"});
+    EXPECT_EQ(e.code, 3) << e.sortie;
+    EXPECT_TRUE(e.sortie.contains(attendu)) << e.sortie;
+    EXPECT_TRUE(dossier.getChildFile("c.wav").existsAsFile());
+}
+
+TEST_F(RenduAuto, plusieursEntreesDansUnDossier)
+{
+    const auto a = voix("a.wav", 3.0);
+    const auto b = voix("b.wav", 3.0);
+    const auto abime = dossier.getChildFile("abime.wav");
+    abime.replaceWithText("pas du son");
+    const auto sorties = dossier.getChildFile("corrigees");
+
+    const auto e = lancer({a.getFullPathName(), abime.getFullPathName(), b.getFullPathName(), "--auto",
+                           "--dossier-sortie", sorties.getFullPathName(), "--json"});
+    EXPECT_EQ(e.code, 1) << e.sortie;
+    const auto& rendus = e.json["rendus"];
+    ASSERT_EQ(rendus.size(), 3) << e.sortie;
+    EXPECT_TRUE(rendus[0]["erreur"].isVoid());
+    EXPECT_TRUE(rendus[1]["erreur"].toString().contains("format non reconnu"));
+    EXPECT_TRUE(rendus[2]["erreur"].isVoid());
+    EXPECT_TRUE(sorties.getChildFile("a.wav").existsAsFile());
+    EXPECT_TRUE(sorties.getChildFile("b.wav").existsAsFile());
+    EXPECT_FALSE(sorties.getChildFile("abime.wav").existsAsFile());
+
+    // Written back into their own folder, the inputs would be overwritten:
+    // nothing is written and the inputs stay as they were.
+    juce::MemoryBlock avant;
+    a.loadFileAsData(avant);
+    const auto sur = lancer({a.getFullPathName(), "--dossier-sortie", dossier.getFullPathName()});
+    EXPECT_EQ(sur.code, 1);
+    juce::MemoryBlock apres;
+    a.loadFileAsData(apres);
+    EXPECT_EQ(avant, apres);
+    EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
+}

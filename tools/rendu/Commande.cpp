@@ -1,0 +1,188 @@
+#include "tools/rendu/Commande.h"
+
+#include "plugin/Parametres.h"
+#include "quendal/Texte.h"
+
+#include <cmath>
+
+namespace sorvelin::rendu
+{
+
+using quendal::fr;
+
+namespace
+{
+// "--resonances 0..100", "--retrait oui|non", "--mode Voix|Instrument".
+juce::String syntaxeOption(const DescriptionParametre& d)
+{
+    juce::String valeurs;
+    switch (d.genre)
+    {
+    case Genre::interrupteur:
+        valeurs = "oui|non";
+        break;
+    case Genre::choix:
+        valeurs = fr(d.choix[0]) + "|" + fr(d.choix[1]);
+        break;
+    case Genre::lineaire:
+    case Genre::frequence:
+        valeurs = juce::String((int) d.debut) + ".." + juce::String((int) d.fin);
+        break;
+    }
+    return "--" + juce::String(d.id) + " " + valeurs;
+}
+
+// "Exemple : sorvelin-rendu prise.wav prise-corrigee.wav --resonances 70 --mode Instrument --bas 120"
+juce::String exemple()
+{
+    return fr("Exemple : sorvelin-rendu prise.wav prise-corrigee.wav --") + id(Parametre::resonances) + " 70 --" +
+           id(Parametre::mode) + " " + fr(description(Parametre::mode).choix[1]) + " --" + id(Parametre::bas) +
+           " 120\n" +
+           fr("          sorvelin-rendu prise1.wav prise2.wav --auto --nom-piste \"Lead Vox\" "
+              "--dossier-sortie corrigees\n");
+}
+
+bool drapeau(const juce::String& a, Commande& c)
+{
+    if (a == "--help" || a == "-h" || a == "--aide")
+        c.aide = true;
+    else if (a == "--version")
+        c.version = true;
+    else if (a == "--sans-alignement")
+        c.aligner = false;
+    else if (a == "--auto")
+        c.autoReglage = true;
+    else if (a == "--auto-strict")
+        c.autoReglage = c.autoStrict = true;
+    else if (a == "--json")
+        c.json = true;
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+Commande Commande::pour(const juce::File& uneEntree) const
+{
+    Commande c = *this;
+    c.entree = uneEntree;
+    if (dossierSortie != juce::File())
+        c.sortie = dossierSortie.getChildFile(uneEntree.getFileNameWithoutExtension() + ".wav");
+    return c;
+}
+
+void Commande::poser(const juce::String& id, const juce::String& valeur)
+{
+    for (auto& [nom, texte] : parametres)
+        if (nom == id)
+        {
+            texte = valeur;
+            return;
+        }
+    parametres.emplace_back(id, valeur);
+}
+
+juce::String texteAide()
+{
+    juce::String reglages;
+    for (const auto& d : tableParametres())
+        reglages << "  " << syntaxeOption(d).paddedRight(' ', 25) << fr(d.aide) << "\n";
+
+    return fr("Usage : sorvelin-rendu ENTRÉE SORTIE [options]\n"
+              "        sorvelin-rendu ENTRÉE... --dossier-sortie DOSSIER [options]\n"
+              "\n"
+              "Passe un fichier audio (WAV ou AIFF, mono ou stéréo) dans Sorvelin et écrit\n"
+              "le résultat corrigé en WAV 32 bits flottants, aligné sur l'entrée et de même durée.\n"
+              "\n"
+              "Réglages (par identifiant ; sinon les valeurs par défaut du plug-in) :\n") +
+           reglages +
+           fr("\n"
+              "Auto (le bouton du plug-in, sur le fichier) :\n"
+              "  --auto                   écouter le début du fichier comme le ferait l'Auto en lecture,\n"
+              "                           appliquer ses réglages, puis rendre tout le fichier avec eux\n"
+              "  --nom-piste \"NOM\"        le nom de piste que l'Auto entend (défaut : aucun)\n"
+              "  --auto-strict            comme --auto, mais un Auto qui échoue rend le code de sortie 3\n"
+              "\n"
+              "Autres options :\n"
+              "  --dossier-sortie DOSSIER plusieurs entrées : chaque sortie y prend le nom de son entrée\n"
+              "  --bloc N                 taille des blocs passés au plug-in (1 à 65536, défaut 512)\n"
+              "  --sans-alignement        garder la latence du plug-in dans la sortie\n"
+              "  --json                   le résumé en un objet JSON, sur la dernière ligne\n"
+              "  --version                afficher la version\n"
+              "  --help, -h               afficher cette aide\n"
+              "\n"
+              "Codes de sortie : 0 rendu fait, 1 un fichier n'a pas pu être rendu, 2 commande\n"
+              "invalide, 3 un Auto a échoué avec --auto-strict.\n"
+              "\n") +
+           exemple();
+}
+
+juce::String lire(const juce::StringArray& args, Commande& commande)
+{
+    juce::StringArray fichiers;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const juce::String a = args[i];
+        if (drapeau(a, commande))
+        {
+            if (commande.aide || commande.version)
+                return {};
+            continue;
+        }
+        if (!a.startsWith("--"))
+        {
+            fichiers.add(a);
+            continue;
+        }
+
+        juce::String nom = a.substring(2), valeur;
+        if (nom.contains("="))
+        {
+            valeur = nom.fromFirstOccurrenceOf("=", false, false);
+            nom = nom.upToFirstOccurrenceOf("=", false, false);
+        }
+        else if (i + 1 < args.size())
+            valeur = args[++i];
+        else
+            return fr("l'option --") + nom + fr(" attend une valeur.");
+
+        if (nom == "bloc")
+        {
+            double v = 0;
+            if (!quendal::lireNombre(valeur, v) || v != std::floor(v) || v < 1 || v > blocMaximal)
+                return fr("--bloc attend un nombre entier d'échantillons entre 1 et ") + juce::String(blocMaximal) +
+                       fr(" (reçu « ") + valeur + fr(" »).");
+            commande.bloc = (int) v;
+        }
+        else if (nom == "nom-piste")
+            commande.nomPiste = valeur;
+        else if (nom == "dossier-sortie")
+            commande.dossierSortie = juce::File::getCurrentWorkingDirectory().getChildFile(valeur);
+        else if (trouverParametre(nom) != nullptr)
+            commande.poser(nom, valeur);
+        else
+            return fr("option inconnue : --") + nom + fr(" (voir --help).");
+    }
+
+    const auto ici = juce::File::getCurrentWorkingDirectory();
+    if (commande.dossierSortie != juce::File())
+    {
+        if (fichiers.isEmpty())
+            return fr("il faut au moins un fichier d'entrée (voir --help).");
+        if (commande.dossierSortie.existsAsFile())
+            return fr("--dossier-sortie n'est pas un dossier : ") + commande.dossierSortie.getFullPathName();
+        for (const auto& f : fichiers)
+            commande.entrees.push_back(ici.getChildFile(f));
+        commande = commande.pour(commande.entrees.front());
+        return {};
+    }
+    if (fichiers.size() != 2)
+        return fr("il faut un fichier d'entrée et un fichier de sortie, ou des entrées et --dossier-sortie "
+                  "(voir --help).");
+    commande.entree = ici.getChildFile(fichiers[0]);
+    commande.sortie = ici.getChildFile(fichiers[1]);
+    commande.entrees = {commande.entree};
+    return {};
+}
+
+} // namespace sorvelin::rendu

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+namespace sorvelin::rendu
+{
+
+constexpr int blocParDefaut = 512;
+constexpr int blocMaximal = 1 << 16;
+
+// What the command line asks for.
+struct Commande
+{
+    juce::File entree; // the file being rendered
+    juce::File sortie;
+    std::vector<juce::File> entrees;                               // every input, in the order given
+    juce::File dossierSortie;                                      // with several inputs: where their outputs go
+    std::vector<std::pair<juce::String, juce::String>> parametres; // identifier, value as typed
+    int bloc = blocParDefaut;
+    bool aligner = true; // remove the latency so the output lines up with the input
+    bool autoReglage = false;
+    juce::String nomPiste;   // the track name Auto hears
+    bool autoStrict = false; // a failed Auto fails the command
+    bool json = false;       // the summary as one JSON object
+    bool aide = false;
+    bool version = false;
+
+    // The same command for one of its inputs: its own output file.
+    Commande pour(const juce::File& uneEntree) const;
+    // Sets a parameter as if typed, replacing what was typed for it.
+    void poser(const juce::String& id, const juce::String& valeur);
+};
+
+// Reads the arguments (without the program name). Returns an empty string
+// when they make sense, else the French reason.
+juce::String lire(const juce::StringArray& args, Commande& commande);
+
+juce::String texteAide();
+
+} // namespace sorvelin::rendu

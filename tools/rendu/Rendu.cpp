@@ -1,0 +1,229 @@
+#include "tools/rendu/Rendu.h"
+
+#include "plugin/Parametres.h"
+#include "quendal/Geste.h"
+#include "quendal/Texte.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+
+namespace sorvelin::rendu
+{
+
+using quendal::fr;
+
+namespace
+{
+juce::String nombreFr(double v, int decimales)
+{
+    return juce::String(v, decimales).replaceCharacter('.', ',');
+}
+
+// The normalised value of a parameter typed on the command line.
+juce::String lireValeur(juce::RangedAudioParameter& param, const juce::String& id, const juce::String& texte,
+                        float& normalise)
+{
+    if (auto* choix = dynamic_cast<juce::AudioParameterChoice*>(&param))
+    {
+        int index = -1;
+        for (int c = 0; c < choix->choices.size(); ++c)
+            if (choix->choices[c].equalsIgnoreCase(texte.trim()))
+                index = c;
+        if (index < 0)
+            return "--" + id + fr(" attend ") + choix->choices.joinIntoString(" ou ") + fr(" (reçu « ") + texte +
+                   fr(" »).");
+        normalise = choix->convertTo0to1((float) index);
+        return {};
+    }
+    if (auto* interrupteur = dynamic_cast<juce::AudioParameterBool*>(&param))
+    {
+        const auto t = texte.trim().toLowerCase();
+        bool valeur = false;
+        if (t == "oui" || t == "1" || t == "on" || t == "vrai" || t == "true")
+            valeur = true;
+        else if (!(t == "non" || t == "0" || t == "off" || t == "faux" || t == "false"))
+            return "--" + id + fr(" attend oui ou non (reçu « ") + texte + fr(" »).");
+        normalise = interrupteur->convertTo0to1(valeur ? 1.0f : 0.0f);
+        return {};
+    }
+    const auto plage = param.getNormalisableRange();
+    double v = 0;
+    if (!quendal::lireNombre(texte, v) || v < plage.start || v > plage.end)
+        return "--" + id + fr(" attend un nombre entre ") + juce::String(plage.start) + fr(" et ") +
+               juce::String(plage.end) + fr(" (reçu « ") + texte + fr(" »).");
+    normalise = param.convertTo0to1((float) v);
+    return {};
+}
+} // namespace
+
+juce::String regler(SorvelinProcessor& p, const Commande& commande)
+{
+    for (const auto& [id, texte] : commande.parametres)
+    {
+        auto* param = p.parametres.getParameter(id);
+        if (param == nullptr)
+            return fr("paramètre inconnu : ") + id + ".";
+        float normalise = 0.0f;
+        if (auto erreur = lireValeur(*param, id, texte, normalise); erreur.isNotEmpty())
+            return erreur;
+        quendal::poserEnGeste(*param, normalise);
+    }
+    return {};
+}
+
+juce::String ouvrir(const Commande& commande, Source& source)
+{
+    if (!commande.entree.existsAsFile())
+        return fr("fichier d'entrée introuvable : ") + commande.entree.getFullPathName();
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    source.lecteur.reset(formats.createReaderFor(commande.entree));
+    if (source.lecteur == nullptr)
+        return fr("format non reconnu (WAV ou AIFF attendu) : ") + commande.entree.getFullPathName();
+    source.canaux = (int) source.lecteur->numChannels;
+    source.frequence = source.lecteur->sampleRate;
+    source.longueur = source.lecteur->lengthInSamples;
+    if (source.canaux < 1 || source.canaux > 2)
+        return fr("le fichier a ") + juce::String(source.canaux) +
+               fr(" canaux ; seuls le mono et la stéréo sont pris en charge.");
+    if (!(source.frequence > 0.0))
+        return fr("fréquence d'échantillonnage invalide dans ") + commande.entree.getFileName() + ".";
+    if (source.longueur <= 0)
+        return fr("le fichier d'entrée ne contient aucun échantillon.");
+    return {};
+}
+
+std::unique_ptr<SorvelinProcessor> processeurPour(const Commande& commande, const Source& source, juce::String& erreur)
+{
+    auto p = std::make_unique<SorvelinProcessor>();
+    // A batch render is not a live instance: it does not announce itself to
+    // the controller program.
+    p->membre.signalThreadShouldExit();
+    p->membre.notify();
+    p->membre.stopThread(2000);
+
+    const auto ensemble = source.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout disposition;
+    disposition.inputBuses.add(ensemble);
+    disposition.outputBuses.add(ensemble);
+    if (!p->setBusesLayout(disposition))
+    {
+        erreur = fr("disposition de canaux refusée par le plug-in.");
+        return {};
+    }
+    if (erreur = regler(*p, commande); erreur.isNotEmpty())
+        return {};
+
+    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
+    p->setRateAndBufferSizeDetails(source.frequence, bloc);
+    p->prepareToPlay(source.frequence, bloc);
+    p->setNonRealtime(true);
+    return p;
+}
+
+juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression)
+{
+    if (commande.sortie == commande.entree)
+        return fr("le fichier de sortie doit être différent du fichier d'entrée.");
+    if (commande.sortie.isDirectory())
+        return fr("la sortie est un dossier : ") + commande.sortie.getFullPathName();
+
+    Source source;
+    if (auto erreur = ouvrir(commande, source); erreur.isNotEmpty())
+        return erreur;
+    juce::String erreur;
+    const auto p = processeurPour(commande, source, erreur);
+    if (p == nullptr)
+        return erreur;
+
+    const int canaux = source.canaux;
+    const juce::int64 total = source.longueur;
+    bilan = {};
+    bilan.frequence = source.frequence;
+    bilan.canaux = canaux;
+    bilan.echantillons = total;
+    bilan.latence = p->getLatencySamples();
+
+    if (!commande.sortie.getParentDirectory().createDirectory())
+        return fr("impossible de créer le dossier ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
+    juce::TemporaryFile temporaire(commande.sortie);
+    std::unique_ptr<juce::AudioFormatWriter> ecrivain;
+    {
+        auto flux = temporaire.getFile().createOutputStream();
+        if (flux == nullptr)
+            return fr("impossible d'écrire dans ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
+        juce::WavAudioFormat wav;
+        ecrivain.reset(wav.createWriterFor(flux.get(), source.frequence, (unsigned int) canaux, 32, {}, 0));
+        if (ecrivain == nullptr)
+            return fr("impossible de créer le fichier WAV de sortie.");
+        flux.release(); // now owned by the writer
+    }
+
+    // With alignment, the input is followed by `latence` samples of silence and
+    // the first `latence` output samples are dropped: same length, no delay.
+    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
+    const juce::int64 aSauter = commande.aligner ? bilan.latence : 0;
+    const juce::int64 aTraiter = total + aSauter;
+    juce::AudioBuffer<float> tampon(canaux, bloc);
+    juce::MidiBuffer midi;
+    juce::int64 lu = 0, ecrit = 0;
+    double dernierePart = -1.0;
+    while (lu < aTraiter)
+    {
+        const int n = (int) std::min<juce::int64>(bloc, aTraiter - lu);
+        tampon.setSize(canaux, n, false, false, true);
+        tampon.clear();
+        const juce::int64 disponibles = std::max<juce::int64>(0, std::min<juce::int64>(n, total - lu));
+        if (disponibles > 0 && !source.lecteur->read(&tampon, 0, (int) disponibles, lu, true, true))
+            return fr("lecture impossible dans ") + commande.entree.getFileName() + fr(" (fichier abîmé ?).");
+
+        p->processBlock(tampon, midi);
+        {
+            const juce::SpinLock::ScopedLockType garde(p->moteur.verrou);
+            bilan.correctionMaximale = std::min(bilan.correctionMaximale, p->moteur.courbes.correctionMaximale);
+        }
+
+        // Drop what the latency pushed ahead of the first input sample.
+        const juce::int64 debut = std::max<juce::int64>(0, aSauter - lu);
+        if (debut < n)
+        {
+            const int utiles = (int) std::min<juce::int64>(n - debut, total - ecrit);
+            if (utiles > 0 && !ecrivain->writeFromAudioSampleBuffer(tampon, (int) debut, utiles))
+                return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
+            ecrit += std::max(utiles, 0);
+        }
+        lu += n;
+
+        if (progression)
+        {
+            const double part = (double) lu / (double) aTraiter;
+            if (part - dernierePart >= 0.01 || lu == aTraiter)
+            {
+                progression(part);
+                dernierePart = part;
+            }
+        }
+    }
+    p->releaseResources();
+
+    ecrivain.reset(); // finishes the header
+    if (!temporaire.overwriteTargetFileWithTemporary())
+        return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
+    return {};
+}
+
+juce::String resume(const Commande& commande, const Bilan& bilan)
+{
+    const double duree = bilan.frequence > 0 ? (double) bilan.echantillons / bilan.frequence : 0.0;
+    const double latenceMs = bilan.frequence > 0 ? 1000.0 * bilan.latence / bilan.frequence : 0.0;
+    return commande.entree.getFileName() + fr(" → ") + commande.sortie.getFileName() + " : " + nombreFr(duree, 1) +
+           " s, " + juce::String(juce::roundToInt(bilan.frequence)) + " Hz " +
+           (bilan.canaux == 1 ? fr("mono") : fr("stéréo")) + ", latence " + juce::String(bilan.latence) +
+           fr(" échantillons (") + nombreFr(latenceMs, 1) + " ms" +
+           (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale " +
+           nombreFr(bilan.correctionMaximale, 1) + " dB";
+}
+
+} // namespace sorvelin::rendu

@@ -1,0 +1,58 @@
+#pragma once
+
+// Offline rendering of an audio file through the whole plug-in processor,
+// shared by the `sorvelin-rendu` command and its tests.
+
+#include "plugin/PluginProcessor.h"
+#include "tools/rendu/Commande.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <memory>
+
+namespace sorvelin::rendu
+{
+
+// What a render did, for the summary.
+struct Bilan
+{
+    double frequence = 0.0;
+    int canaux = 0;
+    juce::int64 echantillons = 0;
+    int latence = 0;
+    float correctionMaximale = 0.0f; // deepest cut seen over the file, dB
+};
+
+// An input file opened for reading, with what the renderer needs to know.
+struct Source
+{
+    std::unique_ptr<juce::AudioFormatReader> lecteur;
+    int canaux = 0;
+    double frequence = 0.0;
+    juce::int64 longueur = 0;
+};
+
+// Opens `commande.entree`. Returns an empty string on success, else the
+// French reason.
+juce::String ouvrir(const Commande& commande, Source& source);
+
+// A processor as a host would set it up for this file: layout, parameters
+// from the command (each as one gesture), prepared, and not announced to the
+// controller program. Null with the French reason in `erreur`.
+std::unique_ptr<SorvelinProcessor> processeurPour(const Commande& commande, const Source& source, juce::String& erreur);
+
+// Sets the processor's parameters from the command, each as one gesture,
+// the way the plug-in's own code changes them.
+juce::String regler(SorvelinProcessor& p, const Commande& commande);
+
+// Renders `commande.entree` into `commande.sortie`. Returns an empty string on
+// success, else the French reason; the output file is only replaced when the
+// whole render succeeded.
+juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression = {});
+
+// "prise.wav → prise-corrigee.wav : 12,3 s, 48000 Hz stéréo, latence 2048
+// échantillons (42,7 ms, compensée), correction maximale -6,2 dB"
+juce::String resume(const Commande& commande, const Bilan& bilan);
+
+} // namespace sorvelin::rendu
