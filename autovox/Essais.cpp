@@ -72,9 +72,13 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres) const
     float blocs[2][blocMoteur];
     float* pointeurs[2] = {blocs[0], canaux > 1 ? blocs[1] : blocs[0]};
     const bool muette = capture.hasBeenCleared();
+    // Only the frames that reach the kept samples need their output: the
+    // others run the analysis alone, which is all the later frames depend on.
+    const long debutSortie = debutMesure - 2L * moteur.taille;
     for (long pos = 0; pos < total; pos += blocMoteur)
     {
         const int m = (int) std::min<long>(blocMoteur, total - pos);
+        moteur.resynthese = pos + m > debutSortie;
         for (int ch = 0; ch < canaux; ++ch)
         {
             const float* x = capture.getReadPointer(ch);

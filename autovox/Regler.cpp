@@ -13,6 +13,8 @@
 #include "quendal/analyseur/Analyseur.h"
 
 #include <cmath>
+#include <future>
+#include <system_error>
 
 namespace sorvelin::autovox
 {
@@ -146,6 +148,19 @@ Resultat conclure(Essais& essais, const Classement& c, const Zone& z, Diagnostic
     return r;
 }
 
+// Runs `f` on another thread when one can be had, else here and now.
+template <typename F> auto enParallele(F f) -> std::future<decltype(f())>
+{
+    try
+    {
+        return std::async(std::launch::async, f);
+    }
+    catch (const std::system_error&)
+    {
+        return std::async(std::launch::deferred, f);
+    }
+}
+
 Resultat echec(const char* raison)
 {
     Resultat r;
@@ -166,6 +181,8 @@ Resultat regler(const juce::AudioBuffer<float>& captureBrute, double frequence, 
 
     juce::AudioBuffer<float> copie;
     const auto& capture = capturePropre(captureBrute, copie);
+    // The loudness meter does not depend on the listening: it runs beside it.
+    auto sonie = enParallele([&capture, frequence] { return mesurerSonie(capture, frequence); });
     const Ecoute ecoute = ecouter(capture, spectres);
     if ((int) ecoute.trames.size() < tramesMin)
         return echec("je n'ai pas entendu assez de son");
@@ -175,7 +192,7 @@ Resultat regler(const juce::AudioBuffer<float>& captureBrute, double frequence, 
         d.courbeComplete = diagnostic->courbeComplete;
     copierEcoute(ecoute, d);
 
-    const auto bilan = mesurerSonie(capture, frequence);
+    const auto bilan = sonie.get();
     const Classement classement = classer(nomPiste, ecoute, bilan);
     const Zone zone = zoneTraitee(ecoute.spectre, frequence, classement.frequenceBase, classement.instrument);
     copierClassement(classement, zone, d);

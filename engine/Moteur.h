@@ -112,6 +112,14 @@ class Moteur
     juce::SpinLock verrou;
     Courbes courbes;
 
+    // When false, frames still analyse the signal and follow the settings
+    // (every long-term statistic and the level compensation evolve exactly as
+    // usual) but neither resynthesise nor publish: the output means nothing
+    // and the display record stays as it was. Set back to true, the output is
+    // bit for bit what it would have been from the fifth hop on. For offline
+    // trials that read only the end of what they process.
+    bool resynthese = true;
+
   private:
     void trame(const Reglages& reglages);
 

@@ -20,6 +20,8 @@ void Moteur::trame(const Reglages& reglages)
 {
     transformer();
     analyser(reglages);
+    if (!resynthese)
+        return;
     resynthetiser(reglages);
     publier();
 }

@@ -150,6 +150,44 @@ TEST(MoteurTraiter, memeSortieQuelleQueSoitLaTailleDesBlocs)
     }
 }
 
+// Offline trials skip the resynthesis of what they never read: once it is
+// back, the output is the very same from the fifth hop on.
+TEST(MoteurTraiter, sansResynthesePuisAvecLaMemeSortie)
+{
+    for (const double frequence : {48000.0, 96000.0})
+    {
+        SCOPED_TRACE(frequence);
+        const int n = (int) (3.0 * frequence);
+        const auto entree = stereoVivant(n, frequence);
+        Reglages r;
+        r.resonances = 80.0f;
+        r.profondeur = 150.0f;
+
+        Moteur complet, partiel;
+        complet.preparer(frequence, 2);
+        partiel.preparer(frequence, 2);
+        auto reference = entree, sortie = entree;
+        signaux::traiterParBlocs(complet, reference, 512, r);
+
+        const int reprise = n / 2 + 77; // anywhere, not on a hop
+        partiel.resynthese = false;
+        signaux::Canaux debut{{sortie[0].begin(), sortie[0].begin() + reprise},
+                              {sortie[1].begin(), sortie[1].begin() + reprise}};
+        signaux::traiterParBlocs(partiel, debut, 512, r);
+        partiel.resynthese = true;
+        signaux::Canaux fin{{sortie[0].begin() + reprise, sortie[0].end()},
+                            {sortie[1].begin() + reprise, sortie[1].end()}};
+        signaux::traiterParBlocs(partiel, fin, 512, r);
+
+        const int exact = partiel.taille + partiel.pas; // four hops, from the next frame on
+        for (size_t c = 0; c < 2; ++c)
+            for (int i = exact; i < (int) fin[c].size(); ++i)
+                ASSERT_EQ(fin[c][(size_t) i], reference[c][(size_t) (reprise + i)]) << c << " " << i;
+        EXPECT_EQ(partiel.compensation, complet.compensation);
+        EXPECT_EQ(partiel.moyenne, complet.moyenne);
+    }
+}
+
 TEST(MoteurTraiter, unBlocDe3000EchantillonsFaitCinqOuSixTrames)
 {
     // On silence the displayed peak-hold falls 0.28 dB per frame from -120:
