@@ -35,6 +35,11 @@ target_compile_definitions(Sorvelin
   PUBLIC
     ${sorvelin_definitions}
     JucePlugin_LV2URI="${SORVELIN_LV2URI}")
+
+# The standalone application is our own class, with French texts
+# (plugin/autonome/); only its target needs to know.
+target_sources(Sorvelin_Standalone PRIVATE ${sorvelin_sources_autonome})
+target_compile_definitions(Sorvelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_link_libraries(Sorvelin
   PRIVATE
     ${sorvelin_modules}

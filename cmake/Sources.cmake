@@ -8,7 +8,10 @@ file(GLOB_RECURSE sorvelin_sources CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/engine/*.cpp"
   "${CMAKE_SOURCE_DIR}/autovox/*.cpp"
   "${CMAKE_SOURCE_DIR}/quendal/*.cpp")
-sorvelin_instrumenter_sources(${sorvelin_sources})
+# The standalone application belongs to its own format target only.
+list(FILTER sorvelin_sources EXCLUDE REGEX "/plugin/autonome/")
+file(GLOB sorvelin_sources_autonome CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/plugin/autonome/*.cpp")
+sorvelin_instrumenter_sources(${sorvelin_sources} ${sorvelin_sources_autonome})
 
 # The offline renderer's pieces, shared by the tool and its tests.
 file(GLOB sorvelin_sources_rendu CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/rendu/*.cpp")
@@ -38,6 +41,12 @@ set(sorvelin_definitions
   JUCE_REPORT_APP_USAGE=0
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   SORVELIN_VERSION="${PROJECT_VERSION}")
+
+# The standalone application offers JACK (PipeWire's included) beside ALSA.
+# Only the audio devices module reads the switch, so only it is compiled
+# with it.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+  PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
 
 # Gives `cible` the include paths and definitions of `bibliotheque` (JUCE's
 # modules included) and links it, without compiling JUCE again.

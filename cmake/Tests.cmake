@@ -38,3 +38,9 @@ gtest_discover_tests(SorvelinTestsHote DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 6
 # The committed pictures and outlines are what their generators make.
 add_test(NAME RessourcesReproductibles COMMAND bash "${CMAKE_SOURCE_DIR}/resources/verifier.sh")
 set_tests_properties(RessourcesReproductibles PROPERTIES SKIP_RETURN_CODE 77)
+
+# The standalone application opens and quits as a user would use it.
+add_test(NAME ApplicationAutonome
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/autonome/ouvrir-fermer.sh"
+          "$<TARGET_FILE:Sorvelin_Standalone>" "${CMAKE_BINARY_DIR}/artefacts")
+set_tests_properties(ApplicationAutonome PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

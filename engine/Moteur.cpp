@@ -169,7 +169,10 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
             int index = indexRetard;
             for (int j = 0; j < m; ++j)
             {
-                const float x = bloc[j];
+                // A sample that is not a number is heard as silence, so that
+                // one bad sample cannot spread through the transforms and
+                // the long-term statistics.
+                const float x = std::isfinite(bloc[j]) ? bloc[j] : 0.0f;
                 entree[j] = x;
                 // The delay line is read before it is written: the dry signal
                 // comes out exactly `taille` samples late, like the corrected one.

@@ -6,10 +6,10 @@ set -euo pipefail
 paquets=(
   build-essential cmake ninja-build ccache pkg-config
   juce-modules-source lv2-dev
-  libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
+  libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
   libgtest-dev googletest libebur128-dev
-  xvfb xauth espeak-ng
+  xvfb xauth openbox xdotool wmctrl imagemagick espeak-ng
   python3-numpy python3-pil python3-fonttools fonts-league-spartan
 )
 

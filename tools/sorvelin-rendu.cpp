@@ -127,6 +127,8 @@ int main(int argc, char** argv)
             ecrire(stderr, prefixe + fr("→ ") + c.sortie.getFullPathName() + "\n");
 
         juce::String erreur = sortieInterdite(c, sortiesFaites);
+        if (erreur.isEmpty())
+            erreur = verifierSortie(c);
         ResultatAuto resultatAuto;
         if (erreur.isEmpty() && c.autoReglage)
         {
@@ -153,6 +155,8 @@ int main(int argc, char** argv)
         }
         else
         {
+            for (const auto& a : bilan.avertissements)
+                ecrire(stderr, "sorvelin-rendu : " + prefixe + fr("attention : ") + a + "\n");
             sortiesFaites.insert(c.sortie.getFullPathName());
             if (!c.json)
                 ecrire(stdout, resume(c, bilan) + "\n");

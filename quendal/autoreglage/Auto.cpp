@@ -75,21 +75,31 @@ void Auto::capturer(const juce::AudioBuffer<float>& bloc)
     if (n <= 0 || reste <= 0 || c <= 0 || bloc.hasBeenCleared())
         return;
 
+    // A sample that is not a number is heard as silence: it neither counts
+    // towards the peak nor reaches the analysis.
     float crete = 0.0f;
     for (int ch = 0; ch < c; ++ch)
-        crete = std::max(crete, bloc.getMagnitude(ch, 0, n));
+    {
+        const float* x = bloc.getReadPointer(ch);
+        for (int j = 0; j < n; ++j)
+            crete = std::max(crete, std::isfinite(x[j]) ? std::abs(x[j]) : 0.0f);
+    }
     if (crete < seuilSilence)
         return;
 
     const int k = std::min(reste, n);
     for (int i = 0; i < capture.getNumChannels(); ++i)
-        juce::FloatVectorOperations::copy(capture.getWritePointer(i, debut), bloc.getReadPointer(std::min(i, c - 1)),
-                                          k);
+    {
+        const float* x = bloc.getReadPointer(std::min(i, c - 1));
+        float* y = capture.getWritePointer(i, debut);
+        for (int j = 0; j < k; ++j)
+            y[j] = std::isfinite(x[j]) ? x[j] : 0.0f;
+    }
 
     // A click may have restarted the run while this block was being copied:
     // then the count it reset wins and this block is forgotten.
-    if (position.compare_exchange_strong(debut, debut + k, std::memory_order_release, std::memory_order_relaxed)
-        && debut + k >= longueur)
+    if (position.compare_exchange_strong(debut, debut + k, std::memory_order_release, std::memory_order_relaxed) &&
+        debut + k >= longueur)
         arme.store(false, std::memory_order_release);
 }
 
@@ -99,53 +109,53 @@ void Auto::cliquer(juce::AudioProcessorValueTreeState& p)
 
     switch (etat.load())
     {
-        case Repos:
-        case Echec:
+    case Repos:
+    case Echec:
+    {
+        int longueur = 0;
         {
-            int longueur = 0;
-            {
-                const std::lock_guard<std::mutex> garde(verrou);
-                longueur = capture.getNumSamples();
-            }
-            if (longueur == 0 || calcul == nullptr)
-            {
-                echouer(fr(pasPret));
-                return;
-            }
-            position = 0;
-            {
-                const std::lock_guard<std::mutex> garde(verrou);
-                message.clear();
-            }
-            debutEcoute = horloge();
-            etat = EnEcoute;
-            arme.store(true, std::memory_order_release);
-            startTimer(periodeMs);
+            const std::lock_guard<std::mutex> garde(verrou);
+            longueur = capture.getNumSamples();
+        }
+        if (longueur == 0 || calcul == nullptr)
+        {
+            echouer(fr(pasPret));
             return;
         }
-        case EnEcoute:
-            arme = false;
-            etat = Repos;
-            stopTimer();
-            {
-                const std::lock_guard<std::mutex> garde(verrou);
-                message = fr(arrete);
-            }
-            return;
-        case EnCalcul:
-            // A computation cannot be interrupted.
-            return;
-        case Applique:
-            poser(avant);
-            avant.clear();
-            etat = Repos;
-            {
-                const std::lock_guard<std::mutex> garde(verrou);
-                message = fr(remis);
-            }
-            return;
-        default:
-            return;
+        position = 0;
+        {
+            const std::lock_guard<std::mutex> garde(verrou);
+            message.clear();
+        }
+        debutEcoute = horloge();
+        etat = EnEcoute;
+        arme.store(true, std::memory_order_release);
+        startTimer(periodeMs);
+        return;
+    }
+    case EnEcoute:
+        arme = false;
+        etat = Repos;
+        stopTimer();
+        {
+            const std::lock_guard<std::mutex> garde(verrou);
+            message = fr(arrete);
+        }
+        return;
+    case EnCalcul:
+        // A computation cannot be interrupted.
+        return;
+    case Applique:
+        poser(avant);
+        avant.clear();
+        etat = Repos;
+        {
+            const std::lock_guard<std::mutex> garde(verrou);
+            message = fr(remis);
+        }
+        return;
+    default:
+        return;
     }
 }
 
@@ -231,22 +241,24 @@ void Auto::lancerCalcul(int longueur)
     auto analyse = calcul;
     try
     {
-        fil = std::thread([this, analyse = std::move(analyse), taux] {
-            Resultat r;
-            try
+        fil = std::thread(
+            [this, analyse = std::move(analyse), taux]
             {
-                if (analyse == nullptr)
-                    throw std::bad_function_call();
-                r = analyse(copie, taux);
-            }
-            catch (...)
-            {
-                r = Resultat();
-                r.erreur = fr(calculEchoue);
-            }
-            resultat = std::move(r);
-            resultatPret.store(true, std::memory_order_release);
-        });
+                Resultat r;
+                try
+                {
+                    if (analyse == nullptr)
+                        throw std::bad_function_call();
+                    r = analyse(copie, taux);
+                }
+                catch (...)
+                {
+                    r = Resultat();
+                    r.erreur = fr(calculEchoue);
+                }
+                resultat = std::move(r);
+                resultatPret.store(true, std::memory_order_release);
+            });
     }
     catch (...)
     {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace sorvelin::rendu;
 
@@ -266,4 +268,153 @@ TEST_F(Rendu, mauvaisesEntreesRefuseesSansToucherLaSortie)
         EXPECT_TRUE(erreur.contains(quendal::fr(c.attendu))) << erreur;
         EXPECT_EQ(sortie.loadFileAsString(), "ancien contenu");
     }
+}
+
+namespace
+{
+// A 64-bit floating-point WAV, written by hand: JUCE writes none.
+void ecrireWav64(const juce::File& f, const signaux::Canaux& canaux, double frequence, bool etendu)
+{
+    const auto c = (int) canaux.size();
+    const auto n = (int) canaux[0].size();
+    juce::MemoryOutputStream o;
+    const int tailleFmt = etendu ? 40 : 16;
+    o.write("RIFF", 4);
+    o.writeInt(4 + 8 + tailleFmt + 8 + n * c * 8);
+    o.write("WAVE", 4);
+    o.write("fmt ", 4);
+    o.writeInt(tailleFmt);
+    o.writeShort((short) (etendu ? 0xFFFE : 3));
+    o.writeShort((short) c);
+    o.writeInt((int) frequence);
+    o.writeInt((int) frequence * c * 8);
+    o.writeShort((short) (c * 8));
+    o.writeShort(64);
+    if (etendu)
+    {
+        o.writeShort(22);
+        o.writeShort(64);
+        o.writeInt(c == 1 ? 4 : 3);
+        const unsigned char guid[16] = { 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+        o.write(guid, 16);
+    }
+    o.write("data", 4);
+    o.writeInt(n * c * 8);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < c; ++k)
+            o.writeDouble((double) canaux[(size_t) k][(size_t) i]);
+    f.replaceWithData(o.getData(), o.getDataSize());
+}
+} // namespace
+
+TEST_F(Rendu, echantillonsNonFinisLusCommeDuSilence)
+{
+    const double frequence = 48000.0;
+    const int n = 20000;
+    auto gauche = signaux::bruitBlanc(n, 5);
+    const auto droite = signaux::bruitBlanc(n, 6);
+    gauche[1000] = std::numeric_limits<float>::quiet_NaN();
+    gauche[5000] = std::numeric_limits<float>::infinity();
+    for (int i = 9000; i < 9512; ++i)
+        gauche[(size_t) i] = -std::numeric_limits<float>::infinity();
+    const auto entree = ecrire("nan.wav", { gauche, droite }, frequence, 32);
+
+    Bilan bilan;
+    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName() }, bilan), "");
+    EXPECT_EQ(bilan.nonFinis, 514);
+    EXPECT_TRUE(bilan.avertissements.joinIntoString(" ").contains("514")) << bilan.avertissements.joinIntoString(" ");
+    const auto sortie = lireFichier(dossier.getChildFile("s.wav"));
+    for (const auto& canal : sortie)
+        for (float x : canal)
+            ASSERT_TRUE(std::isfinite(x));
+}
+
+TEST_F(Rendu, fichiersTronquesOuEn64Bits)
+{
+    const double frequence = 44100.0;
+    const int n = 44100;
+    const signaux::Canaux stereo{ signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2) };
+    const auto bon = ecrire("bon.wav", stereo, frequence, 24);
+    juce::MemoryBlock octets;
+    bon.loadFileAsData(octets);
+
+    // Cut in half: what is there is rendered, and the user is told.
+    const auto moitie = dossier.getChildFile("moitie.wav");
+    moitie.replaceWithData(octets.getData(), octets.getSize() / 2);
+    Bilan bilan;
+    ASSERT_EQ(rendreAvec({ moitie.getFullPathName(), dossier.getChildFile("m.wav").getFullPathName() }, bilan), "");
+    const auto* o = static_cast<const char*>(octets.getData());
+    const auto debutDonnees = (int) (std::search(o, o + 200, "data", "data" + 4) - o) + 8;
+    ASSERT_GT(debutDonnees, 8);
+    const auto presentes = (juce::int64) (octets.getSize() / 2 - (size_t) debutDonnees) / 6;
+    EXPECT_EQ(bilan.echantillons, presentes);
+    EXPECT_EQ(lireFichier(dossier.getChildFile("m.wav"))[0].size(), (size_t) presentes);
+    const auto avertis = bilan.avertissements.joinIntoString(" ");
+    EXPECT_TRUE(avertis.contains(quendal::fr("tronqué"))) << avertis;
+    EXPECT_TRUE(avertis.contains(juce::String(presentes) + quendal::fr(" échantillons lus sur ") + juce::String(n)))
+        << avertis;
+
+    // The header and nine frames; then the first 100 bytes, which end
+    // inside the header: refused, with nothing written.
+    const auto debut = dossier.getChildFile("debut.wav");
+    debut.replaceWithData(octets.getData(), (size_t) debutDonnees + 9 * 6);
+    ASSERT_EQ(rendreAvec({ debut.getFullPathName(), dossier.getChildFile("d.wav").getFullPathName() }, bilan), "");
+    EXPECT_EQ(bilan.echantillons, 9);
+    debut.replaceWithData(octets.getData(), 100);
+    const auto erreur = rendreAvec({ debut.getFullPathName(), dossier.getChildFile("c.wav").getFullPathName() }, bilan);
+    EXPECT_TRUE(erreur.contains(quendal::fr("tronqué"))) << erreur;
+    EXPECT_FALSE(dossier.getChildFile("c.wav").exists());
+
+    // 64-bit floating point, plain and extensible: read like any WAV.
+    for (const bool etendu : { false, true })
+    {
+        SCOPED_TRACE(etendu);
+        const auto f64 = dossier.getChildFile("f64.wav");
+        ecrireWav64(f64, stereo, frequence, etendu);
+        ASSERT_EQ(rendreAvec({ f64.getFullPathName(), dossier.getChildFile("f.wav").getFullPathName(), "--resonances",
+                               "0", "--equilibre", "0" },
+                             bilan),
+                  "");
+        EXPECT_EQ(bilan.echantillons, n);
+        const auto relu = lireFichier(dossier.getChildFile("f.wav"));
+        ASSERT_EQ(relu.size(), 2u);
+        for (int i = 0; i < n; i += 997)
+            EXPECT_NEAR(relu[1][(size_t) i], stereo[1][(size_t) i], 1e-5f);
+    }
+}
+
+TEST_F(Rendu, formatDeSortieSelonLExtensionEtZoneInversee)
+{
+    const auto entree = ecrire("e.wav", { signaux::bruitBlanc(20000, 3) }, 48000.0);
+    Bilan bilan;
+    // .aif and .aiff give AIFF; anything else is refused before any work.
+    for (const char* nom : { "s.aif", "s.AIFF" })
+    {
+        ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile(nom).getFullPathName() }, bilan), "");
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> l(formats.createReaderFor(dossier.getChildFile(nom)));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->getFormatName(), "AIFF file");
+        EXPECT_EQ(l->lengthInSamples, 20000);
+    }
+    for (const char* nom : { "s.mp3", "s", "s.wav.txt" })
+    {
+        const auto erreur = rendreAvec({ entree.getFullPathName(), dossier.getChildFile(nom).getFullPathName() }, bilan);
+        EXPECT_TRUE(erreur.contains(quendal::fr("extension de sortie"))) << erreur;
+        EXPECT_FALSE(dossier.getChildFile(nom).exists());
+    }
+
+    // An inverted zone is rendered as the plug-in would, with a warning.
+    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("z.wav").getFullPathName(), "--bas", "5000",
+                           "--haut", "1000" },
+                         bilan),
+              "");
+    const auto avertis = bilan.avertissements.joinIntoString(" ");
+    EXPECT_TRUE(avertis.contains(quendal::fr("zone traitée vide ou inversée (début 5,0 kHz, fin 1,0 kHz)"))) << avertis;
+    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("z.wav").getFullPathName(), "--bas", "1000",
+                           "--haut", "1300" },
+                         bilan),
+              "");
+    EXPECT_TRUE(bilan.avertissements.isEmpty()) << bilan.avertissements.joinIntoString(" ");
 }

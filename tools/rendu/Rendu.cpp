@@ -3,10 +3,12 @@
 #include "plugin/Parametres.h"
 #include "quendal/Geste.h"
 #include "quendal/Texte.h"
+#include "tools/rendu/Fichiers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorvelin::rendu
 {
@@ -77,22 +79,59 @@ juce::String ouvrir(const Commande& commande, Source& source)
     if (!commande.entree.existsAsFile())
         return fr("fichier d'entrée introuvable : ") + commande.entree.getFullPathName();
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    source.lecteur.reset(formats.createReaderFor(commande.entree));
+    source.lecteur = ouvrirLecteur(commande.entree);
     if (source.lecteur == nullptr)
-        return fr("format non reconnu (WAV ou AIFF attendu) : ") + commande.entree.getFullPathName();
+        return fr("format non reconnu (WAV ou AIFF attendu, en entiers de 8 à 32 bits ou en flottants de 32 ou "
+                  "64 bits) : ") +
+               commande.entree.getFullPathName();
     source.canaux = (int) source.lecteur->numChannels;
     source.frequence = source.lecteur->sampleRate;
-    source.longueur = source.lecteur->lengthInSamples;
+    source.annonce = source.lecteur->lengthInSamples;
+    source.longueur = source.annonce;
+    const int octetsParTrame = source.canaux * (int) (source.lecteur->bitsPerSample / 8);
+    if (source.lecteur->getFormatName() == "WAV 64 bits")
+        source.longueur = source.annonce; // its reader already counts what is there
+    else if (const auto presentes = tramesPresentes(commande.entree, octetsParTrame); presentes >= 0)
+        source.longueur = std::min(source.annonce, presentes);
     if (source.canaux < 1 || source.canaux > 2)
         return fr("le fichier a ") + juce::String(source.canaux) +
                fr(" canaux ; seuls le mono et la stéréo sont pris en charge.");
     if (!(source.frequence > 0.0))
         return fr("fréquence d'échantillonnage invalide dans ") + commande.entree.getFileName() + ".";
     if (source.longueur <= 0)
-        return fr("le fichier d'entrée ne contient aucun échantillon.");
+        return source.annonce > 0 ? fr("le fichier d'entrée est tronqué : aucun des ") + juce::String(source.annonce) +
+                                        fr(" échantillons annoncés n'y est.")
+                                  : fr("le fichier d'entrée ne contient aucun échantillon (vide ou tronqué).");
     return {};
+}
+
+juce::String verifierSortie(const Commande& commande)
+{
+    if (formatDeSortie(commande.sortie) == FormatSortie::inconnu)
+        return fr("extension de sortie non prise en charge : « ") + commande.sortie.getFileExtension() +
+               fr(" » (.wav, .aif ou .aiff attendu).");
+    return {};
+}
+
+juce::StringArray avertissementsAvant(const Commande& commande, const Source& source, SorvelinProcessor& p)
+{
+    juce::StringArray a;
+    if (source.longueur < source.annonce)
+        a.add(fr("fichier tronqué : ") + juce::String(source.longueur) + fr(" échantillons lus sur ") +
+              juce::String(source.annonce) + fr(" annoncés ; seuls ceux-là sont rendus (") +
+              commande.entree.getFileName() + ").");
+
+    // The engine widens a zone narrower than a third of an octave to that,
+    // above its low edge: say so rather than render almost nothing.
+    const float bas = p.parametres.getRawParameterValue(id(Parametre::bas))->load();
+    const float haut = p.parametres.getRawParameterValue(id(Parametre::haut))->load();
+    constexpr double ecartMinimal = 1.26;
+    const double debut = std::min(0.45 * source.frequence, (double) bas);
+    if (haut < ecartMinimal * debut)
+        a.add(fr("zone traitée vide ou inversée (début ") + SorvelinProcessor::texteHz(bas) + ", fin " +
+              SorvelinProcessor::texteHz(haut) + fr(") : seul un tiers d'octave au-dessus de ") +
+              SorvelinProcessor::texteHz((float) debut) + fr(" est traité."));
+    return a;
 }
 
 std::unique_ptr<SorvelinProcessor> processeurPour(const Commande& commande, const Source& source, juce::String& erreur)
@@ -129,6 +168,8 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         return fr("le fichier de sortie doit être différent du fichier d'entrée.");
     if (commande.sortie.isDirectory())
         return fr("la sortie est un dossier : ") + commande.sortie.getFullPathName();
+    if (auto erreur = verifierSortie(commande); erreur.isNotEmpty())
+        return erreur;
 
     Source source;
     if (auto erreur = ouvrir(commande, source); erreur.isNotEmpty())
@@ -145,6 +186,7 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
     bilan.canaux = canaux;
     bilan.echantillons = total;
     bilan.latence = p->getLatencySamples();
+    bilan.avertissements = avertissementsAvant(commande, source, *p);
 
     if (!commande.sortie.getParentDirectory().createDirectory())
         return fr("impossible de créer le dossier ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
@@ -154,10 +196,16 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         auto flux = temporaire.getFile().createOutputStream();
         if (flux == nullptr)
             return fr("impossible d'écrire dans ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
-        juce::WavAudioFormat wav;
-        ecrivain.reset(wav.createWriterFor(flux.get(), source.frequence, (unsigned int) canaux, 32, {}, 0));
+        const bool aiff = formatDeSortie(commande.sortie) == FormatSortie::aiff;
+        std::unique_ptr<juce::AudioFormat> format;
+        if (aiff)
+            format = std::make_unique<juce::AiffAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
+        ecrivain.reset(
+            format->createWriterFor(flux.get(), source.frequence, (unsigned int) canaux, aiff ? 24 : 32, {}, 0));
         if (ecrivain == nullptr)
-            return fr("impossible de créer le fichier WAV de sortie.");
+            return fr("impossible de créer le fichier de sortie.");
         flux.release(); // now owned by the writer
     }
 
@@ -178,6 +226,9 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         const juce::int64 disponibles = std::max<juce::int64>(0, std::min<juce::int64>(n, total - lu));
         if (disponibles > 0 && !source.lecteur->read(&tampon, 0, (int) disponibles, lu, true, true))
             return fr("lecture impossible dans ") + commande.entree.getFileName() + fr(" (fichier abîmé ?).");
+        for (int c = 0; c < canaux; ++c)
+            for (int i = 0; i < (int) disponibles; ++i)
+                bilan.nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
 
         p->processBlock(tampon, midi);
         {
@@ -190,6 +241,10 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         if (debut < n)
         {
             const int utiles = (int) std::min<juce::int64>(n - debut, total - ecrit);
+            if (!ecrivain->isFloatingPoint())
+                for (int c = 0; c < canaux; ++c)
+                    for (int i = (int) debut; i < (int) debut + utiles; ++i)
+                        bilan.ecretes += std::abs(tampon.getSample(c, i)) > 1.0f ? 1 : 0;
             if (utiles > 0 && !ecrivain->writeFromAudioSampleBuffer(tampon, (int) debut, utiles))
                 return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
             ecrit += std::max(utiles, 0);
@@ -211,6 +266,14 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
     ecrivain.reset(); // finishes the header
     if (!temporaire.overwriteTargetFileWithTemporary())
         return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
+    if (bilan.nonFinis > 0)
+        bilan.avertissements.add(juce::String(bilan.nonFinis) +
+                                 fr(" échantillons d'entrée n'étaient pas des nombres (NaN ou infinis) : ils ont été "
+                                    "lus comme du silence."));
+    if (bilan.ecretes > 0)
+        bilan.avertissements.add(juce::String(bilan.ecretes) +
+                                 fr(" échantillons dépassaient la pleine échelle et ont été écrêtés par le format "
+                                    "entier de la sortie (le WAV 32 bits flottants les garde)."));
     return {};
 }
 

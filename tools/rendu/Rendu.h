@@ -21,7 +21,10 @@ struct Bilan
     int canaux = 0;
     juce::int64 echantillons = 0;
     int latence = 0;
-    float correctionMaximale = 0.0f; // deepest cut seen over the file, dB
+    float correctionMaximale = 0.0f;  // deepest cut seen over the file, dB
+    juce::int64 nonFinis = 0;         // input samples that were not numbers, heard as silence
+    juce::int64 ecretes = 0;          // output samples clipped by an integer format
+    juce::StringArray avertissements; // what the user should know, in French
 };
 
 // An input file opened for reading, with what the renderer needs to know.
@@ -30,11 +33,12 @@ struct Source
     std::unique_ptr<juce::AudioFormatReader> lecteur;
     int canaux = 0;
     double frequence = 0.0;
-    juce::int64 longueur = 0;
+    juce::int64 longueur = 0; // sample frames really there
+    juce::int64 annonce = 0;  // sample frames the header announces
 };
 
 // Opens `commande.entree`. Returns an empty string on success, else the
-// French reason.
+// French reason. A file cut short is opened with what it really holds.
 juce::String ouvrir(const Commande& commande, Source& source);
 
 // A processor as a host would set it up for this file: layout, parameters
@@ -45,6 +49,13 @@ std::unique_ptr<SorvelinProcessor> processeurPour(const Commande& commande, cons
 // Sets the processor's parameters from the command, each as one gesture,
 // the way the plug-in's own code changes them.
 juce::String regler(SorvelinProcessor& p, const Commande& commande);
+
+// Why `commande.sortie` cannot be written (its extension), or nothing.
+juce::String verifierSortie(const Commande& commande);
+
+// What the user should be warned of before a render: a file cut short, a
+// processed zone that is empty or inverted.
+juce::StringArray avertissementsAvant(const Commande& commande, const Source& source, SorvelinProcessor& p);
 
 // Renders `commande.entree` into `commande.sortie`. Returns an empty string on
 // success, else the French reason; the output file is only replaced when the

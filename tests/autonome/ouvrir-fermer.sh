@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The standalone application opens its window on a display with no audio
+# device, and quits cleanly when the window is closed, as a user closes it.
+# Usage: ouvrir-fermer.sh APPLICATION [artefacts folder]
+# Exit 77 (skipped) without a display or the window tools.
+set -u
+application="$1"
+artefacts="${2:-}"
+
+if [ -z "${DISPLAY:-}" ] || ! command -v openbox >/dev/null || ! command -v xdotool >/dev/null \
+   || ! command -v wmctrl >/dev/null; then
+  echo "ouvrir-fermer : pas d'affichage ou pas d'openbox/xdotool/wmctrl, essai sauté." >&2
+  exit 77
+fi
+
+# A fresh home: the application writes its audio settings under ~/.config.
+maison="$(mktemp -d)"
+export HOME="$maison"
+openbox >/dev/null 2>&1 &
+gestionnaire=$!
+trap 'kill $gestionnaire 2>/dev/null; rm -rf "$maison"' EXIT
+sleep 1
+
+"$application" >"$maison/sortie.log" 2>&1 &
+pid=$!
+fenetre=""
+for _ in $(seq 1 100); do
+  fenetre="$(xdotool search --name '^Sorvelin$' 2>/dev/null | head -1)"
+  [ -n "$fenetre" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+if [ -z "$fenetre" ]; then
+  echo "ouvrir-fermer : aucune fenêtre « Sorvelin » n'est apparue." >&2
+  cat "$maison/sortie.log" >&2
+  kill "$pid" 2>/dev/null
+  exit 1
+fi
+sleep 1
+if [ -n "$artefacts" ] && command -v import >/dev/null; then
+  mkdir -p "$artefacts"
+  import -window root "$artefacts/application-autonome.png" 2>/dev/null || true
+fi
+
+wmctrl -i -c "$fenetre"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "ouvrir-fermer : l'application ne s'est pas fermée." >&2
+  kill -9 "$pid"
+  exit 1
+fi
+wait "$pid"
+code=$?
+if [ "$code" -ne 0 ]; then
+  echo "ouvrir-fermer : code de sortie $code." >&2
+  cat "$maison/sortie.log" >&2
+  exit 1
+fi
+if [ ! -f "$maison/.config/Sorvelin.settings" ]; then
+  echo "ouvrir-fermer : ~/.config/Sorvelin.settings n'a pas été écrit." >&2
+  exit 1
+fi
+echo "ouvrir-fermer : fenêtre ouverte puis fermée proprement."
