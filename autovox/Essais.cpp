@@ -19,6 +19,9 @@ constexpr int crans = 6;         // depth steps from -1 to 0
 constexpr int cransHaut = 10;    // depth steps from 1 to 2
 constexpr int profondeurNominale = 100;
 constexpr int blocMoteur = 512; // as in live use
+// Beyond this, trials run the whole engine each time rather than keep the
+// analysis of a first run (a long capture at a very high rate).
+constexpr double octetsEnregistrementMax = 160.0 * 1024 * 1024;
 constexpr double secondesAvantMesure = 6.0;
 constexpr double hauteurPoidsMax = 12.0, hauteurPoidsMin = 2.0; // dB
 
@@ -49,11 +52,24 @@ Essais::Essais(const juce::AudioBuffer<float>& c, double f, const Ecoute& e, con
     : capture(c), frequence(f), ecoute(e), reglages(r), bas(b), haut(h), resonancesBase(base), resonancesMax(max),
       reps(repetitions(c.getNumSamples(), f)), spectresIci(f), spectresAilleurs(f)
 {
+    // What the recording will hold: a few rows of bins per frame, and the
+    // spectra of the frames resynthesised for the last pass.
+    Moteur essai;
+    essai.preparer(frequence, std::clamp(capture.getNumChannels(), 1, 2));
+    const double n = capture.getNumSamples();
+    const double trames = (reps * n + essai.latence) / essai.pas;
+    const double lignes = r.instrument ? 6.0 : 4.0;
+    const double resynthetisees = (n + 3.0 * essai.taille) / essai.pas;
+    const double octets =
+        sizeof(float) * (trames * lignes * essai.cases + resynthetisees * essai.canaux * (essai.taille + 2));
+    rejouable = octets <= octetsEnregistrementMax;
+    enregistrement.instrument = r.instrument;
 }
 
 Essais::~Essais() = default;
 
-std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres) const
+std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres, Moteur::Enregistrement* aEnregistrer,
+                                              const Moteur::Enregistrement* aRejouer) const
 {
     Reglages r = reglages;
     r.resonances = (float) cle.first;
@@ -62,6 +78,8 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres) const
     const int canaux = std::clamp(capture.getNumChannels(), 1, 2);
     Moteur moteur;
     moteur.preparer(frequence, canaux);
+    moteur.enregistrement = aEnregistrer;
+    moteur.rejeu = aRejouer;
     const long n = capture.getNumSamples();
     const long total = reps * n + moteur.latence;
     const long debutMesure = total - n; // the last pass, shifted by the latency
@@ -79,17 +97,28 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres) const
     {
         const int m = (int) std::min<long>(blocMoteur, total - pos);
         moteur.resynthese = pos + m > debutSortie;
+        // The capture end to end: this block may wrap around its end.
+        const long debut = pos % n;
+        const int avantLaFin = (int) std::min<long>(m, n - debut);
         for (int ch = 0; ch < canaux; ++ch)
         {
+            if (muette)
+            {
+                std::fill(blocs[ch], blocs[ch] + m, 0.0f);
+                continue;
+            }
             const float* x = capture.getReadPointer(ch);
-            for (int i = 0; i < m; ++i)
-                blocs[ch][i] = muette ? 0.0f : x[(pos + i) % n];
+            std::copy(x + debut, x + debut + avantLaFin, blocs[ch]);
+            std::copy(x, x + (m - avantLaFin), blocs[ch] + avantLaFin);
         }
         moteur.traiter(pointeurs, canaux, m, r);
-        for (int i = 0; i < m; ++i)
-            if (pos + i >= debutMesure)
-                for (int ch = 0; ch < canaux; ++ch)
-                    sortie.setSample(ch, (int) (pos + i - debutMesure), blocs[ch][i]);
+        if (pos + m > debutMesure)
+        {
+            const int premier = (int) std::max<long>(0, debutMesure - pos);
+            for (int ch = 0; ch < canaux; ++ch)
+                std::copy(blocs[ch] + premier, blocs[ch] + m,
+                          sortie.getWritePointer(ch, (int) (pos + premier - debutMesure)));
+        }
     }
 
     std::vector<double> somme((size_t) (spectres.taille / 2 + 1), 0.0), p;
@@ -109,9 +138,13 @@ bool Essais::anticiper(double x)
         return true;
     if (!pret(enAvance))
         return false;
+    // Before the recording is complete, a run ahead is a whole one.
+    const Moteur::Enregistrement* rejeu = enregistre ? &enregistrement : nullptr;
     try
     {
-        enAvance = std::async(std::launch::async, [this, k] { return passer(k, spectresAilleurs); }).share();
+        enAvance =
+            std::async(std::launch::async, [this, k, rejeu] { return passer(k, spectresAilleurs, nullptr, rejeu); })
+                .share();
     }
     catch (const std::system_error&)
     {
@@ -128,7 +161,10 @@ const Spectre& Essais::apres(Cle k)
     if (it == executions.end())
     {
         std::promise<std::shared_ptr<const Spectre>> fait;
-        fait.set_value(passer(k, spectresIci));
+        const bool enregistrer = rejouable && !enregistre;
+        fait.set_value(
+            passer(k, spectresIci, enregistrer ? &enregistrement : nullptr, enregistre ? &enregistrement : nullptr));
+        enregistre = enregistre || enregistrer;
         it = executions.emplace(k, fait.get_future().share()).first;
         ++passages;
     }

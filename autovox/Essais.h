@@ -4,6 +4,7 @@
 #include "autovox/Ecoute.h"
 #include "autovox/Mesure.h"
 #include "autovox/Spectres.h"
+#include "engine/Moteur.h"
 #include "engine/Reglages.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -75,7 +76,10 @@ class Essais
 
     // The corrected capture's spectrum over the selected frames of the last
     // pass, latency compensated. Safe on any thread with its own `spectres`.
-    std::shared_ptr<const Spectre> passer(Cle cle, Spectres& spectres) const;
+    // The first run records what the amounts do not change (`aEnregistrer`);
+    // the later ones replay it (`aRejouer`), several times faster.
+    std::shared_ptr<const Spectre> passer(Cle cle, Spectres& spectres, Moteur::Enregistrement* aEnregistrer,
+                                          const Moteur::Enregistrement* aRejouer) const;
     const Spectre& apres(Cle cle);
     Mesure mesurer(const Spectre& apres) const;
 
@@ -89,6 +93,9 @@ class Essais
 
     std::map<Cle, Mesure> cache;
     Spectres spectresIci, spectresAilleurs;
+    Moteur::Enregistrement enregistrement;
+    bool rejouable = false; // the recording fits in memory
+    bool enregistre = false;
     Execution enAvance; // the run going ahead, if any
     // Last: destroying it waits for a run still going ahead.
     std::map<Cle, Execution> executions;

@@ -85,7 +85,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument, &moyenneFine, &masqueFondamental,
                     &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
-    for (auto* v : {&niveauFin, &niveauTiers, &niveauLarge, &niveauReference, &facteurs})
+    for (auto* v : {&niveauFin, &niveauTiers, &niveauLarge, &niveauReference, &facteurs, &termeEquilibre,
+                    &ecartResonance, &persistance, &inclinaison})
         v->assign(nc, 0.0f);
     puissancesCourbe.assign(nc, 0.0);
     autocorrelation.assign(2 * n, 0.0f);
@@ -121,6 +122,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
         poidsVoix[k] = poidsVoixA(f);
         poidsResonancesInstrument[k] = poidsInstrumentA(f, 100.0, 100.0);
         poidsEquilibreInstrument[k] = poidsInstrumentA(f, 60.0, 60.0);
+        // Brightness: a tilt linear in log-frequency from 100 Hz to 10 kHz.
+        inclinaison[k] = (float) juce::jlimit(-1.0, 1.0, std::log2(std::max(f, 20.0) / 1000.0) / 3.32);
     }
 
     // Every buffer above starts from zero; the display record is sized here so
@@ -142,6 +145,14 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     niveauTrame = -300.0f;
     trameActive = false;
     coupeMaximale = 0.0f;
+    trameRejouee = 0;
+}
+
+size_t Moteur::Enregistrement::octets() const
+{
+    return sizeof(float)
+           * (equilibre.size() + ecart.size() + masque.size() + persistance.size() + masqueLisse.size()
+              + puissance.size() + spectres.size());
 }
 
 void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages)

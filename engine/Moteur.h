@@ -120,6 +120,36 @@ class Moteur
     // trials that read only the end of what they process.
     bool resynthese = true;
 
+    // Offline trials of several amounts over the same input. A first run
+    // records, frame by frame, all that the amounts ("resonances" and
+    // "profondeur") do not change; later runs replay it and only rebuild the
+    // curve, the level compensation and, where `resynthese` is on, the
+    // output, which comes out bit for bit as in a full run. Every other
+    // setting, the input and the block sizes must be those of the recording.
+    struct Enregistrement
+    {
+        int cases = 0;
+        int canaux = 0;
+        int taille = 0;
+        int trames = 0;
+        bool instrument = false;
+        // One row of `cases` values per frame.
+        std::vector<float> equilibre;   // the curve's balance term, dB
+        std::vector<float> ecart;       // fine minus third-octave level where a peak may be cut, else -inf
+        std::vector<float> masque;      // protection of the fundamental
+        std::vector<float> persistance; // lasting excess over its neighbourhood (instrument mode)
+        std::vector<float> masqueLisse; // its protection (instrument mode)
+        std::vector<float> puissance;   // frame power
+        // The spectra of the frames that were resynthesised: -1 for the others.
+        std::vector<int> indexSpectres;
+        std::vector<float> spectres; // `canaux` × (taille + 2) per resynthesised frame
+
+        size_t octets() const;
+    };
+    Enregistrement* enregistrement = nullptr; // set: each frame appends to it
+    const Enregistrement* rejeu = nullptr;    // set: each frame replays it instead of analysing
+    int trameRejouee = 0;
+
   private:
     void trame(const Reglages& reglages);
 
@@ -139,6 +169,14 @@ class Moteur
     void calculerGain(const Reglages& reglages);
     void compenser(bool actif);
 
+    // The curve in two halves: what the analysis gives it, then what the
+    // amounts make of it (the replay of a recorded run starts there).
+    void preparerTermes(const Reglages& reglages);
+    void appliquerTermes(const Reglages& reglages, const float* equilibre, const float* ecart, const float* masque,
+                         const float* persistance, const float* masqueLisse);
+    void enregistrer();
+    void rejouer(const Reglages& reglages);
+
     // Per-frame results shared between the steps; sized with the bins.
     std::vector<float> niveauFin;         // dB of `spectreFin`
     std::vector<float> niveauTiers;       // dB of `spectreTiers`
@@ -146,6 +184,10 @@ class Moteur
     std::vector<float> niveauReference;   // dB of the balance's reference average
     std::vector<float> facteurs;          // linear gain applied to each bin
     std::vector<double> puissancesCourbe; // 10^(gainLisse / 10), for the level compensation
+    std::vector<float> termeEquilibre;    // the curve's balance term, dB
+    std::vector<float> ecartResonance;    // fine minus third-octave level, -inf where nothing may be cut
+    std::vector<float> persistance;       // exces minus excesLisse
+    std::vector<float> inclinaison;       // the brightness tilt per unit of T, by bin
     float niveauTrame = -300.0f;          // loudest bin of the fine spectrum, dB
     bool trameActive = false;
     float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)

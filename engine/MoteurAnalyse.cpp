@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sorvelin
 {
@@ -217,10 +218,16 @@ void Moteur::calculerZone(float bas, float haut)
 
 void Moteur::calculerGain(const Reglages& reglages)
 {
-    const float j = juce::jlimit(0.0f, 1.0f, reglages.resonances / 100.0f);
+    preparerTermes(reglages);
+    const float* rien = nullptr;
+    appliquerTermes(reglages, termeEquilibre.data(), ecartResonance.data(), masqueFondamental.data(),
+                    reglages.instrument ? persistance.data() : rien,
+                    reglages.instrument ? masqueFondamentalLisse.data() : rien);
+}
+
+void Moteur::preparerTermes(const Reglages& reglages)
+{
     const float b = juce::jlimit(0.0f, 1.0f, reglages.equilibre / 100.0f);
-    const float t = juce::jlimit(-1.0f, 1.0f, reglages.brillance / 100.0f) * 3.0f;
-    const float d = juce::jlimit(0.25f, 3.0f, reglages.profondeur / 100.0f);
     const bool instrument = reglages.instrument;
     const std::vector<float>& poidsEquilibre = instrument ? poidsEquilibreInstrument : poidsVoix;
     const std::vector<float>& poidsResonances = instrument ? poidsResonancesInstrument : poidsVoix;
@@ -230,11 +237,6 @@ void Moteur::calculerGain(const Reglages& reglages)
     const double debutLevee = instrument ? 100.0 : 200.0;
     const bool equilibre = b > 0.0f && moyennePrete;
     const float seuilResonance = niveauTrame - margeResonances;
-    const float margeExces = 3.5f - 2.5f * j;
-    const float penteExces = 0.6f + 1.2f * j;
-    const float margePersistance = 3.0f - 1.5f * j;
-    const float pentePersistance = 2.0f + 2.5f * j;
-    const float coupeMax = 18.0f * j;
 
     // The balance's levels, in a loop of their own that runs on vector registers.
     if (equilibre)
@@ -246,13 +248,12 @@ void Moteur::calculerGain(const Reglages& reglages)
 
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
-        const double f = (double) k * hzParCase;
-        float w = 0.0f;
-
         // Balance: pull the long-term spectrum towards its broad trend.
+        float w = 0.0f;
         const float wB = poidsEquilibre[k];
         if (equilibre && wB > 0.0f)
         {
+            const double f = (double) k * hzParCase;
             const float limite = f < debutLevee ? 0.0f : ((instrument || f > 6000.0) ? 2.0f : 4.0f);
             const float ecart = niveauLarge[k] - niveauReference[k];
             float v = std::min(ecart, limite);
@@ -263,34 +264,62 @@ void Moteur::calculerGain(const Reglages& reglages)
                 v *= 1.0f - masqueHarmoniquesLisse[k];
             w = v * b * wB;
         }
+        termeEquilibre[k] = w;
+
+        // Resonances may be cut only where the fine spectrum is within reach
+        // of the frame's loudest bin.
+        ecartResonance[k] = poidsResonances[k] > 0.0f && niveauFin[k] > seuilResonance
+                                ? niveauFin[k] - niveauTiers[k]
+                                : -std::numeric_limits<float>::infinity();
+        if (instrument)
+            persistance[k] = exces[k] - excesLisse[k];
+    }
+}
+
+void Moteur::appliquerTermes(const Reglages& reglages, const float* equilibre, const float* ecart, const float* masque,
+                             const float* persistant, const float* masqueLisse)
+{
+    const float j = juce::jlimit(0.0f, 1.0f, reglages.resonances / 100.0f);
+    const float t = juce::jlimit(-1.0f, 1.0f, reglages.brillance / 100.0f) * 3.0f;
+    const float d = juce::jlimit(0.25f, 3.0f, reglages.profondeur / 100.0f);
+    const bool instrument = reglages.instrument && persistant != nullptr && masqueLisse != nullptr;
+    const std::vector<float>& poidsResonances = reglages.instrument ? poidsResonancesInstrument : poidsVoix;
+
+    const float margeExces = 3.5f - 2.5f * j;
+    const float penteExces = 0.6f + 1.2f * j;
+    const float margePersistance = 3.0f - 1.5f * j;
+    const float pentePersistance = 2.0f + 2.5f * j;
+    const float coupeMax = 18.0f * j;
+
+    for (size_t k = 0; k < (size_t) cases; ++k)
+    {
+        float w = equilibre[k];
 
         // Resonances: narrow peaks above their third-octave neighbourhood.
         const float wR = poidsResonances[k];
         float coupe = 0.0f;
-        if (j > 0.0f && wR > 0.0f && niveauFin[k] > seuilResonance)
+        if (j > 0.0f && wR > 0.0f)
         {
-            const float e = niveauFin[k] - niveauTiers[k] - margeExces;
+            const float e = ecart[k] - margeExces;
             if (e > 0.0f)
                 coupe = std::min(e * penteExces, coupeMax);
         }
-        coupe *= 1.0f - 0.8f * masqueFondamental[k];
+        coupe *= 1.0f - 0.8f * masque[k];
 
         // Instrument mode also cuts peaks that persist over seconds.
         if (instrument && j > 0.0f && wR > 0.0f)
         {
-            const float e2 = exces[k] - excesLisse[k] - margePersistance;
+            const float e2 = persistant[k] - margePersistance;
             if (e2 > 0.0f)
             {
-                const float coupe2 =
-                    (1.0f - 0.8f * masqueFondamentalLisse[k]) * std::min(e2 * pentePersistance, coupeMax);
+                const float coupe2 = (1.0f - 0.8f * masqueLisse[k]) * std::min(e2 * pentePersistance, coupeMax);
                 coupe = std::max(coupe, coupe2);
             }
         }
         w -= coupe * wR;
 
-        // Brightness: a tilt linear in log-frequency from 100 Hz to 10 kHz.
         if (t != 0.0f)
-            w += (float) juce::jlimit(-1.0, 1.0, std::log2(std::max(f, 20.0) / 1000.0) / 3.32) * t;
+            w += inclinaison[k] * t;
 
         gain[k] = juce::jlimit(gainMin, gainMax, w * d) * zone[k];
     }

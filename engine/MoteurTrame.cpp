@@ -18,12 +18,80 @@ constexpr float chuteCrete = 0.28f;
 // then the display record.
 void Moteur::trame(const Reglages& reglages)
 {
+    if (rejeu != nullptr)
+    {
+        rejouer(reglages);
+        return;
+    }
     transformer();
     analyser(reglages);
+    if (enregistrement != nullptr)
+        enregistrer();
     if (!resynthese)
         return;
     resynthetiser(reglages);
     publier();
+}
+
+void Moteur::enregistrer()
+{
+    auto& e = *enregistrement;
+    if (e.trames == 0)
+    {
+        e.cases = cases;
+        e.canaux = canaux;
+        e.taille = taille;
+    }
+    const auto ajouter = [](std::vector<float>& v, const std::vector<float>& ligne)
+    { v.insert(v.end(), ligne.begin(), ligne.end()); };
+    ajouter(e.equilibre, termeEquilibre);
+    ajouter(e.ecart, ecartResonance);
+    ajouter(e.masque, masqueFondamental);
+    ajouter(e.puissance, puissance);
+    if (e.instrument)
+    {
+        ajouter(e.persistance, persistance);
+        ajouter(e.masqueLisse, masqueFondamentalLisse);
+    }
+    // The spectra as transformed, before the curve multiplies them.
+    e.indexSpectres.push_back(resynthese ? (int) (e.spectres.size() / (size_t) (canaux * (taille + 2))) : -1);
+    if (resynthese)
+        for (int c = 0; c < canaux; ++c)
+            e.spectres.insert(e.spectres.end(), spectres[(size_t) c].begin(),
+                              spectres[(size_t) c].begin() + taille + 2);
+    ++e.trames;
+}
+
+void Moteur::rejouer(const Reglages& reglages)
+{
+    const auto& e = *rejeu;
+    const int i = trameRejouee++;
+    if (i >= e.trames || e.cases != cases || e.canaux != canaux || e.taille != taille)
+        return; // nothing recorded for this frame: no output either
+
+    const auto ligne = (size_t) i * (size_t) cases;
+    if (std::abs(reglages.bas - zoneBas) > 0.01f || std::abs(reglages.haut - zoneHaut) > 0.01f)
+        calculerZone(reglages.bas, reglages.haut);
+    const bool instrument = e.instrument && reglages.instrument;
+    appliquerTermes(reglages, e.equilibre.data() + ligne, e.ecart.data() + ligne, e.masque.data() + ligne,
+                    instrument ? e.persistance.data() + ligne : nullptr,
+                    instrument ? e.masqueLisse.data() + ligne : nullptr);
+    lissage12.appliquer(gain, gainLisse, cumul);
+    std::copy(e.puissance.begin() + (std::ptrdiff_t) ligne,
+              e.puissance.begin() + (std::ptrdiff_t)(ligne + (size_t) cases), puissance.begin());
+    compenser(reglages.actif);
+
+    const int index = e.indexSpectres[(size_t) i];
+    if (!resynthese || index < 0)
+        return;
+    const auto tailleSpectre = (size_t) (taille + 2);
+    for (int c = 0; c < canaux; ++c)
+    {
+        const auto debut =
+            e.spectres.begin() + (std::ptrdiff_t)(((size_t) index * (size_t) canaux + (size_t) c) * tailleSpectre);
+        std::copy(debut, debut + (std::ptrdiff_t) tailleSpectre, spectres[(size_t) c].begin());
+    }
+    resynthetiser(reglages);
 }
 
 void Moteur::transformer()

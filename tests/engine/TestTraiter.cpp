@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using sorvelin::Moteur;
 using sorvelin::Reglages;
@@ -185,6 +186,69 @@ TEST(MoteurTraiter, sansResynthesePuisAvecLaMemeSortie)
                 ASSERT_EQ(fin[c][(size_t) i], reference[c][(size_t) (reprise + i)]) << c << " " << i;
         EXPECT_EQ(partiel.compensation, complet.compensation);
         EXPECT_EQ(partiel.moyenne, complet.moyenne);
+    }
+}
+
+// A run recorded once and replayed with other amounts gives, from where the
+// output is resynthesised on, exactly what a full run with those amounts gives.
+TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
+{
+    const double frequence = 48000.0;
+    const int n = (int) (3.0 * frequence);
+    const auto entree = stereoVivant(n, frequence);
+    const int reprise = n / 2;
+    for (const bool instrument : {false, true})
+    {
+        SCOPED_TRACE(instrument);
+        Reglages base;
+        base.instrument = instrument;
+        base.brillance = -30.0f;
+        base.equilibre = 45.0f;
+        base.bas = 120.0f;
+        base.haut = 11000.0f;
+
+        // Plays the input in blocks of 512, resynthesising from `reprise` on.
+        const auto jouer = [&](Moteur& m, const Reglages& r) {
+            auto x = entree;
+            for (int debut = 0; debut < n; debut += 512)
+            {
+                const int k = std::min(512, n - debut);
+                m.resynthese = debut + k > reprise;
+                float* p[2] = {x[0].data() + debut, x[1].data() + debut};
+                m.traiter(p, 2, k, r);
+            }
+            return x;
+        };
+
+        Moteur::Enregistrement enregistrement;
+        enregistrement.instrument = instrument;
+        {
+            Moteur m;
+            m.preparer(frequence, 2);
+            m.enregistrement = &enregistrement;
+            auto r = base;
+            r.resonances = 40.0f;
+            jouer(m, r);
+        }
+        EXPECT_GT(enregistrement.trames, 250);
+        for (const auto& [resonances, profondeur] : {std::pair{40.0f, 100.0f}, {60.0f, 70.0f}, {100.0f, 150.0f}})
+        {
+            SCOPED_TRACE(resonances);
+            auto r = base;
+            r.resonances = resonances;
+            r.profondeur = profondeur;
+            Moteur complet, rejoue;
+            complet.preparer(frequence, 2);
+            rejoue.preparer(frequence, 2);
+            rejoue.rejeu = &enregistrement;
+            const auto attendu = jouer(complet, r);
+            const auto sortie = jouer(rejoue, r);
+            for (size_t c = 0; c < 2; ++c)
+                for (int i = reprise + complet.taille + complet.pas; i < n; ++i)
+                    ASSERT_EQ(sortie[c][(size_t) i], attendu[c][(size_t) i]) << c << " " << i;
+            EXPECT_EQ(rejoue.compensation, complet.compensation);
+            EXPECT_EQ(rejoue.gainLisse, complet.gainLisse);
+        }
     }
 }
 

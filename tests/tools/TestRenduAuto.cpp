@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-// Auto in the offline renderer, run as a user runs the command.
+// Auto in the offline renderer, run as a user runs the command (when the
+// command-line tools are built).
+#ifdef SORVELIN_RENDU
 
 using namespace sorvelin::rendu;
 using quendal::fr;
@@ -191,3 +193,5 @@ TEST_F(RenduAuto, plusieursEntreesDansUnDossier)
     EXPECT_EQ(avant, apres);
     EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
 }
+
+#endif
