@@ -152,7 +152,12 @@ void Moteur::resynthetiser(const Reglages& reglages)
 
 void Moteur::publier()
 {
-    const juce::SpinLock::ScopedLockType garde(verrou);
+    // The audio thread never waits for the editor: while it copies the
+    // record, this frame's publication is skipped (the next one, 11 ms later,
+    // carries the curve; the peak-hold falls one step less, 0.28 dB).
+    const juce::SpinLock::ScopedTryLockType garde(verrou);
+    if (!garde.isLocked())
+        return;
     courbes.hzParCase = frequence / taille;
     courbes.correctionMaximale = coupeMaximale;
     for (size_t k = 0; k < (size_t) cases; ++k)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -208,7 +210,8 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
         base.haut = 11000.0f;
 
         // Plays the input in blocks of 512, resynthesising from `reprise` on.
-        const auto jouer = [&](Moteur& m, const Reglages& r) {
+        const auto jouer = [&](Moteur& m, const Reglages& r)
+        {
             auto x = entree;
             for (int debut = 0; debut < n; debut += 512)
             {
@@ -250,6 +253,28 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
             EXPECT_EQ(rejoue.gainLisse, complet.gainLisse);
         }
     }
+}
+
+// The editor holding the display record never holds up the audio thread.
+TEST(MoteurTraiter, lAffichageNeRetientJamaisLeFilAudio)
+{
+    Moteur m;
+    m.preparer(48000.0, 2);
+    auto x = stereoVivant(48000, 48000.0);
+    Moteur::Courbes avant;
+    std::future<void> traitement;
+    {
+        const juce::SpinLock::ScopedLockType editeur(m.verrou);
+        avant = m.courbes;
+        traitement = std::async(std::launch::async, [&] { signaux::traiterParBlocs(m, x, 512, Reglages()); });
+        const bool fini = traitement.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(fini) << "le fil audio attend l'affichage";
+        EXPECT_EQ(m.courbes.spectre, avant.spectre);
+    }
+    traitement.wait();
+    // Released, the record follows again.
+    signaux::traiterParBlocs(m, x, 512, Reglages());
+    EXPECT_NE(m.courbes.spectre, avant.spectre);
 }
 
 TEST(MoteurTraiter, unBlocDe3000EchantillonsFaitCinqOuSixTrames)
