@@ -12,6 +12,30 @@ namespace quendal::reseau
 
 namespace
 {
+// Follows a JSON text character by character: whether each one belongs to a
+// string (its quotes included), escapes taken into account.
+struct Chaines
+{
+    bool dedans = false;
+    bool echappe = false;
+
+    bool suivre(char c)
+    {
+        if (dedans)
+        {
+            if (echappe)
+                echappe = false;
+            else if (c == '\\')
+                echappe = true;
+            else if (c == '"')
+                dedans = false;
+            return true;
+        }
+        dedans = c == '"';
+        return dedans;
+    }
+};
+
 // Nesting depth and number of members of the JSON text, counting brackets
 // and colons outside strings only.
 // The framework's parser is laxer than JSON: it also reads strings between
@@ -22,23 +46,13 @@ bool structureAcceptable(const char* texte, size_t taille)
 {
     int profondeur = 0;
     int membres = 0;
-    bool dansChaine = false;
-    bool echappe = false;
+    Chaines chaines;
     for (size_t i = 0; i < taille; ++i)
     {
         const char c = texte[i];
-        if (dansChaine)
-        {
-            if (echappe)
-                echappe = false;
-            else if (c == '\\')
-                echappe = true;
-            else if (c == '"')
-                dansChaine = false;
-        }
-        else if (c == '"')
-            dansChaine = true;
-        else if (c == '\'' || (c == '-' && (i + 1 == taille || texte[i + 1] < '0' || texte[i + 1] > '9')))
+        if (chaines.suivre(c))
+            continue;
+        if (c == '\'' || (c == '-' && (i + 1 == taille || texte[i + 1] < '0' || texte[i + 1] > '9')))
             return false;
         else if (c == '[' || c == '{')
         {
@@ -52,6 +66,7 @@ bool structureAcceptable(const char* texte, size_t taille)
     }
     return true;
 }
+
 bool chiffre(char c)
 {
     return c >= '0' && c <= '9';
@@ -69,26 +84,12 @@ std::string nombresLisibles(const char* texte, size_t taille)
 {
     std::string resultat;
     size_t copie = 0; // texte[0 .. copie) is already in resultat
-    bool dansChaine = false;
-    bool echappe = false;
+    Chaines chaines;
     for (size_t i = 0; i < taille; ++i)
     {
         const char c = texte[i];
-        if (dansChaine)
-        {
-            if (echappe)
-                echappe = false;
-            else if (c == '\\')
-                echappe = true;
-            else if (c == '"')
-                dansChaine = false;
+        if (chaines.suivre(c))
             continue;
-        }
-        if (c == '"')
-        {
-            dansChaine = true;
-            continue;
-        }
         if (!chiffre(c))
             continue;
 

@@ -53,10 +53,8 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
 {
     resultat = {};
     Source source;
-    if (auto erreur = ouvrir(commande, source); erreur.isNotEmpty())
-        return erreur;
     juce::String erreur;
-    const auto p = processeurPour(commande, source, erreur);
+    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
     if (p == nullptr)
         return erreur;
 

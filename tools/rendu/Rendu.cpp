@@ -134,8 +134,10 @@ juce::StringArray avertissementsAvant(const Commande& commande, const Source& so
     return a;
 }
 
-std::unique_ptr<SorvelinProcessor> processeurPour(const Commande& commande, const Source& source, juce::String& erreur)
+std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, Source& source, juce::String& erreur)
 {
+    if (erreur = ouvrir(commande, source); erreur.isNotEmpty())
+        return {};
     auto p = std::make_unique<SorvelinProcessor>();
     // A batch render is not a live instance: it does not announce itself to
     // the controller program.
@@ -172,10 +174,8 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         return erreur;
 
     Source source;
-    if (auto erreur = ouvrir(commande, source); erreur.isNotEmpty())
-        return erreur;
     juce::String erreur;
-    const auto p = processeurPour(commande, source, erreur);
+    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
     if (p == nullptr)
         return erreur;
 

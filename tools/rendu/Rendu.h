@@ -41,10 +41,11 @@ struct Source
 // French reason. A file cut short is opened with what it really holds.
 juce::String ouvrir(const Commande& commande, Source& source);
 
-// A processor as a host would set it up for this file: layout, parameters
-// from the command (each as one gesture), prepared, and not announced to the
-// controller program. Null with the French reason in `erreur`.
-std::unique_ptr<SorvelinProcessor> processeurPour(const Commande& commande, const Source& source, juce::String& erreur);
+// Opens `commande.entree` into `source` and a processor set up for it as a
+// host would: layout, parameters from the command (each as one gesture),
+// prepared, and not announced to the controller program. Null with the
+// French reason in `erreur`.
+std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, Source& source, juce::String& erreur);
 
 // Sets the processor's parameters from the command, each as one gesture,
 // the way the plug-in's own code changes them.
