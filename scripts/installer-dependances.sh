@@ -10,7 +10,7 @@ paquets=(
   libxrandr-dev libxcursor-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
   libgtest-dev googletest libebur128-dev
   xvfb xauth espeak-ng
-  python3-numpy python3-pil python3-fonttools fonts-league-spartan
+  python3-numpy python3-pil python3-fonttools fonts-league-spartan fonts-dejavu-core
 )
 
 sudo_si_besoin() {
