@@ -10,7 +10,8 @@ paquets=(
   libxrandr-dev libxcursor-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
   libgtest-dev googletest libebur128-dev
   xvfb xauth espeak-ng
-  python3-numpy python3-pil python3-fonttools fonts-league-spartan fonts-dejavu-core
+  python3-numpy python3-pil python3-fonttools fonts-league-spartan
+  fonts-dejavu-core openbox x11-utils imagemagick jalv jackd2 xdotool
 )
 
 sudo_si_besoin() {

@@ -1,7 +1,7 @@
 #include "aides/Gestes.h"
 #include "aides/Processeur.h"
 #include "editeur/Outils.h"
-#include "plugin/editeur/Bouton.h"
+#include "editeur/Sonde.h"
 #include "plugin/editeur/Theme.h"
 #include "quendal/Texte.h"
 
@@ -144,28 +144,37 @@ TEST(Bouton, petitesTailles)
     EXPECT_EQ(m.bouton.curseur.getBounds(), juce::Rectangle<int>(6, 6, 1, 1));
 }
 
-// A knob goes back to its parameter's default on a double-click, in one
-// host gesture, for each of the four.
+// Every knob of the window, on its parameter with its title, goes back to
+// the parameter's default on a double-click, in one host gesture.
 TEST(Bouton, doubleClicAuDefaut)
 {
+    auto p = aides::processeurPret(48000, 2);
+    SorvelinEditor editeur(*p);
+    SondeEditeur sonde{editeur};
     struct Cas
     {
+        Bouton& bouton;
         Parametre quoi;
+        const char* titre;
+        bool centre;
         float autre, defaut;
     };
-    for (const auto& c : {Cas{Parametre::resonances, 15, 60}, Cas{Parametre::equilibre, 90, 60},
-                          Cas{Parametre::brillance, -70, 0}, Cas{Parametre::profondeur, 250, 100}})
+    for (const auto& c : {Cas{sonde.resonances(), Parametre::resonances, "Résonances", false, 15, 60},
+                          Cas{sonde.equilibre(), Parametre::equilibre, "Équilibre", false, 90, 60},
+                          Cas{sonde.brillance(), Parametre::brillance, "Brillance", true, -70, 0},
+                          Cas{sonde.profondeur(), Parametre::profondeur, "Profondeur", false, 250, 100}})
     {
         const char* id = sorvelin::id(c.quoi);
         SCOPED_TRACE(id);
-        Molette m(c.quoi);
-        aides::regler(m.processeur, id, c.autre);
-        ASSERT_FLOAT_EQ((float) m.bouton.curseur.getValue(), c.autre);
-        aides::Gestes gestes(m.processeur);
-        m.bouton.curseur.mouseDoubleClick(
-            outils::souris(m.bouton.curseur, m.bouton.curseur.getLocalBounds().getCentre(), 2));
-        EXPECT_FLOAT_EQ(aides::brut(m.processeur, id), c.defaut);
+        EXPECT_EQ(c.bouton.titre, quendal::fr(c.titre));
+        EXPECT_EQ(c.bouton.centre, c.centre);
+        aides::regler(*p, id, c.autre);
+        ASSERT_FLOAT_EQ((float) c.bouton.curseur.getValue(), c.autre);
+        aides::Gestes gestes(*p);
+        c.bouton.curseur.mouseDoubleClick(
+            outils::souris(c.bouton.curseur, c.bouton.curseur.getLocalBounds().getCentre(), 2));
+        EXPECT_FLOAT_EQ(aides::brut(*p, id), c.defaut);
         EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({indexDe(c.quoi)}));
-        EXPECT_EQ(m.bouton.curseur.getValue(), c.defaut);
+        EXPECT_EQ(c.bouton.curseur.getValue(), c.defaut);
     }
 }
