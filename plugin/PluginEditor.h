@@ -1,22 +1,107 @@
 #pragma once
 
+#include "engine/Moteur.h"
+#include "quendal/theme/Suivi.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class SorvelinProcessor;
+#include <memory>
 
-// The plug-in window. It shows the parameters with the framework's generic
-// controls inside the final window size and limits.
-class SorvelinEditor : public juce::AudioProcessorEditor
+class SorvelinProcessor;
+namespace quendal::decor
 {
-public:
+class Fond;
+}
+
+// The plug-in window: background picture with shadowed panels, logo and
+// subtitle, the Auto button and its status line, the mode tabs, the spectrum
+// display with the correction curve and the draggable processed zone, the
+// four knobs, the removed-part toggle, the A/B memories and the latency.
+//
+// It only reads the processor: the engine's display curves under the engine's
+// lock, the A/B memory and the Auto controller, every 66 ms. It writes
+// parameters through attachments and the processor's A/B and Auto actions.
+class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+  public:
+    // The self-drawing controls, each in its own file under plugin/editeur/.
+    class Bouton;     // a knob
+    class Onglets;    // "Voix" / "Instrument"
+    class ChoixAB;    // memory A or B
+    class Pilule;     // a pill-shaped button
+    class BoutonAuto; // the Auto button, with its listening progress
+    class LigneAuto;  // the Auto status line
+
     explicit SorvelinEditor(SorvelinProcessor& processeur);
     ~SorvelinEditor() override;
 
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void timerCallback() override;
 
-private:
-    juce::GenericAudioProcessorEditor generique;
+    // The light palette again, on the toggle and the tooltips, then a repaint;
+    // the window looks the same whatever the desktop's appearance.
+    void appliquerTheme(bool sombre);
+    // Shows the active A/B memory.
+    void majAB();
+    // Shows the Auto controller's state on the button and the status line.
+    void majAuto();
+    // The texts that depend on the mode.
+    void majMode();
+    // Copies the engine's display curves and repaints the display.
+    void rafraichir();
+
+  private:
+    // Zone edge under a point of the display, -1 when none (mouse handlers).
+    int bordSous(juce::Point<int> p) const;
+    juce::ParameterAttachment* attacheDuBord(int bord) const;
+    void peindreAffichage(juce::Graphics& g);
+    void peindreCourbes(juce::Graphics& g);
+
+    SorvelinProcessor& processeur;
+    std::unique_ptr<Bouton> boutonResonances;
+    std::unique_ptr<Bouton> boutonEquilibre;
+    std::unique_ptr<Bouton> boutonBrillance;
+    std::unique_ptr<Bouton> boutonProfondeur;
+    juce::ToggleButton ecouteRetrait;
+    std::unique_ptr<juce::ButtonParameterAttachment> attacheRetrait;
+    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<ChoixAB> choixAB;
+    std::unique_ptr<Pilule> copier;
+    std::unique_ptr<BoutonAuto> boutonAuto;
+    std::unique_ptr<LigneAuto> ligneAuto;
+    std::unique_ptr<juce::ParameterAttachment> attacheBas;
+    std::unique_ptr<juce::ParameterAttachment> attacheHaut;
+    float bas = 20.0f;
+    float haut = 20000.0f;
+    int bordActif = -1;
+    int bordSurvole = -1;
+    // A drag's host gesture begins with its first move, so that a click or
+    // a double-click on an edge leaves no empty gesture in the automation.
+    bool geste = false;
+    juce::LookAndFeel_V4 apparence;
+    juce::TooltipWindow infobulle;
+    quendal::theme::Suivi suivi;
+    int compteur = 0;
+    sorvelin::Moteur::Courbes courbes;
+    // Where the next copy of the curves is made, swapped with `courbes`, so
+    // that the copy under the engine's lock reuses its memory.
+    sorvelin::Moteur::Courbes courbesRecues;
+    juce::Rectangle<int> zoneTitre;
+    juce::Rectangle<int> zoneLigneAuto;
+    juce::Rectangle<int> zoneAffichage;
+    juce::Rectangle<int> zoneBoutons;
+    juce::Rectangle<int> zoneBas;
+    juce::Rectangle<int> zonePied;
+    std::unique_ptr<quendal::decor::Fond> arrierePlan;
+
+    // Tests read the editor's state through this one probe.
+    friend struct SondeEditeur;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvelinEditor)
 };

@@ -1,0 +1,382 @@
+// The window's own surface: background, logo and subtitle, the spectrum
+// display with the correction curve and the processed zone, the latency; and
+// the mouse on the zone's edges.
+
+#include "plugin/PluginEditor.h"
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/editeur/BoutonAuto.h"
+#include "plugin/editeur/Disposition.h"
+#include "plugin/editeur/Geometrie.h"
+#include "plugin/editeur/Logo.h"
+#include "plugin/editeur/Onglets.h"
+#include "plugin/editeur/Theme.h"
+#include "quendal/Texte.h"
+#include "quendal/decor/Fond.h"
+
+#include <cmath>
+
+namespace
+{
+using sorvelin::Geometrie;
+using sorvelin::rayonAffichage;
+
+constexpr float hauteurLogo = 15.0f, ecartSousTitre = 162.0f, margeSousTitre = 12.0f;
+// The spectrum is drawn from its own peak down to 70 dB below it, over 92 %
+// of the display's height; a spectrum whose peak is at or below -150 dB is
+// no sound at all and is not drawn.
+constexpr float etendueSpectre = 70.0f, partSpectre = 0.92f, spectreMuet = -150.0f;
+constexpr float plancherSpectre = -300.0f, plafondSpectre = 300.0f;
+// The correction is drawn between these, whatever the engine says.
+constexpr float coupeAffichee = -18.0f, hausseAffichee = 8.0f;
+constexpr double fMinAffichee = 25.0, fMaxAffichee = 20000.0;
+// A zone edge is taken within this many pixels.
+constexpr float prise = 9.0f;
+// The zone's edges: a drag keeps them this ratio apart, the high edge above
+// 1 kHz and the low edge below 5 kHz; a double-click puts them back at the
+// ends of their ranges.
+constexpr float ecartBords = 1.5f, hautMin = 1000.0f, basMax = 5000.0f;
+constexpr float basDefaut = 20.0f, hautDefaut = 20000.0f;
+
+constexpr juce::uint8 opaciteSpectre = 0x21, opaciteBord = 0xBF;
+
+// A value from the engine, held to a range; not-a-number takes `siNan`.
+float borne(float v, float bas, float haut, float siNan)
+{
+    return std::isnan(v) ? siNan : juce::jlimit(bas, haut, v);
+}
+
+// The bins drawn: from the first at or above 25 Hz (never bin 0) to the last
+// at or below 20 kHz. Empty when debut > fin.
+struct Cases
+{
+    size_t debut = 1, fin = 0;
+};
+
+Cases casesMontrees(size_t n, double hzParCase)
+{
+    Cases c;
+    if (n < 2 || !(hzParCase > 0.0) || !std::isfinite(hzParCase))
+        return c;
+    const double premiere = std::ceil(fMinAffichee / hzParCase);
+    const double derniere = std::floor(fMaxAffichee / hzParCase);
+    c.debut = premiere < 1.0 ? 1 : premiere >= (double) n ? n : (size_t) premiere;
+    c.fin = derniere >= (double) (n - 1) ? n - 1 : derniere < 1.0 ? 0 : (size_t) derniere;
+    while (c.debut <= c.fin && (double) c.debut * hzParCase < fMinAffichee)
+        ++c.debut;
+    while (c.fin >= c.debut && (double) c.fin * hzParCase > fMaxAffichee)
+        --c.fin;
+    return c;
+}
+
+// Walks the shown bins and calls `point(x, y)` once per group of neighbours
+// less than half a pixel apart on the axis: above a few kHz several bins
+// share a pixel, and a path through each of them costs without showing
+// more. A group is drawn at its first bin's x, at its highest point when
+// `sommet` (the spectrum's peaks stay), otherwise at its mean.
+template <typename Hauteur, typename Point>
+void parColonnes(const Geometrie& geo, Cases cases, double hzParCase, bool sommet, Hauteur hauteur, Point point)
+{
+    constexpr float demiPixel = 0.5f;
+    float xGroupe = 0.0f, yGroupe = 0.0f;
+    int n = 0;
+    for (size_t i = cases.debut; i <= cases.fin; ++i)
+    {
+        const float x = geo.x((double) i * hzParCase), y = hauteur(i);
+        if (n > 0 && x - xGroupe >= demiPixel)
+        {
+            point(xGroupe, sommet ? yGroupe : yGroupe / (float) n);
+            n = 0;
+        }
+        if (n == 0)
+        {
+            xGroupe = x;
+            yGroupe = y;
+        }
+        else
+            yGroupe = sommet ? std::min(yGroupe, y) : yGroupe + y;
+        ++n;
+    }
+    if (n > 0)
+        point(xGroupe, sommet ? yGroupe : yGroupe / (float) n);
+}
+} // namespace
+
+void SorvelinEditor::paint(juce::Graphics& g)
+{
+    using sorvelin::SOMBRE;
+
+    {
+        // The display's panel is opaque: the picture under it, all but its
+        // rounded corners, would be painted for nothing at every refresh.
+        juce::Graphics::ScopedSaveState garde(g);
+        const int coin = (int) rayonAffichage;
+        g.excludeClipRegion(zoneAffichage.reduced(coin, 0));
+        g.excludeClipRegion(zoneAffichage.reduced(0, coin));
+        arrierePlan->dessiner(g, getWidth(), getHeight());
+    }
+
+    const auto titre = zoneTitre.toFloat();
+    if (g.clipRegionIntersects(zoneTitre))
+    {
+        sorvelin::dessinerLogo(g, {titre.getX(), titre.getCentreY()}, hauteurLogo, SOMBRE.logo);
+
+        const bool instrument = onglets != nullptr && onglets->instrument;
+        const auto sousTitre =
+            quendal::fr(instrument ? "l'instrument corrigé tout seul" : "la voix corrigée toute seule");
+        // It starts right of the logo, or earlier when the buttons leave
+        // less room, and stops short of the buttons.
+        float gauche = titre.getX() + ecartSousTitre, droite = titre.getRight();
+        for (const juce::Component* c :
+             {(const juce::Component*) onglets.get(), (const juce::Component*) boutonAuto.get()})
+            if (c != nullptr)
+            {
+                gauche = std::min(gauche, (float) c->getX() - margeSousTitre);
+                droite = std::min(droite, (float) c->getX() - margeSousTitre);
+            }
+        const auto police = sorvelin::police(12.0f, false);
+        // Left out rather than cut when the row is too narrow.
+        if (droite - gauche >= police.getStringWidthFloat(sousTitre))
+        {
+            g.setColour(SOMBRE.texteDiscret);
+            g.setFont(police);
+            g.drawText(sousTitre, juce::Rectangle<float>(gauche, titre.getY(), droite - gauche, titre.getHeight()),
+                       juce::Justification::centredLeft, false);
+        }
+    }
+
+    if (g.clipRegionIntersects(zoneAffichage))
+        peindreAffichage(g);
+
+    if (g.clipRegionIntersects(zoneBas))
+    {
+        const auto& moteur = processeur.moteur;
+        const double ms = moteur.frequence > 0.0 ? (double) moteur.latence * 1000.0 / moteur.frequence : 0.0;
+        const long m = std::isfinite(ms) ? std::lround(juce::jlimit(-1.0e9, 1.0e9, ms)) : 0;
+        g.setColour(SOMBRE.texteDiscret);
+        g.setFont(sorvelin::police(11.0f, false));
+        g.drawText("retard " + juce::String(m) + " ms", zoneBas, juce::Justification::centredRight, true);
+    }
+}
+
+void SorvelinEditor::peindreAffichage(juce::Graphics& g)
+{
+    const auto& p = *sorvelin::paletteActuelle;
+    const Geometrie geo(zoneAffichage);
+    const float dx = geo.dx, dy = geo.dy, dw = geo.dw, dh = geo.dh;
+
+    g.setColour(p.surface);
+    g.fillRoundedRectangle(dx, dy, dw, dh, rayonAffichage);
+    g.setColour(p.trait);
+    g.drawRoundedRectangle(dx, dy, dw, dh, rayonAffichage, 1.0f);
+
+    struct Repere
+    {
+        double valeur;
+        const char* texte;
+    };
+    for (const auto& [f, texte] : {Repere{100.0, "100"}, Repere{1000.0, "1 k"}, Repere{10000.0, "10 k"}})
+    {
+        const int x = (int) geo.x(f);
+        if (dh > 12.0f)
+        {
+            g.setColour(p.trait);
+            g.drawVerticalLine(x, dy + 6.0f, dy + dh - 6.0f);
+        }
+        g.setColour(p.texteDiscret);
+        g.setFont(sorvelin::mono(9.5f));
+        g.drawText(texte, x + 4, (int) (dy + dh) - 16, 40, 12, juce::Justification::centredLeft, true);
+    }
+
+    for (const auto& [n, texte] : {Repere{-12.0, "-12"}, Repere{-6.0, "-6"}, Repere{6.0, "+6"}})
+    {
+        const float y = geo.y((float) n);
+        if (dw > 12.0f)
+        {
+            g.setColour(p.trait);
+            g.drawHorizontalLine((int) y, dx + 6.0f, dx + dw - 6.0f);
+        }
+        // A label would run into the frequency labels below this height.
+        if (y <= dy + dh - 32.0f)
+        {
+            g.setColour(p.texteDiscret);
+            g.setFont(sorvelin::mono(9.0f));
+            g.drawText(texte, (int) (dx + 16.0f), (int) (y - 11.0f), 34, 11, juce::Justification::centredLeft, true);
+        }
+    }
+    if (dw > 12.0f)
+    {
+        g.setColour(p.ligneZero);
+        g.drawHorizontalLine((int) geo.y0, dx + 6.0f, dx + dw - 6.0f);
+    }
+
+    // Before the engine's first frame there is nothing else to show.
+    if (courbes.spectre.empty() || !(courbes.hzParCase > 0.0) || !std::isfinite(courbes.hzParCase))
+        return;
+    peindreCourbes(g);
+}
+
+void SorvelinEditor::peindreCourbes(juce::Graphics& g)
+{
+    const auto& p = *sorvelin::paletteActuelle;
+    const Geometrie geo(zoneAffichage);
+    const float dx = geo.dx, dy = geo.dy, dw = geo.dw, dh = geo.dh;
+    const double hz = courbes.hzParCase;
+
+    const auto cases = casesMontrees(courbes.spectre.size(), hz);
+    if (cases.debut <= cases.fin)
+    {
+        float crete = plancherSpectre;
+        for (size_t i = cases.debut; i <= cases.fin; ++i)
+            crete = std::max(crete, borne(courbes.spectre[i], plancherSpectre, plafondSpectre, plancherSpectre));
+
+        if (crete > spectreMuet)
+        {
+            const float plafond = std::min(dy + 4.0f, geo.yb), echelle = partSpectre * dh / etendueSpectre;
+            juce::Path silhouette;
+            silhouette.startNewSubPath(geo.x((double) cases.debut * hz), geo.yb);
+            parColonnes(
+                geo, cases, hz, true,
+                [&](size_t i)
+                {
+                    const float s = borne(courbes.spectre[i], plancherSpectre, plafondSpectre, plancherSpectre);
+                    return juce::jlimit(plafond, geo.yb, geo.yb - (s - crete + etendueSpectre) * echelle);
+                },
+                [&](float x, float y) { silhouette.lineTo(x, y); });
+            silhouette.lineTo(dx + 8.0f + geo.largeurTrace, geo.yb);
+            silhouette.closeSubPath();
+            g.setColour(p.texte.withAlpha(opaciteSpectre));
+            g.fillPath(silhouette);
+        }
+    }
+
+    const auto casesCorrection = casesMontrees(std::min(courbes.correction.size(), courbes.spectre.size()), hz);
+    if (casesCorrection.debut <= casesCorrection.fin)
+    {
+        juce::Path courbe;
+        bool debut = true;
+        parColonnes(
+            geo, casesCorrection, hz, false,
+            [&](size_t i) { return geo.y(borne(courbes.correction[i], coupeAffichee, hausseAffichee, 0.0f)); },
+            [&](float x, float y)
+            {
+                if (debut)
+                    courbe.startNewSubPath(x, y);
+                else
+                    courbe.lineTo(x, y);
+                debut = false;
+            });
+        g.setGradientFill(juce::ColourGradient::horizontal(p.courbeDebut, dx, p.courbeFin, dx + dw));
+        g.strokePath(courbe, juce::PathStrokeType(2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    }
+
+    const float xb = geo.x(bas), xh = geo.x(haut);
+    {
+        juce::Graphics::ScopedSaveState garde(g);
+        juce::Path interieur;
+        interieur.addRoundedRectangle(dx + 1.0f, dy + 1.0f, std::max(dw - 2.0f, 0.0f), std::max(dh - 2.0f, 0.0f),
+                                      rayonAffichage - 1.0f);
+        g.reduceClipRegion(interieur);
+        g.setColour(p.voile);
+        g.fillRect(juce::Rectangle<float>(dx, dy, xb - dx, dh));
+        g.fillRect(juce::Rectangle<float>(xh, dy, dx + dw - xh, dh));
+    }
+
+    for (int bord = 0; bord < 2; ++bord)
+    {
+        const float x = bord == 0 ? xb : xh;
+        const bool enAvant = bordActif == bord || bordSurvole == bord;
+        g.setColour(enAvant ? p.courbeFin : p.courbeDebut.withAlpha(opaciteBord));
+        if (dh > 32.0f)
+            g.fillRect(juce::Rectangle<float>(x - 1.0f, dy + 26.0f, 2.0f, dh - 32.0f));
+        g.fillRoundedRectangle(x - 4.0f, dy + dh / 2.0f - 14.0f, 8.0f, 28.0f, 4.0f);
+
+        g.setColour(enAvant ? p.texte : p.texteSecondaire);
+        g.setFont(sorvelin::mono(10.0f));
+        const int y = (int) (dy + dh) - 30;
+        if (bord == 0)
+            g.drawText(SorvelinProcessor::texteHz(bas), (int) (x + 7.0f), y, 62, 12, juce::Justification::centredLeft,
+                       false);
+        else
+            g.drawText(SorvelinProcessor::texteHz(haut), (int) (x - 69.0f), y, 62, 12,
+                       juce::Justification::centredRight, false);
+    }
+
+    g.setColour(p.texteDiscret);
+    g.setFont(sorvelin::mono(10.0f));
+    const float largeurTextes = std::max(dw - 20.0f, 0.0f), hauteurTextes = std::max(dh - 20.0f, 0.0f);
+    g.drawText(quendal::fr("zone traitée ") + SorvelinProcessor::texteHz(bas) + quendal::fr(" – ") +
+                   SorvelinProcessor::texteHz(haut) + quendal::fr(" · glisse les bords"),
+               juce::Rectangle<float>(dx + 38.0f, dy + 10.0f, std::max(largeurTextes - 28.0f, 0.0f), hauteurTextes),
+               juce::Justification::topLeft, true);
+    // -0 would read "-0.0": nothing cut reads "0.0".
+    const float coupe = borne(courbes.correctionMaximale, coupeAffichee, hausseAffichee, 0.0f) + 0.0f;
+    g.drawText("correction maximale " + juce::String(coupe, 1) + " dB",
+               juce::Rectangle<float>(dx + 10.0f, dy + 10.0f, largeurTextes, hauteurTextes),
+               juce::Justification::topRight, true);
+}
+
+int SorvelinEditor::bordSous(juce::Point<int> point) const
+{
+    if (!zoneAffichage.contains(point))
+        return -1;
+    const Geometrie geo(zoneAffichage);
+    const float e0 = std::abs((float) point.x - geo.x(bas)), e1 = std::abs((float) point.x - geo.x(haut));
+    if (std::min(e0, e1) > prise)
+        return -1;
+    return e1 < e0 ? 1 : 0;
+}
+
+juce::ParameterAttachment* SorvelinEditor::attacheDuBord(int bord) const
+{
+    return bord == 0 ? attacheBas.get() : bord == 1 ? attacheHaut.get() : nullptr;
+}
+
+void SorvelinEditor::mouseMove(const juce::MouseEvent& e)
+{
+    const int b = bordSous(e.getPosition());
+    setMouseCursor(b >= 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+    if (b != bordSurvole)
+    {
+        bordSurvole = b;
+        repaint(zoneAffichage);
+    }
+}
+
+void SorvelinEditor::mouseDown(const juce::MouseEvent& e)
+{
+    bordActif = bordSous(e.getPosition());
+}
+
+void SorvelinEditor::mouseDrag(const juce::MouseEvent& e)
+{
+    auto* attache = attacheDuBord(bordActif);
+    if (attache == nullptr)
+        return;
+
+    const float f = Geometrie(zoneAffichage).frequence((float) e.x);
+    const float cible = bordActif == 1 ? juce::jlimit(std::max(ecartBords * bas, hautMin), hautDefaut, f)
+                                       : (f < basDefaut ? basDefaut : std::min(f, std::min(haut / ecartBords, basMax)));
+    if (!geste)
+    {
+        attache->beginGesture();
+        geste = true;
+    }
+    attache->setValueAsPartOfGesture(cible);
+}
+
+void SorvelinEditor::mouseUp(const juce::MouseEvent&)
+{
+    if (auto* attache = attacheDuBord(bordActif); attache != nullptr && geste)
+        attache->endGesture();
+    geste = false;
+    bordActif = -1;
+    repaint(zoneAffichage);
+}
+
+void SorvelinEditor::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    const int b = bordSous(e.getPosition());
+    if (auto* attache = attacheDuBord(b))
+        attache->setValueAsCompleteGesture(b == 0 ? basDefaut : hautDefaut);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "plugin/PluginEditor.h"
+#include "plugin/editeur/DeuxMoities.h"
+
+#include <functional>
+
+// The A/B memory selector. A release on the other half asks for that memory
+// through `surChoix`; what it shows is set by the editor from the processor.
+class SorvelinEditor::ChoixAB : public sorvelin::DeuxMoities, public juce::SettableTooltipClient
+{
+  public:
+    ChoixAB();
+    ~ChoixAB() override;
+
+    std::function<void(int)> surChoix;
+    int emplacement = 0;
+
+  private:
+    int selection() const override { return emplacement; }
+    void choisir(int moitie) override;
+
+    JUCE_DECLARE_NON_COPYABLE(ChoixAB)
+};

@@ -1,0 +1,18 @@
+#include "plugin/editeur/ImageFenetre.h"
+
+#include "plugin/PluginEditor.h"
+
+namespace sorvelin
+{
+
+juce::Image imageFenetre(SorvelinProcessor& p, int largeur, int hauteur)
+{
+    SorvelinEditor editeur(p);
+    editeur.setSize(largeur, hauteur);
+    editeur.majAB();
+    editeur.majAuto();
+    editeur.rafraichir();
+    return editeur.createComponentSnapshot(editeur.getLocalBounds(), true, 1.0f);
+}
+
+} // namespace sorvelin

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+class SorvelinProcessor;
+
+namespace sorvelin
+{
+
+// The plug-in window as it looks now for this processor (spectrum,
+// correction curve, zone, knobs, A/B and Auto state), at this size or the
+// nearest size the window allows; the image has the window's size. Message
+// thread, with the framework's GUI initialised.
+juce::Image imageFenetre(SorvelinProcessor& p, int largeur, int hauteur);
+
+} // namespace sorvelin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "plugin/PluginEditor.h"
+#include "plugin/editeur/DeuxMoities.h"
+
+#include <functional>
+
+// The mode tabs, "Voix" and "Instrument", bound to the "mode" parameter: a
+// release on the other half sets it in one host gesture.
+class SorvelinEditor::Onglets : public sorvelin::DeuxMoities
+{
+  public:
+    Onglets(juce::RangedAudioParameter& parametre, std::function<void()> surChangement);
+    ~Onglets() override;
+
+    bool instrument = false;
+    juce::ParameterAttachment attache;
+    std::function<void()> surChangement;
+
+  private:
+    int selection() const override { return instrument ? 1 : 0; }
+    void choisir(int moitie) override;
+
+    JUCE_DECLARE_NON_COPYABLE(Onglets)
+};

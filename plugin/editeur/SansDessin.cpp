@@ -1,0 +1,8 @@
+#include "plugin/editeur/SansDessin.h"
+
+namespace sorvelin
+{
+
+SansDessin sansDessin;
+
+} // namespace sorvelin

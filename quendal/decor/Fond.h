@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace quendal::decor
+{
+
+// A panel that casts a soft shadow on the background; the panel itself is
+// painted by its owner. Editor coordinates.
+struct Panneau
+{
+    juce::Rectangle<float> zone;
+    float rayon = 0.0f;
+};
+
+// A window background: an encoded picture drawn to cover the window, centred
+// and cropped, with the panels' shadows on it. The composition is kept at the
+// display's physical resolution and made again only for a new size or new
+// panels, so a paint is one image blit. A picture that does not decode gives
+// a plain dark background instead.
+class Fond
+{
+  public:
+    Fond(const void* donnees, std::size_t taille);
+
+    // New panels; the composition is made again at the next paint.
+    void placer(std::vector<Panneau> panneaux);
+    // Paints the whole background of a component of this size.
+    void dessiner(juce::Graphics& g, int largeur, int hauteur);
+
+    const void* donnees;
+    std::size_t taille;
+    juce::Image image;
+    juce::Image cache;
+    std::vector<Panneau> panneaux;
+
+  private:
+    void composer(int largeur, int hauteur, float echelle);
+
+    JUCE_DECLARE_NON_COPYABLE(Fond)
+};
+
+} // namespace quendal::decor

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace quendal::theme
+{
+
+// Follows the desktop's light or dark appearance: `rappel` is told each time
+// it changes. The desktop notifies it; its owner may also poll it by calling
+// darkModeSettingChanged() itself, since not every desktop sends the news.
+class Suivi : public juce::DarkModeSettingListener
+{
+  public:
+    explicit Suivi(std::function<void(bool)> rappel);
+    ~Suivi() override;
+
+    void darkModeSettingChanged() override;
+
+    std::function<void(bool)> rappel;
+    bool sombre = false;
+
+  private:
+    JUCE_DECLARE_NON_COPYABLE(Suivi)
+};
+
+} // namespace quendal::theme
