@@ -11,7 +11,7 @@ paquets=(
   libgtest-dev googletest libebur128-dev
   xvfb xauth openbox xdotool wmctrl imagemagick espeak-ng
   python3-numpy python3-pil python3-fonttools fonts-league-spartan
-  fonts-dejavu-core openbox x11-utils imagemagick jalv jackd2 xdotool
+  fonts-dejavu-core x11-utils jalv jackd2
 )
 
 sudo_si_besoin() {
