@@ -33,7 +33,10 @@ target_compile_definitions(SorvelinTestsHote PRIVATE
   SORVELIN_LV2="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
   SORVELIN_LV2_URI="${SORVELIN_LV2URI}")
 add_dependencies(SorvelinTestsHote Sorvelin_VST3 Sorvelin_LV2)
-gtest_discover_tests(SorvelinTestsHote DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+# Windows opened in a host and the standalone application share the display
+# and its window manager (a test may start one, and stops it when it ends):
+# they never run at the same time, even under ctest -j.
+gtest_discover_tests(SorvelinTestsHote DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 RESOURCE_LOCK affichage)
 
 # The committed pictures and outlines are what their generators make.
 add_test(NAME RessourcesReproductibles COMMAND bash "${CMAKE_SOURCE_DIR}/resources/verifier.sh")
@@ -43,4 +46,4 @@ set_tests_properties(RessourcesReproductibles PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME ApplicationAutonome
   COMMAND bash "${CMAKE_SOURCE_DIR}/tests/autonome/ouvrir-fermer.sh"
           "$<TARGET_FILE:Sorvelin_Standalone>" "${CMAKE_BINARY_DIR}/artefacts")
-set_tests_properties(ApplicationAutonome PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(ApplicationAutonome PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK affichage)

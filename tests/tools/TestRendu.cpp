@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace sorvelin::rendu;
 
@@ -295,7 +296,7 @@ void ecrireWav64(const juce::File& f, const signaux::Canaux& canaux, double freq
         o.writeShort(22);
         o.writeShort(64);
         o.writeInt(c == 1 ? 4 : 3);
-        const unsigned char guid[16] = { 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+        const unsigned char guid[16] = {3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
         o.write(guid, 16);
     }
     o.write("data", 4);
@@ -317,10 +318,10 @@ TEST_F(Rendu, echantillonsNonFinisLusCommeDuSilence)
     gauche[5000] = std::numeric_limits<float>::infinity();
     for (int i = 9000; i < 9512; ++i)
         gauche[(size_t) i] = -std::numeric_limits<float>::infinity();
-    const auto entree = ecrire("nan.wav", { gauche, droite }, frequence, 32);
+    const auto entree = ecrire("nan.wav", {gauche, droite}, frequence, 32);
 
     Bilan bilan;
-    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName() }, bilan), "");
+    ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName()}, bilan), "");
     EXPECT_EQ(bilan.nonFinis, 514);
     EXPECT_TRUE(bilan.avertissements.joinIntoString(" ").contains("514")) << bilan.avertissements.joinIntoString(" ");
     const auto sortie = lireFichier(dossier.getChildFile("s.wav"));
@@ -333,7 +334,7 @@ TEST_F(Rendu, fichiersTronquesOuEn64Bits)
 {
     const double frequence = 44100.0;
     const int n = 44100;
-    const signaux::Canaux stereo{ signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2) };
+    const signaux::Canaux stereo{signaux::bruitBlanc(n, 1), signaux::bruitBlanc(n, 2)};
     const auto bon = ecrire("bon.wav", stereo, frequence, 24);
     juce::MemoryBlock octets;
     bon.loadFileAsData(octets);
@@ -342,11 +343,11 @@ TEST_F(Rendu, fichiersTronquesOuEn64Bits)
     const auto moitie = dossier.getChildFile("moitie.wav");
     moitie.replaceWithData(octets.getData(), octets.getSize() / 2);
     Bilan bilan;
-    ASSERT_EQ(rendreAvec({ moitie.getFullPathName(), dossier.getChildFile("m.wav").getFullPathName() }, bilan), "");
+    ASSERT_EQ(rendreAvec({moitie.getFullPathName(), dossier.getChildFile("m.wav").getFullPathName()}, bilan), "");
     const auto* o = static_cast<const char*>(octets.getData());
     const auto debutDonnees = (int) (std::search(o, o + 200, "data", "data" + 4) - o) + 8;
     ASSERT_GT(debutDonnees, 8);
-    const auto presentes = (juce::int64) (octets.getSize() / 2 - (size_t) debutDonnees) / 6;
+    const auto presentes = (juce::int64)(octets.getSize() / 2 - (size_t) debutDonnees) / 6;
     EXPECT_EQ(bilan.echantillons, presentes);
     EXPECT_EQ(lireFichier(dossier.getChildFile("m.wav"))[0].size(), (size_t) presentes);
     const auto avertis = bilan.avertissements.joinIntoString(" ");
@@ -358,21 +359,21 @@ TEST_F(Rendu, fichiersTronquesOuEn64Bits)
     // inside the header: refused, with nothing written.
     const auto debut = dossier.getChildFile("debut.wav");
     debut.replaceWithData(octets.getData(), (size_t) debutDonnees + 9 * 6);
-    ASSERT_EQ(rendreAvec({ debut.getFullPathName(), dossier.getChildFile("d.wav").getFullPathName() }, bilan), "");
+    ASSERT_EQ(rendreAvec({debut.getFullPathName(), dossier.getChildFile("d.wav").getFullPathName()}, bilan), "");
     EXPECT_EQ(bilan.echantillons, 9);
     debut.replaceWithData(octets.getData(), 100);
-    const auto erreur = rendreAvec({ debut.getFullPathName(), dossier.getChildFile("c.wav").getFullPathName() }, bilan);
+    const auto erreur = rendreAvec({debut.getFullPathName(), dossier.getChildFile("c.wav").getFullPathName()}, bilan);
     EXPECT_TRUE(erreur.contains(quendal::fr("tronqué"))) << erreur;
     EXPECT_FALSE(dossier.getChildFile("c.wav").exists());
 
     // 64-bit floating point, plain and extensible: read like any WAV.
-    for (const bool etendu : { false, true })
+    for (const bool etendu : {false, true})
     {
         SCOPED_TRACE(etendu);
         const auto f64 = dossier.getChildFile("f64.wav");
         ecrireWav64(f64, stereo, frequence, etendu);
-        ASSERT_EQ(rendreAvec({ f64.getFullPathName(), dossier.getChildFile("f.wav").getFullPathName(), "--resonances",
-                               "0", "--equilibre", "0" },
+        ASSERT_EQ(rendreAvec({f64.getFullPathName(), dossier.getChildFile("f.wav").getFullPathName(), "--resonances",
+                              "0", "--equilibre", "0"},
                              bilan),
                   "");
         EXPECT_EQ(bilan.echantillons, n);
@@ -385,12 +386,12 @@ TEST_F(Rendu, fichiersTronquesOuEn64Bits)
 
 TEST_F(Rendu, formatDeSortieSelonLExtensionEtZoneInversee)
 {
-    const auto entree = ecrire("e.wav", { signaux::bruitBlanc(20000, 3) }, 48000.0);
+    const auto entree = ecrire("e.wav", {signaux::bruitBlanc(20000, 3)}, 48000.0);
     Bilan bilan;
     // .aif and .aiff give AIFF; anything else is refused before any work.
-    for (const char* nom : { "s.aif", "s.AIFF" })
+    for (const char* nom : {"s.aif", "s.AIFF"})
     {
-        ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile(nom).getFullPathName() }, bilan), "");
+        ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile(nom).getFullPathName()}, bilan), "");
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> l(formats.createReaderFor(dossier.getChildFile(nom)));
@@ -398,23 +399,55 @@ TEST_F(Rendu, formatDeSortieSelonLExtensionEtZoneInversee)
         EXPECT_EQ(l->getFormatName(), "AIFF file");
         EXPECT_EQ(l->lengthInSamples, 20000);
     }
-    for (const char* nom : { "s.mp3", "s", "s.wav.txt" })
+    for (const char* nom : {"s.mp3", "s", "s.wav.txt"})
     {
-        const auto erreur = rendreAvec({ entree.getFullPathName(), dossier.getChildFile(nom).getFullPathName() }, bilan);
+        const auto erreur = rendreAvec({entree.getFullPathName(), dossier.getChildFile(nom).getFullPathName()}, bilan);
         EXPECT_TRUE(erreur.contains(quendal::fr("extension de sortie"))) << erreur;
         EXPECT_FALSE(dossier.getChildFile(nom).exists());
     }
 
     // An inverted zone is rendered as the plug-in would, with a warning.
-    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("z.wav").getFullPathName(), "--bas", "5000",
-                           "--haut", "1000" },
+    ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("z.wav").getFullPathName(), "--bas", "5000",
+                          "--haut", "1000"},
                          bilan),
               "");
     const auto avertis = bilan.avertissements.joinIntoString(" ");
     EXPECT_TRUE(avertis.contains(quendal::fr("zone traitée vide ou inversée (début 5,0 kHz, fin 1,0 kHz)"))) << avertis;
-    ASSERT_EQ(rendreAvec({ entree.getFullPathName(), dossier.getChildFile("z.wav").getFullPathName(), "--bas", "1000",
-                           "--haut", "1300" },
+    ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("z.wav").getFullPathName(), "--bas", "1000",
+                          "--haut", "1300"},
                          bilan),
               "");
     EXPECT_TRUE(bilan.avertissements.isEmpty()) << bilan.avertissements.joinIntoString(" ");
+}
+
+// The window as it looks at the end of the file, for each take of a batch.
+TEST_F(Rendu, imageDeLaFenetreALaFin)
+{
+    const auto signal = signaux::resonance(signaux::bruitBlanc(3 * 48000, 4), 2500.0, 12.0, 15.0, 48000.0);
+    const auto entree = ecrire("prise.wav", {signal}, 48000.0);
+    Bilan bilan;
+    for (const auto& [taille, l, h] : {std::tuple{"", 700, 480}, std::tuple{"1300x900", 1300, 900}})
+    {
+        const auto image = dossier.getChildFile("fenetre.png");
+        juce::StringArray args{
+            entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName(), "--bas", "300", "--image",
+            image.getFullPathName()};
+        if (juce::String(taille).isNotEmpty())
+            args.addArray({"--taille", taille});
+        ASSERT_EQ(rendreAvec(args, bilan), "");
+        const auto lue = juce::ImageFileFormat::loadFrom(image);
+        ASSERT_TRUE(lue.isValid());
+        EXPECT_EQ(lue.getWidth(), l);
+        EXPECT_EQ(lue.getHeight(), h);
+        // The display panel is light, the background around it dark.
+        EXPECT_GT(lue.getPixelAt(l / 2, 100).getBrightness(), 0.6f);
+        EXPECT_LT(lue.getPixelAt(l / 2, h - 8).getBrightness(), 0.4f);
+    }
+    for (const juce::StringArray& mauvais :
+         {juce::StringArray{entree.getFullPathName(), "s.wav", "--image", "f.jpg"},
+          juce::StringArray{entree.getFullPathName(), "s.wav", "--image", "f.png", "--taille", "2000x100"}})
+    {
+        const auto erreur = rendreAvec(mauvais, bilan);
+        EXPECT_TRUE(erreur.contains("--image") || erreur.contains("--taille")) << erreur;
+    }
 }

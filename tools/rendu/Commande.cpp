@@ -67,7 +67,12 @@ Commande Commande::pour(const juce::File& uneEntree) const
     Commande c = *this;
     c.entree = uneEntree;
     if (dossierSortie != juce::File())
+    {
         c.sortie = dossierSortie.getChildFile(uneEntree.getFileNameWithoutExtension() + ".wav");
+        // With several inputs, --image names the folder of their pictures.
+        if (image != juce::File() && entrees.size() > 1)
+            c.image = image.getChildFile(uneEntree.getFileNameWithoutExtension() + ".png");
+    }
     return c;
 }
 
@@ -108,6 +113,10 @@ juce::String texteAide()
               "  --bloc N                 taille des blocs passés au plug-in (1 à 65536, défaut 512)\n"
               "  --sans-alignement        garder la latence du plug-in dans la sortie\n"
               "  --json                   le résumé en un objet JSON, sur la dernière ligne\n"
+              "  --image FICHIER.png      enregistrer la fenêtre du plug-in telle qu'elle est à la fin\n"
+              "                           du fichier (avec plusieurs entrées : un dossier, une image\n"
+              "                           par entrée)\n"
+              "  --taille LxH             taille de cette image (560x400 à 1300x900, défaut 700x480)\n"
               "  --version                afficher la version\n"
               "  --help, -h               afficher cette aide\n"
               "\n"
@@ -156,6 +165,18 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
         }
         else if (nom == "nom-piste")
             commande.nomPiste = valeur;
+        else if (nom == "image")
+            commande.image = juce::File::getCurrentWorkingDirectory().getChildFile(valeur);
+        else if (nom == "taille")
+        {
+            double l = 0, h = 0;
+            if (!valeur.containsChar('x') || !quendal::lireNombre(valeur.upToFirstOccurrenceOf("x", false, false), l) ||
+                !quendal::lireNombre(valeur.fromFirstOccurrenceOf("x", false, false), h) || l != std::floor(l) ||
+                h != std::floor(h) || l < 560 || l > 1300 || h < 400 || h > 900)
+                return fr("--taille attend LARGEURxHAUTEUR entre 560x400 et 1300x900 (reçu « ") + valeur + fr(" »).");
+            commande.largeurImage = (int) l;
+            commande.hauteurImage = (int) h;
+        }
         else if (nom == "dossier-sortie")
             commande.dossierSortie = juce::File::getCurrentWorkingDirectory().getChildFile(valeur);
         else if (trouverParametre(nom) != nullptr)

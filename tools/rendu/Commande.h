@@ -25,6 +25,8 @@ struct Commande
     juce::String nomPiste;   // the track name Auto hears
     bool autoStrict = false; // a failed Auto fails the command
     bool json = false;       // the summary as one JSON object
+    juce::File image;        // where to save the window as it looks at the end, if anywhere
+    int largeurImage = 700, hauteurImage = 480;
     bool aide = false;
     bool version = false;
 

@@ -58,6 +58,8 @@ juce::var objetRendu(const Commande& commande, const Bilan* bilan, const Resulta
         o("frequence", bilan->frequence)("canaux", bilan->canaux)("latence", bilan->latence)(
             "duree", bilan->frequence > 0 ? (double) bilan->echantillons / bilan->frequence
                                           : 0.0)("correctionMaximale", (double) bilan->correctionMaximale);
+    if (commande.image != juce::File() && bilan != nullptr)
+        o("image", commande.image.getFullPathName());
     if (resultatAuto != nullptr)
         o("auto", objetAuto(*resultatAuto));
     if (erreur.isNotEmpty())

@@ -1,6 +1,7 @@
 #include "tools/rendu/Rendu.h"
 
 #include "plugin/Parametres.h"
+#include "plugin/editeur/ImageFenetre.h"
 #include "quendal/Geste.h"
 #include "quendal/Texte.h"
 #include "tools/rendu/Fichiers.h"
@@ -105,11 +106,36 @@ juce::String ouvrir(const Commande& commande, Source& source)
     return {};
 }
 
+juce::String enregistrerImage(const Commande& commande, SorvelinProcessor& p)
+{
+    const auto image = imageFenetre(p, commande.largeurImage, commande.hauteurImage);
+    if (!commande.image.getParentDirectory().createDirectory())
+        return fr("impossible de créer le dossier ") + commande.image.getParentDirectory().getFullPathName() + ".";
+    juce::TemporaryFile temporaire(commande.image);
+    {
+        auto flux = temporaire.getFile().createOutputStream();
+        juce::PNGImageFormat png;
+        if (flux == nullptr || !png.writeImageToStream(image, *flux))
+            return fr("impossible d'écrire l'image ") + commande.image.getFullPathName() + ".";
+    }
+    if (!temporaire.overwriteTargetFileWithTemporary())
+        return fr("impossible de remplacer ") + commande.image.getFullPathName() + ".";
+    return {};
+}
+
 juce::String verifierSortie(const Commande& commande)
 {
     if (formatDeSortie(commande.sortie) == FormatSortie::inconnu)
         return fr("extension de sortie non prise en charge : « ") + commande.sortie.getFileExtension() +
                fr(" » (.wav, .aif ou .aiff attendu).");
+    if (commande.image != juce::File())
+    {
+        if (!commande.image.hasFileExtension(".png"))
+            return fr("--image attend un fichier .png (reçu « ") + commande.image.getFileName() + fr(" »).");
+        for (const auto& e : commande.entrees)
+            if (commande.image == e)
+                return fr("l'image ") + commande.image.getFullPathName() + fr(" serait une des entrées.");
+    }
     return {};
 }
 
@@ -261,6 +287,9 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
             }
         }
     }
+    if (commande.image != juce::File())
+        if (erreur = enregistrerImage(commande, *p); erreur.isNotEmpty())
+            return erreur;
     p->releaseResources();
 
     ecrivain.reset(); // finishes the header

@@ -51,6 +51,9 @@ std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande
 // the way the plug-in's own code changes them.
 juce::String regler(SorvelinProcessor& p, const Commande& commande);
 
+// Saves the plug-in window, as it looks now for `p`, to `commande.image`.
+juce::String enregistrerImage(const Commande& commande, SorvelinProcessor& p);
+
 // Why `commande.sortie` cannot be written (its extension), or nothing.
 juce::String verifierSortie(const Commande& commande);
 
