@@ -29,8 +29,10 @@ constexpr double toleranceEcart = 1e-9;
 
 std::vector<Bosse> selectionnerBosses(std::vector<Bosse> candidates)
 {
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Bosse& a, const Bosse& b) { return a.hauteur > b.hauteur; });
+    // Highest first; equal heights keep the grid's order, low to high.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Bosse& a, const Bosse& b)
+              { return a.hauteur > b.hauteur || (a.hauteur == b.hauteur && a.frequence < b.frequence); });
     std::vector<Bosse> retenues;
     for (const auto& c : candidates)
     {
