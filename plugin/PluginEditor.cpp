@@ -31,7 +31,6 @@ constexpr int ticksParSondage = 14;
 constexpr int delaiBulleMs = 500;
 // The listening progress the Auto button must move by before it is redrawn.
 constexpr float pasProgression = 0.004f;
-constexpr double secondesEcoute = 6.0;
 
 const char* const aideResonancesVoix = "ce qui siffle, boîte ou pique";
 const char* const aideResonancesInstrument = "les fréquences qui sonnent trop";
@@ -244,7 +243,7 @@ void SorvelinEditor::majAuto()
         libelle = fr("CALCUL…");
     else if (e == Etat::EnEcoute)
     {
-        const auto n = (int) std::ceil((1.0 - (double) f) * secondesEcoute);
+        const auto n = (int) std::ceil((1.0 - (double) f) * quendal::autoreglage::secondesCapture);
         if (n < 1)
             libelle = fr("CALCUL…");
         else if (position > 0)

@@ -11,7 +11,6 @@ namespace quendal::autoreglage
 
 namespace
 {
-constexpr double secondesCapture = 6.0;
 // Blocks quieter than -60 dBFS do not count towards the six seconds.
 constexpr float seuilSilence = 0.001f;
 constexpr int periodeMs = 100;

@@ -14,6 +14,9 @@
 namespace quendal::autoreglage
 {
 
+// How much of the track a run listens to, seconds.
+constexpr double secondesCapture = 6.0;
+
 // "Auto": listens to six seconds of the track on the audio thread, hands
 // them to a worker that runs the analysis, then applies the values it
 // returns as host gestures; a further click puts the previous values back.
