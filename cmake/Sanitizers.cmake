@@ -7,7 +7,9 @@
 # AddressSanitizer with UndefinedBehaviorSanitizer instruments the product's
 # code, the tests and the tools (any finding stops the test that met it);
 # JUCE's own modules are compiled exactly as in the release build, so that
-# ccache gives them back instead of compiling two more copies of JUCE.
+# ccache gives them back instead of compiling two more copies of JUCE. The
+# instrumented code is optimised at -O1, as the sanitizers advise: it
+# compiles in half the time of -O3 and still runs the suite quickly.
 if(SORVELIN_TSAN AND SORVELIN_ASAN)
   message(FATAL_ERROR "SORVELIN_TSAN et SORVELIN_ASAN ne se combinent pas : choisissez-en un.")
 endif()
@@ -17,15 +19,18 @@ if(SORVELIN_TSAN)
 endif()
 
 set(sorvelin_options_asan -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                          -fno-omit-frame-pointer -g1)
+                          -fno-omit-frame-pointer -g1 -O1)
 if(SORVELIN_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Instruments `cible` (every source of its own) under AddressSanitizer.
+# Instruments `cible` (every source of its own) under AddressSanitizer. The
+# options go on the sources, not the target, so that they come after the
+# optimisation level the target inherits from JUCE's recommended flags.
 function(sorvelin_instrumenter cible)
   if(SORVELIN_ASAN)
-    target_compile_options(${cible} PRIVATE ${sorvelin_options_asan})
+    get_target_property(sources ${cible} SOURCES)
+    sorvelin_instrumenter_sources(${sources})
   endif()
 endfunction()
 
