@@ -287,9 +287,6 @@ void SorvelinEditor::majAuto()
 
 void SorvelinEditor::rafraichir()
 {
-    if (choixAB != nullptr && processeur.emplacementAB() != choixAB->emplacement)
-        majAB();
-
     // Only the copy is made under the engine's lock, into vectors that
     // already have their size; the audio thread publishes under the same lock.
     {

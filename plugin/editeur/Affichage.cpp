@@ -4,6 +4,7 @@
 
 #include "plugin/PluginEditor.h"
 
+#include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/editeur/BoutonAuto.h"
 #include "plugin/editeur/Disposition.h"
@@ -32,11 +33,8 @@ constexpr float coupeAffichee = -18.0f, hausseAffichee = 8.0f;
 constexpr double fMinAffichee = 25.0, fMaxAffichee = 20000.0;
 // A zone edge is taken within this many pixels.
 constexpr float prise = 9.0f;
-// The zone's edges: a drag keeps them this ratio apart, the high edge above
-// 1 kHz and the low edge below 5 kHz; a double-click puts them back at the
-// ends of their ranges.
-constexpr float ecartBords = 1.5f, hautMin = 1000.0f, basMax = 5000.0f;
-constexpr float basDefaut = 20.0f, hautDefaut = 20000.0f;
+// A drag keeps the zone's edges this ratio apart.
+constexpr float ecartBords = 1.5f;
 
 constexpr juce::uint8 opaciteSpectre = 0x21, opaciteBord = 0xBF;
 
@@ -354,9 +352,12 @@ void SorvelinEditor::mouseDrag(const juce::MouseEvent& e)
     if (attache == nullptr)
         return;
 
+    // Each edge stays within its parameter's range.
+    const auto& b = sorvelin::description(sorvelin::Parametre::bas);
+    const auto& h = sorvelin::description(sorvelin::Parametre::haut);
     const float f = Geometrie(zoneAffichage).frequence((float) e.x);
-    const float cible = bordActif == 1 ? juce::jlimit(std::max(ecartBords * bas, hautMin), hautDefaut, f)
-                                       : (f < basDefaut ? basDefaut : std::min(f, std::min(haut / ecartBords, basMax)));
+    const float cible = bordActif == 1 ? juce::jlimit(std::max(ecartBords * bas, h.debut), h.fin, f)
+                                       : (f < b.debut ? b.debut : std::min(f, std::min(haut / ecartBords, b.fin)));
     if (!geste)
     {
         attache->beginGesture();
@@ -376,7 +377,9 @@ void SorvelinEditor::mouseUp(const juce::MouseEvent&)
 
 void SorvelinEditor::mouseDoubleClick(const juce::MouseEvent& e)
 {
+    // Back to where a fresh instance starts: the ends of the audible range.
     const int b = bordSous(e.getPosition());
     if (auto* attache = attacheDuBord(b))
-        attache->setValueAsCompleteGesture(b == 0 ? basDefaut : hautDefaut);
+        attache->setValueAsCompleteGesture(
+            sorvelin::description(b == 0 ? sorvelin::Parametre::bas : sorvelin::Parametre::haut).defaut);
 }
