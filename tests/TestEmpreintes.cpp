@@ -1,0 +1,343 @@
+#include "aides/Processeur.h"
+#include "aides/Signaux.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Fingerprints of what the product makes, stored once: renders over a table of
+// settings, sample rates, channel counts and block sizes, one Auto render with
+// its JSON summary, the plug-in window as the renderer draws it, and saved
+// states. A change of any bit here is a change of behaviour. Update a table
+// only on purpose and say why in the commit: on a mismatch, the test prints
+// the whole table as it now is, ready to paste.
+
+namespace
+{
+std::uint64_t fnv(const void* donnees, size_t taille, std::uint64_t h = 0xcbf29ce484222325ull)
+{
+    const auto* octets = static_cast<const unsigned char*>(donnees);
+    for (size_t i = 0; i < taille; ++i)
+        h = (h ^ octets[i]) * 0x100000001b3ull;
+    return h;
+}
+
+std::uint64_t empreinteFichier(const juce::File& f)
+{
+    juce::MemoryBlock bloc;
+    if (!f.loadFileAsData(bloc))
+        return 0;
+    return fnv(bloc.getData(), bloc.getSize());
+}
+
+// The pixels of a picture, whatever the encoder's choices.
+std::uint64_t empreintePixels(const juce::File& f)
+{
+    auto image = juce::ImageFileFormat::loadFrom(f).convertedToFormat(juce::Image::ARGB);
+    if (!image.isValid())
+        return 0;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    std::uint64_t h = fnv(&pixels.width, sizeof pixels.width);
+    h = fnv(&pixels.height, sizeof pixels.height, h);
+    for (int y = 0; y < pixels.height; ++y)
+        h = fnv(pixels.getLinePointer(y), (size_t) pixels.width * (size_t) pixels.pixelStride, h);
+    return h;
+}
+
+std::string hex(std::uint64_t h)
+{
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "0x%016" PRIx64 "ull", h);
+    return texte;
+}
+
+// What each stored table must say, and what it says now.
+struct Table
+{
+    std::map<std::string, std::uint64_t> attendu, obtenu;
+
+    void verifier(const char* nom) const
+    {
+        bool egal = attendu.size() == obtenu.size();
+        for (const auto& [cle, h] : obtenu)
+        {
+            const auto it = attendu.find(cle);
+            const bool ok = it != attendu.end() && it->second == h;
+            EXPECT_TRUE(ok) << nom << " : " << cle << " vaut " << hex(h);
+            egal = egal && ok;
+        }
+        if (egal)
+            return;
+        std::string table;
+        for (const auto& [cle, h] : obtenu)
+            table += "        {\"" + cle + "\", " + hex(h) + "},\n";
+        ADD_FAILURE() << nom << " tel qu'il est maintenant :\n" << table;
+    }
+};
+
+#ifdef SORVELIN_RENDU
+
+constexpr double secondes = 1.5;
+const double frequences[] = {44100.0, 48000.0, 96000.0};
+const int blocs[] = {1, 511, 512, 4096};
+
+// Rows of settings, as typed on the command line.
+const std::map<std::string, juce::StringArray> reglagesRendus{
+    {"defauts", {}},
+    {"instrument",
+     {"--resonances", "90", "--equilibre", "20", "--brillance", "40", "--mode", "Instrument", "--profondeur", "180",
+      "--bas", "150", "--haut", "9000"}},
+    {"retrait",
+     {"--retrait", "oui", "--resonances", "100", "--brillance", "-60", "--profondeur", "300", "--bas", "5000",
+      "--haut", "1000"}},
+};
+
+struct Execution
+{
+    int code = -1;
+    juce::String sortie;
+};
+
+Execution lancer(const juce::StringArray& args)
+{
+    juce::StringArray commande{SORVELIN_RENDU};
+    commande.addArray(args);
+    juce::ChildProcess p;
+    Execution e;
+    if (!p.start(commande, juce::ChildProcess::wantStdOut))
+        return e;
+    e.sortie = p.readAllProcessOutput();
+    p.waitForProcessToFinish(600000);
+    e.code = (int) p.getExitCode();
+    return e;
+}
+
+class Empreintes : public testing::Test
+{
+  protected:
+    juce::TemporaryFile dossierTemporaire;
+    juce::File dossier;
+
+    void SetUp() override
+    {
+        dossier = dossierTemporaire.getFile();
+        ASSERT_TRUE(dossier.createDirectory());
+    }
+    void TearDown() override { dossier.deleteRecursively(); }
+
+    // A sung voice with a resonance at 2.5 kHz, 32-bit float, the second
+    // channel another take.
+    juce::File voix(const juce::String& nom, double frequence, int canaux, double duree)
+    {
+        const int n = (int) (duree * frequence);
+        signaux::Canaux c;
+        for (int ch = 0; ch < canaux; ++ch)
+            c.push_back(signaux::resonance(signaux::voixSynthetique(n, frequence, 200.0, 1 + ch), 2500.0, 9.0, 8.0,
+                                           frequence));
+        const auto f = dossier.getChildFile(nom);
+        auto flux = f.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w(
+            wav.createWriterFor(flux.get(), frequence, (unsigned) canaux, 32, {}, 0));
+        flux.release();
+        std::vector<const float*> p;
+        for (const auto& v : c)
+            p.push_back(v.data());
+        w->writeFromFloatArrays(p.data(), canaux, n);
+        return f;
+    }
+};
+} // namespace
+
+TEST_F(Empreintes, rendusParReglagesFrequencesCanauxEtBlocs)
+{
+    juce::StringArray entrees;
+    for (const double f : frequences)
+        for (const int canaux : {1, 2})
+            entrees.add(voix(juce::String((int) f) + "-" + juce::String(canaux) + ".wav", f, canaux, secondes)
+                            .getFullPathName());
+
+    Table t;
+    t.attendu = {
+        {"defauts/44100-1.wav/1", 0xe02c7dc5a3edf600ull},
+        {"defauts/44100-1.wav/4096", 0xe02c7dc5a3edf600ull},
+        {"defauts/44100-1.wav/511", 0xe02c7dc5a3edf600ull},
+        {"defauts/44100-1.wav/512", 0xe02c7dc5a3edf600ull},
+        {"defauts/44100-2.wav/1", 0x92d74a7948d2733aull},
+        {"defauts/44100-2.wav/4096", 0x92d74a7948d2733aull},
+        {"defauts/44100-2.wav/511", 0x92d74a7948d2733aull},
+        {"defauts/44100-2.wav/512", 0x92d74a7948d2733aull},
+        {"defauts/48000-1.wav/1", 0x0bcaf7b7289df751ull},
+        {"defauts/48000-1.wav/4096", 0x0bcaf7b7289df751ull},
+        {"defauts/48000-1.wav/511", 0x0bcaf7b7289df751ull},
+        {"defauts/48000-1.wav/512", 0x0bcaf7b7289df751ull},
+        {"defauts/48000-2.wav/1", 0x4772859b2d814c48ull},
+        {"defauts/48000-2.wav/4096", 0x4772859b2d814c48ull},
+        {"defauts/48000-2.wav/511", 0x4772859b2d814c48ull},
+        {"defauts/48000-2.wav/512", 0x4772859b2d814c48ull},
+        {"defauts/96000-1.wav/1", 0xc49ff9f0771ebacaull},
+        {"defauts/96000-1.wav/4096", 0xc49ff9f0771ebacaull},
+        {"defauts/96000-1.wav/511", 0xc49ff9f0771ebacaull},
+        {"defauts/96000-1.wav/512", 0xc49ff9f0771ebacaull},
+        {"defauts/96000-2.wav/1", 0x3f9ffd6f5829e0edull},
+        {"defauts/96000-2.wav/4096", 0x3f9ffd6f5829e0edull},
+        {"defauts/96000-2.wav/511", 0x3f9ffd6f5829e0edull},
+        {"defauts/96000-2.wav/512", 0x3f9ffd6f5829e0edull},
+        {"instrument/44100-1.wav/1", 0x31a6cd319d443a79ull},
+        {"instrument/44100-1.wav/4096", 0x31a6cd319d443a79ull},
+        {"instrument/44100-1.wav/511", 0x31a6cd319d443a79ull},
+        {"instrument/44100-1.wav/512", 0x31a6cd319d443a79ull},
+        {"instrument/44100-2.wav/1", 0x8e50a06aa12f18a2ull},
+        {"instrument/44100-2.wav/4096", 0x8e50a06aa12f18a2ull},
+        {"instrument/44100-2.wav/511", 0x8e50a06aa12f18a2ull},
+        {"instrument/44100-2.wav/512", 0x8e50a06aa12f18a2ull},
+        {"instrument/48000-1.wav/1", 0x0e181755a4520cfaull},
+        {"instrument/48000-1.wav/4096", 0x0e181755a4520cfaull},
+        {"instrument/48000-1.wav/511", 0x0e181755a4520cfaull},
+        {"instrument/48000-1.wav/512", 0x0e181755a4520cfaull},
+        {"instrument/48000-2.wav/1", 0xf8c9f9b77b209a99ull},
+        {"instrument/48000-2.wav/4096", 0xf8c9f9b77b209a99ull},
+        {"instrument/48000-2.wav/511", 0xf8c9f9b77b209a99ull},
+        {"instrument/48000-2.wav/512", 0xf8c9f9b77b209a99ull},
+        {"instrument/96000-1.wav/1", 0xac6fffbddccf65e1ull},
+        {"instrument/96000-1.wav/4096", 0xac6fffbddccf65e1ull},
+        {"instrument/96000-1.wav/511", 0xac6fffbddccf65e1ull},
+        {"instrument/96000-1.wav/512", 0xac6fffbddccf65e1ull},
+        {"instrument/96000-2.wav/1", 0xcaf9090bc14fcab9ull},
+        {"instrument/96000-2.wav/4096", 0xcaf9090bc14fcab9ull},
+        {"instrument/96000-2.wav/511", 0xcaf9090bc14fcab9ull},
+        {"instrument/96000-2.wav/512", 0xcaf9090bc14fcab9ull},
+        {"retrait/44100-1.wav/1", 0xe2b164a0c0fa8025ull},
+        {"retrait/44100-1.wav/4096", 0xe2b164a0c0fa8025ull},
+        {"retrait/44100-1.wav/511", 0xe2b164a0c0fa8025ull},
+        {"retrait/44100-1.wav/512", 0xe2b164a0c0fa8025ull},
+        {"retrait/44100-2.wav/1", 0x9e483e4cc84bddacull},
+        {"retrait/44100-2.wav/4096", 0x9e483e4cc84bddacull},
+        {"retrait/44100-2.wav/511", 0x9e483e4cc84bddacull},
+        {"retrait/44100-2.wav/512", 0x9e483e4cc84bddacull},
+        {"retrait/48000-1.wav/1", 0xc9eccb84ca7d52a0ull},
+        {"retrait/48000-1.wav/4096", 0xc9eccb84ca7d52a0ull},
+        {"retrait/48000-1.wav/511", 0xc9eccb84ca7d52a0ull},
+        {"retrait/48000-1.wav/512", 0xc9eccb84ca7d52a0ull},
+        {"retrait/48000-2.wav/1", 0x4c20d4c678667cc7ull},
+        {"retrait/48000-2.wav/4096", 0x4c20d4c678667cc7ull},
+        {"retrait/48000-2.wav/511", 0x4c20d4c678667cc7ull},
+        {"retrait/48000-2.wav/512", 0x4c20d4c678667cc7ull},
+        {"retrait/96000-1.wav/1", 0x29932f19ba3567c2ull},
+        {"retrait/96000-1.wav/4096", 0x29932f19ba3567c2ull},
+        {"retrait/96000-1.wav/511", 0x29932f19ba3567c2ull},
+        {"retrait/96000-1.wav/512", 0x29932f19ba3567c2ull},
+        {"retrait/96000-2.wav/1", 0xfee70f625abdf78aull},
+        {"retrait/96000-2.wav/4096", 0xfee70f625abdf78aull},
+        {"retrait/96000-2.wav/511", 0xfee70f625abdf78aull},
+        {"retrait/96000-2.wav/512", 0xfee70f625abdf78aull},
+    };
+    for (const auto& [nom, reglages] : reglagesRendus)
+        for (const int bloc : blocs)
+        {
+            const auto sorties = dossier.getChildFile(juce::String(nom) + "-" + juce::String(bloc));
+            juce::StringArray args = entrees;
+            args.addArray({"--dossier-sortie", sorties.getFullPathName(), "--bloc", juce::String(bloc)});
+            args.addArray(reglages);
+            const auto e = lancer(args);
+            ASSERT_EQ(e.code, 0) << e.sortie;
+            for (const auto& entree : entrees)
+            {
+                const auto fichier = juce::File(entree).getFileName();
+                t.obtenu[nom + "/" + fichier.toStdString() + "/" + std::to_string(bloc)] =
+                    empreinteFichier(sorties.getChildFile(fichier));
+            }
+        }
+    t.verifier("rendus");
+}
+
+TEST_F(Empreintes, autoEtFenetre)
+{
+    const auto entree = voix("lead.wav", 48000.0, 2, 7.0);
+    Table t;
+    t.attendu = {
+        {"auto/fenetre", 0x21004849047a3b63ull},
+        {"auto/json", 0xfeef8cc234b4aae8ull},
+        {"auto/sortie", 0xadf2a3d465dc4492ull},
+        {"fenetre/1300x900", 0xf47e4988ea7ad30aull},
+        {"fenetre/560x400", 0x0a801eb16f5e92bfull},
+        {"fenetre/700x480", 0x306f0d3350523554ull},
+    };
+
+    const auto sortie = dossier.getChildFile("lead-corrigee.wav");
+    const auto e = lancer({entree.getFullPathName(), sortie.getFullPathName(), "--auto", "--nom-piste", "Lead Vox",
+                           "--json", "--image", dossier.getChildFile("auto.png").getFullPathName()});
+    ASSERT_EQ(e.code, 0) << e.sortie;
+    const auto lignes = juce::StringArray::fromLines(e.sortie.trim());
+    const auto json = juce::JSON::parse(lignes[lignes.size() - 1]);
+    const auto texteAuto = juce::JSON::toString(json["auto"], true);
+    ASSERT_TRUE(json["auto"].isObject()) << e.sortie;
+    t.obtenu["auto/sortie"] = empreinteFichier(sortie);
+    t.obtenu["auto/json"] = fnv(texteAuto.toRawUTF8(), texteAuto.getNumBytesAsUTF8());
+    t.obtenu["auto/fenetre"] = empreintePixels(dossier.getChildFile("auto.png"));
+
+    for (const char* taille : {"560x400", "700x480", "1300x900"})
+    {
+        const auto image = dossier.getChildFile(juce::String("fenetre-") + taille + ".png");
+        juce::StringArray args{entree.getFullPathName(), dossier.getChildFile("f.wav").getFullPathName(), "--image",
+                               image.getFullPathName(), "--taille", taille};
+        args.addArray(reglagesRendus.at("instrument"));
+        const auto rendu = lancer(args);
+        ASSERT_EQ(rendu.code, 0) << rendu.sortie;
+        t.obtenu[std::string("fenetre/") + taille] = empreintePixels(image);
+    }
+    t.verifier("auto et fenêtre");
+}
+
+#endif
+
+// Saved states after a table of settings and memory actions.
+TEST(EmpreintesEtats, etatsSauvegardes)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<std::pair<const char*, float>> valeurs;
+        std::vector<int> actions; // 0, 1: choose A or B; 2: copy to the other memory
+    };
+    const Cas cas[] = {
+        {"defauts", {}, {}},
+        {"reglages",
+         {{"resonances", 83.0f}, {"equilibre", 12.0f}, {"brillance", -37.0f}, {"retrait", 1.0f}, {"mode", 1.0f},
+          {"profondeur", 240.0f}, {"bas", 333.0f}, {"haut", 12340.0f}},
+         {}},
+        {"memoireB", {{"resonances", 20.0f}, {"bas", 999.6f}}, {1}},
+        {"allerRetour", {{"profondeur", 55.0f}, {"haut", 4321.0f}}, {1, 0, 2}},
+    };
+
+    Table t;
+    t.attendu = {
+        {"allerRetour", 0x970ad18cc8a7fe0aull},
+        {"defauts", 0x093668ae4fff6031ull},
+        {"memoireB", 0x35bfe1478047ed93ull},
+        {"reglages", 0xbd3eba5211a18cafull},
+    };
+    for (const auto& c : cas)
+    {
+        auto p = aides::processeurPret(48000.0, 2);
+        for (const auto& [id, v] : c.valeurs)
+            aides::regler(*p, id, v);
+        for (const int a : c.actions)
+        {
+            if (a == 2)
+                p->copierAB();
+            else
+                p->choisirAB(a);
+            aides::regler(*p, "equilibre", 30.0f + 10.0f * (float) a);
+        }
+        juce::MemoryBlock etat;
+        p->getStateInformation(etat);
+        t.obtenu[c.nom] = fnv(etat.getData(), etat.getSize());
+    }
+    t.verifier("états");
+}
