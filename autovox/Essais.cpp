@@ -52,18 +52,13 @@ Essais::Essais(const juce::AudioBuffer<float>& c, double f, const Ecoute& e, con
     : capture(c), frequence(f), ecoute(e), reglages(r), bas(b), haut(h), resonancesBase(base), resonancesMax(max),
       reps(repetitions(c.getNumSamples(), f)), spectresIci(f), spectresAilleurs(f)
 {
-    // What the recording will hold: a few rows of bins per frame, and the
-    // spectra of the frames resynthesised for the last pass.
+    // What the recording will take: analysed, every pass and the latency;
+    // resynthesised, the last pass and the two frames before it.
     Moteur essai;
     essai.preparer(frequence, std::clamp(capture.getNumChannels(), 1, 2));
     const double n = capture.getNumSamples();
-    const double trames = (reps * n + essai.latence) / essai.pas;
-    const double lignes = r.instrument ? 6.0 : 4.0;
-    const double resynthetisees = (n + 3.0 * essai.taille) / essai.pas;
-    const double octets =
-        sizeof(float) * (trames * lignes * essai.cases + resynthetisees * essai.canaux * (essai.taille + 2));
-    rejouable = octets <= octetsEnregistrementMax;
-    enregistrement.instrument = r.instrument;
+    const double trame = essai.latence(); // the latency is one frame
+    rejouable = essai.octetsEnregistrement(reps * n + trame, n + 3.0 * trame, r.instrument) <= octetsEnregistrementMax;
 }
 
 Essais::~Essais() = default;
@@ -78,10 +73,11 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres, Moteu
     const int canaux = std::clamp(capture.getNumChannels(), 1, 2);
     Moteur moteur;
     moteur.preparer(frequence, canaux);
-    moteur.enregistrement = aEnregistrer;
-    moteur.rejeu = aRejouer;
+    Moteur::OptionsHorsLigne options;
+    options.enregistrer = aEnregistrer;
+    options.rejouer = aRejouer;
     const long n = capture.getNumSamples();
-    const long total = reps * n + moteur.latence;
+    const long total = reps * n + moteur.latence();
     const long debutMesure = total - n; // the last pass, shifted by the latency
 
     // The capture played end to end, block by block; only the last n output
@@ -92,11 +88,12 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres, Moteu
     const bool muette = capture.hasBeenCleared();
     // Only the frames that reach the kept samples need their output: the
     // others run the analysis alone, which is all the later frames depend on.
-    const long debutSortie = debutMesure - 2L * moteur.taille;
+    const long debutSortie = debutMesure - 2L * moteur.latence(); // two frames before
     for (long pos = 0; pos < total; pos += blocMoteur)
     {
         const int m = (int) std::min<long>(blocMoteur, total - pos);
-        moteur.resynthese = pos + m > debutSortie;
+        options.resynthese = pos + m > debutSortie;
+        moteur.reglerHorsLigne(options);
         // The capture end to end: this block may wrap around its end.
         const long debut = pos % n;
         const int avantLaFin = (int) std::min<long>(m, n - debut);

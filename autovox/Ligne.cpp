@@ -36,15 +36,15 @@ juce::String nomCourt(quendal::mixauto::Famille f)
     return fr(quendal::mixauto::libelleCourt(f));
 }
 
-juce::String ligneDiagnostic(const Conclusion& c)
+juce::String ligneDiagnostic(const Classement& classement, const Zone& zone, const Conclusion& c)
 {
-    juce::String ligne = c.instrument ? "Instrument" : "Voix";
-    if (const auto nom = nomCourt(c.famille); nom.isNotEmpty())
+    juce::String ligne = classement.instrument ? "Instrument" : "Voix";
+    if (const auto nom = nomCourt(classement.famille); nom.isNotEmpty())
         ligne << " (" << nom << ")";
     ligne << fr(" : Résonances ") << c.resonances << " %";
     if (c.profondeur != profondeurNominale)
         ligne << ", Profondeur " << c.profondeur << " %";
-    ligne << ", zone " << texteHz(c.bas) << fr(" – ") << texteHz(c.haut);
+    ligne << ", zone " << texteHz(zone.bas) << fr(" – ") << texteHz(zone.haut);
 
     if (c.bosses.empty() && c.immobiles > 0)
         ligne << fr(" → ce qui ressort ne bouge pas avec la correction (des notes ?) : réglage de base");

@@ -8,7 +8,6 @@
 #include "autovox/Recherche.h"
 #include "autovox/Spectres.h"
 #include "autovox/Zone.h"
-#include "plugin/Parametres.h"
 #include "quendal/Texte.h"
 #include "quendal/analyseur/Analyseur.h"
 
@@ -20,7 +19,6 @@ namespace sorvelin::autovox
 {
 
 using quendal::fr;
-using quendal::autoreglage::Resultat;
 
 namespace
 {
@@ -63,31 +61,6 @@ quendal::Analyseur::Bilan mesurerSonie(const juce::AudioBuffer<float>& capture, 
     return analyseur.bilan();
 }
 
-void copierEcoute(const Ecoute& e, Diagnostic& d)
-{
-    d.partVoisee = e.partVoisee;
-    d.sautMedian = e.sautMedian;
-    d.partStable = e.partStable;
-    d.f0Median = e.f0Median;
-    d.f0Bas = e.f0Bas;
-    d.f0Haut = e.f0Haut;
-    d.partSifflante = e.partSifflante;
-    d.variationTimbre = e.variationTimbre;
-    d.clarteMediane = e.clarteMediane;
-}
-
-void copierClassement(const Classement& c, const Zone& z, Diagnostic& d)
-{
-    d.famille = c.famille;
-    d.familleConfirmee = c.familleConfirmee;
-    d.voixEntendue = c.voixEntendue;
-    d.instrument = c.instrument;
-    d.resonancesBase = (float) c.resonancesBase;
-    d.resonancesMax = (float) c.resonancesMax;
-    d.bas = (float) z.bas;
-    d.haut = (float) z.haut;
-}
-
 Reglages reglagesDEssai(const Actuels& actuels, const Classement& c, const Zone& z)
 {
     Reglages r;
@@ -102,50 +75,31 @@ Reglages reglagesDEssai(const Actuels& actuels, const Classement& c, const Zone&
 }
 
 // Stage 9: the strength found, measured, and what it becomes.
-Resultat conclure(Essais& essais, const Classement& c, const Zone& z, Diagnostic& d)
+Conclusion conclure(Essais& essais, int immobiles, bool courbeComplete)
 {
+    Conclusion c;
     const Essai T = [&essais](double x) { return essais(x); };
     const Anticipation anticiper = [&essais](double x) { return essais.anticiper(x); };
-    d.cible = cibleRetrait(essais.bosses);
-    double x = essais.bosses.empty() ? 0.0 : chercherForce(T, d.cible, anticiper);
+    c.cible = cibleRetrait(essais.bosses);
+    double x = essais.bosses.empty() ? 0.0 : chercherForce(T, c.cible, anticiper);
     x = securiserForce(T, x);
-    if (d.courbeComplete)
+    if (courbeComplete)
         parcourirForces(T, anticiper);
 
     const Cle cle = essais.cle(x);
     const Mesure m = essais(x);
     for (const auto& [k, mesure] : essais.mesures())
-        d.courbe.push_back({(double) k.first, (double) k.second, mesure.retrait, mesure.creux});
-    d.resonances = (float) cle.first;
-    d.profondeur = (float) cle.second;
-    d.retrait = m.retrait;
-    d.creux = m.creux;
-    d.bosses = essais.bosses;
-    for (size_t i = 0; i < d.bosses.size(); ++i)
-        d.bosses[i].apres = m.hauteurs[i];
-    d.essais = essais.essais;
-
-    Resultat r;
-    using P = Parametre;
-    r.valeurs = {{id(P::mode), c.instrument ? 1.0f : 0.0f},
-                 {id(P::resonances), (float) cle.first},
-                 {id(P::profondeur), (float) cle.second},
-                 {id(P::bas), (float) z.bas},
-                 {id(P::haut), (float) z.haut},
-                 {id(P::retrait), 0.0f}};
-
-    Conclusion l;
-    l.instrument = c.instrument;
-    l.famille = c.famille;
-    l.resonances = cle.first;
-    l.profondeur = cle.second;
-    l.bas = z.bas;
-    l.haut = z.haut;
-    l.bosses = d.bosses;
-    l.immobiles = d.immobiles;
-    l.retrait = m.retrait;
-    r.texte = ligneDiagnostic(l);
-    return r;
+        c.courbe.push_back({(double) k.first, (double) k.second, mesure.retrait, mesure.creux});
+    c.resonances = cle.first;
+    c.profondeur = cle.second;
+    c.retrait = m.retrait;
+    c.creux = m.creux;
+    c.bosses = essais.bosses;
+    for (size_t i = 0; i < c.bosses.size(); ++i)
+        c.bosses[i].apres = m.hauteurs[i];
+    c.immobiles = immobiles;
+    c.essais = essais.essais;
+    return c;
 }
 
 // Runs `f` on another thread when one can be had, else here and now.
@@ -161,16 +115,16 @@ template <typename F> auto enParallele(F f) -> std::future<decltype(f())>
     }
 }
 
-Resultat echec(const char* raison)
+Decision echec(const char* raison)
 {
-    Resultat r;
+    Decision r;
     r.erreur = fr(raison);
     return r;
 }
 } // namespace
 
-Resultat regler(const juce::AudioBuffer<float>& captureBrute, double frequence, const juce::String& nomPiste,
-                const Actuels& actuels, Diagnostic* diagnostic)
+Decision regler(const juce::AudioBuffer<float>& captureBrute, double frequence, const juce::String& nomPiste,
+                const Actuels& actuels, bool courbeComplete)
 {
     if (!(frequence > 0.0) || !std::isfinite(frequence) || captureBrute.getNumChannels() <= 0)
         return echec("le son entendu est vide");
@@ -183,32 +137,33 @@ Resultat regler(const juce::AudioBuffer<float>& captureBrute, double frequence, 
     const auto& capture = capturePropre(captureBrute, copie);
     // The loudness meter does not depend on the listening: it runs beside it.
     auto sonie = enParallele([&capture, frequence] { return mesurerSonie(capture, frequence); });
-    const Ecoute ecoute = ecouter(capture, spectres);
-    if ((int) ecoute.trames.size() < tramesMin)
+    Decision r;
+    Diagnostic& d = r.diagnostic;
+    d.courbeComplete = courbeComplete;
+    d.ecoute = ecouter(capture, spectres);
+    if ((int) d.ecoute.trames.size() < tramesMin)
         return echec("je n'ai pas entendu assez de son");
 
-    Diagnostic d;
-    if (diagnostic != nullptr)
-        d.courbeComplete = diagnostic->courbeComplete;
-    copierEcoute(ecoute, d);
-
     const auto bilan = sonie.get();
-    const Classement classement = classer(nomPiste, ecoute, bilan);
-    const Zone zone = zoneTraitee(ecoute.spectre, frequence, classement.frequenceBase, classement.instrument);
-    copierClassement(classement, zone, d);
+    d.classement = classer(nomPiste, d.ecoute, bilan);
+    d.zone = zoneTraitee(d.ecoute.spectre, frequence, d.classement.frequenceBase, d.classement.instrument);
 
-    Essais essais(capture, frequence, ecoute, reglagesDEssai(actuels, classement, zone), zone.bas, zone.haut,
-                  classement.resonancesBase, classement.resonancesMax);
-    essais.bosses = choisirBosses(ecoute, zone.bas, zone.haut, classement.instrument, frequence);
+    Essais essais(capture, frequence, d.ecoute, reglagesDEssai(actuels, d.classement, d.zone), d.zone.bas, d.zone.haut,
+                  d.classement.resonancesBase, d.classement.resonancesMax);
+    essais.bosses = choisirBosses(d.ecoute, d.zone.bas, d.zone.haut, d.classement.instrument, frequence);
     essais.bossesInitiales = essais.bosses;
     if (!essais.bosses.empty())
         essais.anticiper(-1.0); // the search starts there, unless every hump proves immobile
-    d.immobiles = essais.testerMobilite();
+    const int immobiles = essais.testerMobilite();
 
-    auto resultat = conclure(essais, classement, zone, d);
-    if (diagnostic != nullptr)
-        *diagnostic = std::move(d);
-    return resultat;
+    d.conclusion = conclure(essais, immobiles, courbeComplete);
+    r.choix.instrument = d.classement.instrument;
+    r.choix.resonances = (float) d.conclusion.resonances;
+    r.choix.profondeur = (float) d.conclusion.profondeur;
+    r.choix.bas = (float) d.zone.bas;
+    r.choix.haut = (float) d.zone.haut;
+    r.texte = ligneDiagnostic(d.classement, d.zone, d.conclusion);
+    return r;
 }
 
 } // namespace sorvelin::autovox

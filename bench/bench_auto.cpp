@@ -40,22 +40,22 @@ int main()
         {
             const auto b = capture(frequence, canaux);
             double meilleure = 1e9, processeur = 0.0;
-            sorvelin::autovox::Diagnostic d;
+            int essais = 0;
             juce::String ligne;
             for (int p = 0; p < passes; ++p)
             {
-                d = {};
                 const double cpu0 = secondesCpu();
                 const auto t0 = std::chrono::steady_clock::now();
-                const auto r = sorvelin::autovox::regler(b, frequence, "Lead Vox", {}, &d);
+                const auto r = sorvelin::autovox::regler(b, frequence, "Lead Vox", {});
                 const double duree = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 processeur = secondesCpu() - cpu0;
                 meilleure = std::min(meilleure, duree);
                 ligne = r.erreur.isNotEmpty() ? r.erreur : r.texte;
+                essais = r.diagnostic.conclusion.essais;
             }
             std::printf("%6.1f kHz %-6s : %6.0f ms (fil appelant %4.0f ms), %2d essais, %4.1f ms par essai\n",
                         frequence / 1000.0, canaux == 1 ? "mono" : "stereo", 1000.0 * meilleure, 1000.0 * processeur,
-                        d.essais, d.essais > 0 ? 1000.0 * meilleure / d.essais : 0.0);
+                        essais, essais > 0 ? 1000.0 * meilleure / essais : 0.0);
             std::printf("             %s\n", ligne.toRawUTF8());
         }
     return 0;

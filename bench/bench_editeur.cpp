@@ -115,13 +115,13 @@ void controles(SorvelinProcessor& p)
     SorvelinEditor::Bouton bouton(p.parametres, sorvelin::id(sorvelin::Parametre::resonances),
                                   quendal::fr("Résonances"), quendal::fr("ce qui siffle, boîte ou pique"));
     SorvelinEditor::Onglets onglets(*p.parametres.getParameter(sorvelin::id(sorvelin::Parametre::mode)), nullptr);
-    SorvelinEditor::ChoixAB choix;
-    SorvelinEditor::Pilule pilule("copier vers B");
-    SorvelinEditor::BoutonAuto boutonAuto;
+    SorvelinEditor::ChoixAB choix({});
+    SorvelinEditor::Pilule pilule("copier vers B", {});
+    SorvelinEditor::BoutonAuto boutonAuto({});
     SorvelinEditor::LigneAuto ligne;
-    ligne.texte = quendal::fr("Auto : il écoute ta piste 6 secondes et règle le correcteur pour elle (un 2e clic "
-                              "annule).");
-    ligne.etat = 1;
+    ligne.montrer(quendal::fr("Auto : il écoute ta piste 6 secondes et règle le correcteur pour elle (un 2e clic "
+                              "annule)."),
+                  1);
     bouton.setSize(167, 146);
     onglets.setSize(196, 30);
     choix.setSize(64, 26);

@@ -46,12 +46,16 @@ std::vector<std::vector<float>> signal(double frequence, int canaux, int n)
 class StftNu
 {
   public:
-    explicit StftNu(const sorvelin::Moteur& modele)
-        : taille(modele.taille), pas(modele.pas), canaux(modele.canaux),
-          fft(juce::roundToInt(std::log2((double) modele.taille))), fenetre(modele.fenetre),
-          normalisation(modele.normalisation)
+    // N = the engine's frame, which is its latency; hop N / 4, square-root
+    // Hann window on both sides, overlap-added to one.
+    StftNu(int n_, int c)
+        : taille(n_), pas(n_ / 4), canaux(c), fft(juce::roundToInt(std::log2((double) n_))), fenetre((size_t) n_),
+          normalisation(0.5f)
     {
         const auto n = (size_t) taille;
+        for (size_t i = 0; i < n; ++i)
+            fenetre[i] =
+                std::sqrt(0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) taille));
         for (int c = 0; c < canaux; ++c)
         {
             trames.emplace_back(n, 0.0f);
@@ -157,7 +161,9 @@ int main(int argc, char** argv)
             p[1] = y[1].data() + i;
             moteur.traiter(p.data(), 2, std::min(tailleBloc, (int) y[0].size() - i), sorvelin::Reglages());
         }
-        std::printf("correction maximale %.2f dB\n", (double) moteur.courbes.correctionMaximale);
+        sorvelin::Moteur::Courbes courbes;
+        moteur.copierCourbes(courbes);
+        std::printf("correction maximale %.2f dB\n", (double) courbes.correctionMaximale);
         return 0;
     }
 
@@ -176,10 +182,10 @@ int main(int argc, char** argv)
             const double rtMoteur =
                 facteurTempsReel(x, frequence, [&](float* const* p, int n) { moteur.traiter(p, canaux, n, reglages); });
             moteur.preparer(frequence, canaux);
-            StftNu nu(moteur);
+            StftNu nu(moteur.latence(), canaux);
             const double rtNu = facteurTempsReel(x, frequence, [&](float* const* p, int n) { nu.traiter(p, n); });
             std::printf("%9.0f %7s %6d %11.0fx %11.0fx %8.2f %9.3f%%\n", frequence, canaux == 1 ? "mono" : "stereo",
-                        moteur.taille, rtMoteur, rtNu, rtNu / rtMoteur, 100.0 / rtMoteur);
+                        moteur.latence(), rtMoteur, rtNu, rtNu / rtMoteur, 100.0 / rtMoteur);
         }
     std::printf("\nratio = cout du moteur / cout de la STFT nue (transformees directe et inverse par canal,\n"
                 "celles du moteur, sorvelin::Transformee ; le moteur fait en plus une transformee inverse\n"

@@ -1,4 +1,4 @@
-# Command-line tools: one executable per file in tools/. The renderer's own
-# pieces (tools/rendu/) are compiled into it and into the tests.
+# Command-line tools: one executable per file in tools/.
 sorvelin_executables(tools)
-target_sources(sorvelin-rendu PRIVATE ${sorvelin_sources_rendu})
+target_link_libraries(sorvelin-rendu PRIVATE SorvelinRendu)
+target_link_libraries(sorvelin-controleur PRIVATE SorvelinPlugin)

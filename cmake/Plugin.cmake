@@ -1,6 +1,6 @@
-# The plug-in: one static library ("Sorvelin", JUCE's shared-code target)
-# holds the JUCE modules and all of the product's code; the plug-in formats
-# and the command-line tools link it. It carries nothing a plug-in does not
+# The plug-in: JUCE's shared code target ("Sorvelin") holds the framework's
+# modules compiled with the plug-in's settings; the formats link it and the
+# plug-in's layer (cmake/Couches.cmake). It carries nothing a plug-in does not
 # need: no plug-in hosting, no modal loops, hidden symbols, and each plug-in
 # binary exports only its format's entry points.
 
@@ -29,24 +29,34 @@ juce_add_plugin(Sorvelin
   AU_MAIN_TYPE kAudioUnitType_Effect
   LV2URI "${SORVELIN_LV2URI}")
 
-target_sources(Sorvelin PRIVATE ${sorvelin_sources})
-target_include_directories(Sorvelin PUBLIC "${CMAKE_SOURCE_DIR}")
 target_compile_definitions(Sorvelin
   PUBLIC
     ${sorvelin_definitions}
     JucePlugin_LV2URI="${SORVELIN_LV2URI}")
-
-# The standalone application is our own class, with French texts
-# (plugin/autonome/); only its target needs to know.
-target_sources(Sorvelin_Standalone PRIVATE ${sorvelin_sources_autonome})
-target_compile_definitions(Sorvelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_link_libraries(Sorvelin
   PRIVATE
     ${sorvelin_modules}
   PUBLIC
-    SorvelinRessources
+    SorvelinJuceNoyau
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
+
+# The standalone application offers JACK (PipeWire's included) beside ALSA.
+# Only the audio devices module reads the switch, so only it is compiled
+# with it.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+  PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+
+foreach(format ${sorvelin_formats})
+  target_link_libraries(Sorvelin_${format} PRIVATE SorvelinPlugin)
+endforeach()
+
+# The standalone application is our own class, with French texts
+# (plugin/autonome/); only its target needs to know.
+file(GLOB sorvelin_sources_autonome CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/plugin/autonome/*.cpp")
+target_sources(Sorvelin_Standalone PRIVATE ${sorvelin_sources_autonome})
+target_compile_definitions(Sorvelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+sorvelin_instrumenter_sources(${sorvelin_sources_autonome})
 
 # Only the format's entry points leave a plug-in binary: the C++ runtime's
 # template instances would otherwise be exported too, and a host could bind
@@ -60,13 +70,14 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # One executable per source file of a folder (tools, benchmarks), named after
-# the file and linked to the product's library.
+# the file and linked to the layer it needs (SORVELIN_LIEN_<name>, default the
+# plug-in's).
 function(sorvelin_executables dossier)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dossier}/*.cpp")
   foreach(source ${sources})
     get_filename_component(nom "${source}" NAME_WE)
     add_executable(${nom} "${source}")
-    sorvelin_lier(${nom} Sorvelin)
+    target_link_libraries(${nom} PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
     sorvelin_instrumenter(${nom})
   endforeach()
 endfunction()

@@ -4,15 +4,30 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 include(GoogleTest)
 
-file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/hote/")
+# What every test program shares: GoogleTest, the test helpers' folder, the
+# framework's optimisation and warnings.
+function(sorvelin_programme_de_tests cible)
+  target_include_directories(${cible} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  target_link_libraries(${cible} PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+  target_compile_definitions(${cible} PRIVATE SORVELIN_RACINE="${CMAKE_SOURCE_DIR}")
+  sorvelin_instrumenter(${cible})
+endfunction()
 
-add_executable(SorvelinTests ${sorvelin_tests} ${sorvelin_sources_rendu})
-sorvelin_lier(SorvelinTests SorvelinHote)
-sorvelin_instrumenter(SorvelinTests)
-target_include_directories(SorvelinTests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-target_link_libraries(SorvelinTests PRIVATE GTest::gtest PkgConfig::EBUR128)
-target_compile_definitions(SorvelinTests PRIVATE SORVELIN_RACINE="${CMAKE_SOURCE_DIR}")
+# The engine alone, over the framework's core modules alone: this program
+# links nothing else, which shows the engine needs nothing above it.
+file(GLOB sorvelin_tests_moteur CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/engine/*.cpp")
+add_executable(SorvelinTestsMoteur ${sorvelin_tests_moteur} "${CMAKE_SOURCE_DIR}/tests/aides/Allocations.cpp")
+target_link_libraries(SorvelinTestsMoteur PRIVATE SorvelinMoteur GTest::gtest GTest::gtest_main)
+sorvelin_programme_de_tests(SorvelinTestsMoteur)
+gtest_discover_tests(SorvelinTestsMoteur DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# Everything else but the host-level tests, over the plug-in's own library
+# (the renderer's pieces on top).
+file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/(hote|engine)/")
+add_executable(SorvelinTests ${sorvelin_tests})
+target_link_libraries(SorvelinTests PRIVATE SorvelinRendu GTest::gtest PkgConfig::EBUR128)
+sorvelin_programme_de_tests(SorvelinTests)
 # The command-line tools, run as a user would.
 if(SORVELIN_OUTILS)
   target_compile_definitions(SorvelinTests PRIVATE SORVELIN_RENDU="$<TARGET_FILE:sorvelin-rendu>")
@@ -21,13 +36,14 @@ endif()
 gtest_discover_tests(SorvelinTests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # Host-level tests load the built VST3 and LV2 bundles through JUCE's hosting
-# classes, as a host does.
+# classes, as a host does: they link the framework's hosting build and none
+# of the product's code.
 file(GLOB sorvelin_tests_hote CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/hote/*.cpp")
 add_executable(SorvelinTestsHote ${sorvelin_tests_hote} "${CMAKE_SOURCE_DIR}/tests/aides/MainTests.cpp")
-sorvelin_lier(SorvelinTestsHote SorvelinHote)
-sorvelin_instrumenter(SorvelinTestsHote)
-target_include_directories(SorvelinTestsHote PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+sorvelin_lier(SorvelinTestsHote SorvelinJuceHote)
+target_include_directories(SorvelinTestsHote PRIVATE "${CMAKE_SOURCE_DIR}") # the French text helper
 target_link_libraries(SorvelinTestsHote PRIVATE GTest::gtest)
+sorvelin_programme_de_tests(SorvelinTestsHote)
 target_compile_definitions(SorvelinTestsHote PRIVATE
   SORVELIN_VST3="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
   SORVELIN_LV2="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"

@@ -49,10 +49,10 @@ Moteur::~Moteur() = default;
 
 void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
 {
-    frequence = nouvelleFrequence > 0.0 ? nouvelleFrequence : 48000.0;
+    echantillonnage = nouvelleFrequence > 0.0 ? nouvelleFrequence : 48000.0;
     canaux = nouveauxCanaux < 2 ? 1 : 2;
 
-    const int ordre = ordreTrame(frequence);
+    const int ordre = ordreTrame(echantillonnage);
     taille = 1 << ordre;
     pas = taille / 4;
     cases = taille / 2 + 1;
@@ -78,7 +78,6 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     dimensionner(entrees, canaux, pas);
     dimensionner(blocsSortie, canaux, pas);
     dimensionner(retards, canaux, taille);
-    latence = taille;
 
     const auto nc = (size_t) cases;
     for (auto* v : {&zone, &puissance, &spectreFin, &spectreTiers, &moyenne, &moyenneLarge, &gain, &gainLisse,
@@ -93,7 +92,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
     cumul.assign(nc + 1, 0.0);
 
-    const double hzParCase = frequence / taille;
+    const double hzParCase = echantillonnage / taille;
     lissage24.preparer(cases, hzParCase, 1.0 / 24.0);
     lissageTiers.preparer(cases, hzParCase, 1.0 / 3.0);
     lissageLarge.preparer(cases, hzParCase, 1.5);
@@ -110,8 +109,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
 
     // Per-frame smoothing coefficients: 2 s for the level compensation and
     // the harmonic masks, 3 s for the excess and the long-term average.
-    coefCompensation = coefMasques = (float) std::exp(-pas / (2.0 * frequence));
-    coefExces = coefMoyenne = (float) std::exp(-pas / (3.0 * frequence));
+    coefCompensation = coefMasques = (float) std::exp(-pas / (2.0 * echantillonnage));
+    coefExces = coefMoyenne = (float) std::exp(-pas / (3.0 * echantillonnage));
 
     std::fill(zone.begin(), zone.end(), 1.0f);
     zoneBas = zoneHaut = -1.0f;
@@ -148,11 +147,28 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     trameRejouee = 0;
 }
 
+void Moteur::copierCourbes(Courbes& copie) const
+{
+    const juce::SpinLock::ScopedLockType garde(verrou);
+    copie.spectre.assign(courbes.spectre.begin(), courbes.spectre.end());
+    copie.correction.assign(courbes.correction.begin(), courbes.correction.end());
+    copie.correctionMaximale = courbes.correctionMaximale;
+    copie.hzParCase = courbes.hzParCase;
+}
+
+double Moteur::octetsEnregistrement(double analyses, double resynthetises, bool instrument) const
+{
+    // Rows of bins per frame analysed, spectra per frame resynthesised.
+    const double trames = analyses / pas;
+    const double lignes = instrument ? 6.0 : 4.0;
+    const double resynthetisees = resynthetises / pas;
+    return sizeof(float) * (trames * lignes * cases + resynthetisees * canaux * (taille + 2));
+}
+
 size_t Moteur::Enregistrement::octets() const
 {
-    return sizeof(float)
-           * (equilibre.size() + ecart.size() + masque.size() + persistance.size() + masqueLisse.size()
-              + puissance.size() + spectres.size());
+    return sizeof(float) * (equilibre.size() + ecart.size() + masque.size() + persistance.size() + masqueLisse.size() +
+                            puissance.size() + spectres.size());
 }
 
 void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages)
@@ -228,23 +244,23 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
 
 void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
 {
-    debut.resize((size_t) n);
-    fin.resize((size_t) n);
+    debuts.resize((size_t) n);
+    fins.resize((size_t) n);
     inverseLargeur.resize((size_t) n);
     const double r = std::pow(2.0, demiLargeur);
     for (int i = 0; i < n; ++i)
     {
         const double f = std::max(i * hzParCase, 1.0);
-        debut[(size_t) i] = juce::jlimit(0, n - 1, (int) std::floor(f / r / hzParCase));
-        fin[(size_t) i] = juce::jlimit(0, n - 1, (int) std::ceil(f * r / hzParCase));
-        inverseLargeur[(size_t) i] = 1.0 / (double) (fin[(size_t) i] - debut[(size_t) i] + 1);
+        debuts[(size_t) i] = juce::jlimit(0, n - 1, (int) std::floor(f / r / hzParCase));
+        fins[(size_t) i] = juce::jlimit(0, n - 1, (int) std::ceil(f * r / hzParCase));
+        inverseLargeur[(size_t) i] = 1.0 / (double) (fins[(size_t) i] - debuts[(size_t) i] + 1);
     }
 }
 
 void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<float>& sortie,
                                 std::vector<double>& cumul) const
 {
-    const size_t n = debut.size();
+    const size_t n = debuts.size();
     cumul[0] = 0.0;
 
     // Running sums over the four quarters side by side, then each quarter
@@ -279,8 +295,8 @@ void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<fl
 
     for (size_t i = 0; i < n; ++i)
     {
-        const auto d = (size_t) debut[i];
-        const auto f = (size_t) fin[i];
+        const auto d = (size_t) debuts[i];
+        const auto f = (size_t) fins[i];
         sortie[i] = (float) ((cumul[f + 1] - cumul[d]) * inverseLargeur[i]);
     }
 }

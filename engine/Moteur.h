@@ -9,20 +9,24 @@
 #include <memory>
 #include <vector>
 
+// Tests only.
+struct SondeMoteur;
+
 namespace sorvelin
 {
 
 // Short-time Fourier transform corrector: 75 % overlap, square-root Hann
 // window on both sides, one real gain per bin. It measures the track frame by
 // frame, builds a correction curve from the settings and applies it; with
-// neutral settings it returns its input delayed by exactly `latence` samples.
+// neutral settings it returns its input delayed by exactly `latence()`
+// samples.
 //
 // Everything is sized in `preparer`; `traiter` allocates nothing and takes no
-// lock but `verrou`, around the display record.
+// lock but the display record's, which `copierCourbes` takes too.
 class Moteur
 {
   public:
-    // What the editor draws, rewritten once per frame under `verrou`.
+    // What the editor draws, rewritten once per frame.
     struct Courbes
     {
         std::vector<float> spectre;      // peak-hold fine spectrum, dB
@@ -33,14 +37,69 @@ class Moteur
 
     // Mean over a band of bins whose half-width is fixed in octaves, computed
     // from prefix sums so its cost does not depend on the width.
-    struct Lissage
+    class Lissage
     {
-        std::vector<int> debut;             // first bin averaged into each output bin
-        std::vector<int> fin;               // last bin (inclusive)
-        std::vector<double> inverseLargeur; // 1 / (fin - debut + 1)
-
+      public:
         void preparer(int n, double hzParCase, double demiLargeur);
         void appliquer(const std::vector<float>& entree, std::vector<float>& sortie, std::vector<double>& cumul) const;
+
+        // The band averaged into output bin i: bins `debut(i)` to `fin(i)`.
+        int debut(size_t i) const { return debuts[i]; }
+        int fin(size_t i) const { return fins[i]; }
+        size_t taille() const { return debuts.size(); }
+
+      private:
+        std::vector<int> debuts;
+        std::vector<int> fins;
+        std::vector<double> inverseLargeur; // 1 / (fin - debut + 1)
+    };
+
+    // Offline trials of several amounts over the same input. A first run
+    // records, frame by frame, all that the amounts ("resonances" and
+    // "profondeur") do not change; later runs replay it and only rebuild the
+    // curve, the level compensation and, where resynthesis is on, the output,
+    // which comes out bit for bit as in a full run. Every other setting, the
+    // input and the block sizes must be those of the recording.
+    class Enregistrement
+    {
+      public:
+        size_t octets() const;
+
+      private:
+        friend class Moteur;
+        friend struct ::SondeMoteur;
+
+        int cases = 0;
+        int canaux = 0;
+        int taille = 0;
+        int trames = 0;
+        bool instrument = false;
+        // One row of `cases` values per frame.
+        std::vector<float> equilibre;   // the curve's balance term, dB
+        std::vector<float> ecart;       // fine minus third-octave level where a peak may be cut, else -inf
+        std::vector<float> masque;      // protection of the fundamental
+        std::vector<float> persistance; // lasting excess over its neighbourhood (instrument mode)
+        std::vector<float> masqueLisse; // its protection (instrument mode)
+        std::vector<float> puissance;   // frame power
+        // The spectra of the frames that were resynthesised: -1 for the others.
+        std::vector<int> indexSpectres;
+        std::vector<float> spectres; // `canaux` × (taille + 2) per resynthesised frame
+    };
+
+    // What an offline trial asks of the engine; a live engine keeps the
+    // defaults.
+    struct OptionsHorsLigne
+    {
+        // When false, frames still analyse the signal and follow the settings
+        // (every long-term statistic and the level compensation evolve
+        // exactly as usual) but neither resynthesise nor publish: the output
+        // means nothing and the display record stays as it was. Set back to
+        // true, the output is bit for bit what it would have been from the
+        // fifth hop on. For trials that read only the end of what they
+        // process.
+        bool resynthese = true;
+        Enregistrement* enregistrer = nullptr;   // each frame appends to it
+        const Enregistrement* rejouer = nullptr; // each frame replays it instead of analysing
     };
 
     Moteur() = default;
@@ -51,14 +110,55 @@ class Moteur
 
     void preparer(double frequence, int canaux);
     void traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages);
+    // Offline trials only; read from the next frame on.
+    void reglerHorsLigne(const OptionsHorsLigne& options) { horsLigne = options; }
+
+    // The delay the engine adds, samples: its frame length once prepared, 0
+    // before.
+    int latence() const { return retards.empty() ? 0 : taille; }
+    // The sample rate it was prepared for, Hz.
+    double frequence() const { return echantillonnage; }
+    // Copies the display record under its lock, into vectors whose memory is
+    // reused when they already have the size.
+    void copierCourbes(Courbes& copie) const;
+
+    // Memory, bytes, that a recording of this preparation takes when a run
+    // analyses `analyses` samples and resynthesises `resynthetises`.
+    double octetsEnregistrement(double analyses, double resynthetises, bool instrument) const;
+
+  private:
+    void trame(const Reglages& reglages);
+
+    // The frame's steps, in the order `trame` runs them.
+    void transformer();
+    void analyser(const Reglages& reglages);
+    void resynthetiser(const Reglages& reglages);
+    void publier();
+
+    // Analysis steps (MoteurAnalyse.cpp).
+    void mesurer();
+    void moyenner();
+    void chercherFondamentale();
+    void marquerHarmoniques(bool instrument);
+    void lisserMasquesEtExces();
+    void calculerZone(float bas, float haut);
+    void calculerGain(const Reglages& reglages);
+    void compenser(bool actif);
+
+    // The curve in two halves: what the analysis gives it, then what the
+    // amounts make of it (the replay of a recorded run starts there).
+    void preparerTermes(const Reglages& reglages);
+    void appliquerTermes(const Reglages& reglages, const float* equilibre, const float* ecart, const float* masque,
+                         const float* persistance, const float* masqueLisse);
+    void enregistrer(const Reglages& reglages);
+    void rejouer(const Reglages& reglages);
 
     // Configuration
-    double frequence = 48000.0;
+    double echantillonnage = 48000.0; // sample rate, Hz
     int taille = 2048;
     int pas = 512;
     int cases = 1025;
     int canaux = 2;
-    int latence = 0;
     std::unique_ptr<Transformee> fft;
     std::vector<float> fenetre;
     float normalisation = 1.0f;
@@ -109,73 +209,11 @@ class Moteur
     bool moyennePrete = false;
 
     // Display record shared with the editor
-    juce::SpinLock verrou;
+    mutable juce::SpinLock verrou;
     Courbes courbes;
 
-    // When false, frames still analyse the signal and follow the settings
-    // (every long-term statistic and the level compensation evolve exactly as
-    // usual) but neither resynthesise nor publish: the output means nothing
-    // and the display record stays as it was. Set back to true, the output is
-    // bit for bit what it would have been from the fifth hop on. For offline
-    // trials that read only the end of what they process.
-    bool resynthese = true;
-
-    // Offline trials of several amounts over the same input. A first run
-    // records, frame by frame, all that the amounts ("resonances" and
-    // "profondeur") do not change; later runs replay it and only rebuild the
-    // curve, the level compensation and, where `resynthese` is on, the
-    // output, which comes out bit for bit as in a full run. Every other
-    // setting, the input and the block sizes must be those of the recording.
-    struct Enregistrement
-    {
-        int cases = 0;
-        int canaux = 0;
-        int taille = 0;
-        int trames = 0;
-        bool instrument = false;
-        // One row of `cases` values per frame.
-        std::vector<float> equilibre;   // the curve's balance term, dB
-        std::vector<float> ecart;       // fine minus third-octave level where a peak may be cut, else -inf
-        std::vector<float> masque;      // protection of the fundamental
-        std::vector<float> persistance; // lasting excess over its neighbourhood (instrument mode)
-        std::vector<float> masqueLisse; // its protection (instrument mode)
-        std::vector<float> puissance;   // frame power
-        // The spectra of the frames that were resynthesised: -1 for the others.
-        std::vector<int> indexSpectres;
-        std::vector<float> spectres; // `canaux` × (taille + 2) per resynthesised frame
-
-        size_t octets() const;
-    };
-    Enregistrement* enregistrement = nullptr; // set: each frame appends to it
-    const Enregistrement* rejeu = nullptr;    // set: each frame replays it instead of analysing
+    OptionsHorsLigne horsLigne;
     int trameRejouee = 0;
-
-  private:
-    void trame(const Reglages& reglages);
-
-    // The frame's steps, in the order `trame` runs them.
-    void transformer();
-    void analyser(const Reglages& reglages);
-    void resynthetiser(const Reglages& reglages);
-    void publier();
-
-    // Analysis steps (MoteurAnalyse.cpp).
-    void mesurer();
-    void moyenner();
-    void chercherFondamentale();
-    void marquerHarmoniques(bool instrument);
-    void lisserMasquesEtExces();
-    void calculerZone(float bas, float haut);
-    void calculerGain(const Reglages& reglages);
-    void compenser(bool actif);
-
-    // The curve in two halves: what the analysis gives it, then what the
-    // amounts make of it (the replay of a recorded run starts there).
-    void preparerTermes(const Reglages& reglages);
-    void appliquerTermes(const Reglages& reglages, const float* equilibre, const float* ecart, const float* masque,
-                         const float* persistance, const float* masqueLisse);
-    void enregistrer();
-    void rejouer(const Reglages& reglages);
 
     // Per-frame results shared between the steps; sized with the bins.
     std::vector<float> niveauFin;         // dB of `spectreFin`
@@ -191,6 +229,9 @@ class Moteur
     float niveauTrame = -300.0f;          // loudest bin of the fine spectrum, dB
     bool trameActive = false;
     float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)
+
+    // Tests look inside through this one probe.
+    friend struct ::SondeMoteur;
 };
 
 } // namespace sorvelin

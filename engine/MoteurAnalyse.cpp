@@ -2,6 +2,7 @@
 
 #include "engine/Decibels.h"
 #include "engine/Trame.h"
+#include "engine/ZoneEffective.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +37,7 @@ constexpr double demiLargeurMinimale = 2.0;
 constexpr float excesMin = -6.0f;
 constexpr float excesMax = 12.0f;
 
-// Processed zone: edges limits and a third-octave raised-cosine skirt.
-constexpr float basMinimal = 10.0f;
-constexpr double basMaximalRelatif = 0.45;
-constexpr double ecartMinimalZone = 1.26;
+// Processed zone: a third-octave raised-cosine skirt beyond its edges.
 constexpr double tiersOctave = 1.2599210498948732; // 2^(1/3)
 
 // Correction limits, dB.
@@ -120,8 +118,8 @@ void Moteur::chercherFondamentale()
     if (r[0] <= energieMinimale)
         return;
 
-    const int lagMin = std::max((int) (frequence / fondamentaleMax), 2);
-    const int lagMax = std::min((int) (frequence / fondamentaleMin), taille / 2 - 1);
+    const int lagMin = std::max((int) (echantillonnage / fondamentaleMax), 2);
+    const int lagMax = std::min((int) (echantillonnage / fondamentaleMin), taille / 2 - 1);
     if (lagMin > lagMax)
         return;
 
@@ -148,7 +146,7 @@ void Moteur::chercherFondamentale()
             float delta = 0.0f;
             if (std::abs(q) > 1e-9f)
                 delta = juce::jlimit(-0.5f, 0.5f, 0.5f * (avant - apres) / q);
-            fondamentale = (float) (frequence / ((double) l + (double) delta));
+            fondamentale = (float) (echantillonnage / ((double) l + (double) delta));
             return;
         }
     }
@@ -158,7 +156,7 @@ void Moteur::marquerHarmoniques(bool instrument)
 {
     const int nombre = instrument ? harmoniquesInstrument : 1;
     const int protegees = instrument ? 3 : 1;
-    const double hzParCase = frequence / taille;
+    const double hzParCase = echantillonnage / taille;
     for (int h = 1; h <= nombre; ++h)
     {
         const double y = (double) fondamentale * h / hzParCase;
@@ -200,10 +198,10 @@ void Moteur::calculerZone(float bas, float haut)
 {
     zoneBas = bas;
     zoneHaut = haut;
-    const double lo = bas < basMinimal ? (double) basMinimal : std::min(basMaximalRelatif * frequence, (double) bas);
-    const double hi = haut < ecartMinimalZone * lo ? ecartMinimalZone * lo : std::min(frequence, (double) haut);
+    const auto effective = zoneEffective(bas, haut, echantillonnage);
+    const double lo = effective.bas, hi = effective.haut;
     const double r = tiersOctave;
-    const double hzParCase = frequence / taille;
+    const double hzParCase = echantillonnage / taille;
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
         const double f = (double) k * hzParCase;
@@ -233,7 +231,7 @@ void Moteur::preparerTermes(const Reglages& reglages)
     const std::vector<float>& poidsResonances = instrument ? poidsResonancesInstrument : poidsVoix;
     const std::vector<float>& reference = instrument ? moyenneFine : moyenne;
 
-    const double hzParCase = frequence / taille;
+    const double hzParCase = echantillonnage / taille;
     const double debutLevee = instrument ? 100.0 : 200.0;
     const bool equilibre = b > 0.0f && moyennePrete;
     const float seuilResonance = niveauTrame - margeResonances;

@@ -18,29 +18,30 @@ constexpr float chuteCrete = 0.28f;
 // then the display record.
 void Moteur::trame(const Reglages& reglages)
 {
-    if (rejeu != nullptr)
+    if (horsLigne.rejouer != nullptr)
     {
         rejouer(reglages);
         return;
     }
     transformer();
     analyser(reglages);
-    if (enregistrement != nullptr)
-        enregistrer();
-    if (!resynthese)
+    if (horsLigne.enregistrer != nullptr)
+        enregistrer(reglages);
+    if (!horsLigne.resynthese)
         return;
     resynthetiser(reglages);
     publier();
 }
 
-void Moteur::enregistrer()
+void Moteur::enregistrer(const Reglages& reglages)
 {
-    auto& e = *enregistrement;
+    auto& e = *horsLigne.enregistrer;
     if (e.trames == 0)
     {
         e.cases = cases;
         e.canaux = canaux;
         e.taille = taille;
+        e.instrument = reglages.instrument;
     }
     const auto ajouter = [](std::vector<float>& v, const std::vector<float>& ligne)
     { v.insert(v.end(), ligne.begin(), ligne.end()); };
@@ -54,8 +55,8 @@ void Moteur::enregistrer()
         ajouter(e.masqueLisse, masqueFondamentalLisse);
     }
     // The spectra as transformed, before the curve multiplies them.
-    e.indexSpectres.push_back(resynthese ? (int) (e.spectres.size() / (size_t) (canaux * (taille + 2))) : -1);
-    if (resynthese)
+    e.indexSpectres.push_back(horsLigne.resynthese ? (int) (e.spectres.size() / (size_t) (canaux * (taille + 2))) : -1);
+    if (horsLigne.resynthese)
         for (int c = 0; c < canaux; ++c)
             e.spectres.insert(e.spectres.end(), spectres[(size_t) c].begin(),
                               spectres[(size_t) c].begin() + taille + 2);
@@ -64,7 +65,7 @@ void Moteur::enregistrer()
 
 void Moteur::rejouer(const Reglages& reglages)
 {
-    const auto& e = *rejeu;
+    const auto& e = *horsLigne.rejouer;
     const int i = trameRejouee++;
     if (i >= e.trames || e.cases != cases || e.canaux != canaux || e.taille != taille)
         return; // nothing recorded for this frame: no output either
@@ -82,7 +83,7 @@ void Moteur::rejouer(const Reglages& reglages)
     compenser(reglages.actif);
 
     const int index = e.indexSpectres[(size_t) i];
-    if (!resynthese || index < 0)
+    if (!horsLigne.resynthese || index < 0)
         return;
     const auto tailleSpectre = (size_t) (taille + 2);
     for (int c = 0; c < canaux; ++c)
@@ -158,7 +159,7 @@ void Moteur::publier()
     const juce::SpinLock::ScopedTryLockType garde(verrou);
     if (!garde.isLocked())
         return;
-    courbes.hzParCase = frequence / taille;
+    courbes.hzParCase = echantillonnage / taille;
     courbes.correctionMaximale = coupeMaximale;
     for (size_t k = 0; k < (size_t) cases; ++k)
     {

@@ -2,12 +2,14 @@
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/editeur/Affichage.h"
 #include "plugin/editeur/Bouton.h"
 #include "plugin/editeur/BoutonAuto.h"
 #include "plugin/editeur/ChoixAB.h"
 #include "plugin/editeur/Decorclair.h"
 #include "plugin/editeur/Disposition.h"
 #include "plugin/editeur/LigneAuto.h"
+#include "plugin/editeur/Logo.h"
 #include "plugin/editeur/Onglets.h"
 #include "plugin/editeur/Pilule.h"
 #include "plugin/editeur/Theme.h"
@@ -29,17 +31,22 @@ constexpr int periodeMs = 66;
 // Ticks between two polls of the desktop's appearance: about a second.
 constexpr int ticksParSondage = 14;
 constexpr int delaiBulleMs = 500;
-// The listening progress the Auto button must move by before it is redrawn.
-constexpr float pasProgression = 0.004f;
+constexpr float hauteurLogo = 15.0f, ecartSousTitre = 162.0f, margeSousTitre = 12.0f;
 
 const char* const aideResonancesVoix = "ce qui siffle, boîte ou pique";
 const char* const aideResonancesInstrument = "les fréquences qui sonnent trop";
 const char* const aideEquilibreVoix = "le timbre général de la voix";
 const char* const aideEquilibreInstrument = "le timbre général de l'instrument";
+
+// A parameter's display name, as the table writes it.
+juce::String nomDe(Parametre quoi)
+{
+    return fr(sorvelin::description(quoi).nom);
+}
 } // namespace
 
 SorvelinEditor::SorvelinEditor(SorvelinProcessor& p)
-    : juce::AudioProcessorEditor(p), processeur(p), ecouteRetrait(fr("Écouter ce qui est retiré")),
+    : juce::AudioProcessorEditor(p), processeur(p), ecouteRetrait(nomDe(Parametre::retrait)),
       infobulle(this, delaiBulleMs), suivi([this](bool sombre) { appliquerTheme(sombre); })
 {
     auto& etat = processeur.parametres;
@@ -50,45 +57,32 @@ SorvelinEditor::SorvelinEditor(SorvelinProcessor& p)
     sorvelin::paletteActuelle = &sorvelin::CLAIR;
     arrierePlan = std::make_unique<quendal::decor::Fond>(decorclair::donnees, decorclair::taille);
 
-    auto bouton = [&](Parametre quoi, const char* titre, const char* aide, bool centre)
+    // Below everything else, as the window's own surface was.
+    affichage = std::make_unique<Affichage>(etat);
+    addAndMakeVisible(*affichage, 0);
+
+    auto bouton = [&](Parametre quoi, const char* aide, bool centre)
     {
-        auto b = std::make_unique<Bouton>(etat, sorvelin::id(quoi), fr(titre), fr(aide), centre);
+        auto b = std::make_unique<Bouton>(etat, sorvelin::id(quoi), nomDe(quoi), fr(aide), centre);
         addAndMakeVisible(*b);
         return b;
     };
-    boutonResonances = bouton(Parametre::resonances, "Résonances", aideResonancesVoix, false);
-    boutonEquilibre = bouton(Parametre::equilibre, "Équilibre", aideEquilibreVoix, false);
-    boutonBrillance = bouton(Parametre::brillance, "Brillance", "plus sombre ← → plus clair", true);
-    boutonProfondeur = bouton(Parametre::profondeur, "Profondeur", "jusqu'à 15 dB de coupe", false);
+    boutonResonances = bouton(Parametre::resonances, aideResonancesVoix, false);
+    boutonEquilibre = bouton(Parametre::equilibre, aideEquilibreVoix, false);
+    boutonBrillance = bouton(Parametre::brillance, "plus sombre ← → plus clair", true);
+    boutonProfondeur = bouton(Parametre::profondeur, "jusqu'à 15 dB de coupe", false);
 
-    auto suivre = [&](Parametre quoi, float& valeur)
-    {
-        auto a = std::make_unique<juce::ParameterAttachment>(
-            *etat.getParameter(sorvelin::id(quoi)),
-            [this, &valeur](float v)
-            {
-                valeur = v;
-                repaint(zoneAffichage);
-            },
-            nullptr);
-        a->sendInitialUpdate();
-        return a;
-    };
-    attacheBas = suivre(Parametre::bas, bas);
-    attacheHaut = suivre(Parametre::haut, haut);
-
-    choixAB = std::make_unique<ChoixAB>();
+    choixAB = std::make_unique<ChoixAB>(
+        [this](int s)
+        {
+            processeur.choisirAB(s);
+            majAB();
+        });
     choixAB->setTooltip(fr("Deux réglages en mémoire : passe de A à B pour les comparer à l'oreille"));
-    choixAB->surChoix = [this](int s)
-    {
-        processeur.choisirAB(s);
-        majAB();
-    };
     addAndMakeVisible(*choixAB);
 
-    copier = std::make_unique<Pilule>(fr("copier vers B"));
+    copier = std::make_unique<Pilule>(fr("copier vers B"), [this] { processeur.copierAB(); });
     copier->setTooltip(fr("Recopie le réglage actuel dans l'autre mémoire"));
-    copier->surClic = [this] { processeur.copierAB(); };
     addAndMakeVisible(*copier);
     majAB();
 
@@ -98,14 +92,14 @@ SorvelinEditor::SorvelinEditor(SorvelinProcessor& p)
     addAndMakeVisible(*onglets);
     majMode();
 
-    boutonAuto = std::make_unique<BoutonAuto>();
+    boutonAuto = std::make_unique<BoutonAuto>(
+        [this]
+        {
+            processeur.cliquerAuto();
+            majAuto();
+        });
     boutonAuto->setTooltip(fr("Auto : lance la lecture et clique. Il écoute ta piste 6 secondes, puis règle les "
                               "boutons d'après le son. Clique encore pour revenir aux réglages d'avant."));
-    boutonAuto->surClic = [this]
-    {
-        processeur.autoReglage.cliquer(processeur.parametres);
-        majAuto();
-    };
     addAndMakeVisible(*boutonAuto);
 
     ligneAuto = std::make_unique<LigneAuto>();
@@ -117,7 +111,7 @@ SorvelinEditor::SorvelinEditor(SorvelinProcessor& p)
     setSize(largeurDefaut, hauteurDefaut);
 
     infobulle.setLookAndFeel(&apparence);
-    appliquerTheme(suivi.sombre);
+    appliquerTheme(suivi.estSombre());
     startTimer(periodeMs);
 }
 
@@ -125,10 +119,6 @@ SorvelinEditor::~SorvelinEditor()
 {
     stopTimer();
     infobulle.setLookAndFeel(nullptr);
-    // Closed in the middle of a drag: the host's gesture still ends.
-    if (geste)
-        if (auto* a = attacheDuBord(bordActif))
-            a->endGesture();
 }
 
 void SorvelinEditor::resized()
@@ -160,6 +150,7 @@ void SorvelinEditor::resized()
     ecouteRetrait.setBounds(d.retrait);
     choixAB->setBounds(d.choixAB);
     copier->setBounds(d.copier);
+    affichage->placer(d.affichage);
 
     auto pilule = [](juce::Rectangle<int> r) {
         return quendal::decor::Panneau{r.toFloat(), (float) r.getHeight() / 2.0f};
@@ -178,7 +169,7 @@ void SorvelinEditor::timerCallback()
         compteur = 0;
         suivi.darkModeSettingChanged();
     }
-    if (processeur.emplacementAB() != choixAB->emplacement)
+    if (processeur.emplacementAB() != choixAB->emplacementMontre())
         majAB();
     majAuto();
     rafraichir();
@@ -206,35 +197,24 @@ void SorvelinEditor::appliquerTheme(bool)
 void SorvelinEditor::majAB()
 {
     const int s = processeur.emplacementAB();
-    choixAB->emplacement = s;
-    copier->texte = fr(s == 1 ? "copier vers A" : "copier vers B");
-    copier->repaint();
-    choixAB->repaint();
+    choixAB->montrer(s);
+    copier->montrer(fr(s == 1 ? "copier vers A" : "copier vers B"));
 }
 
 void SorvelinEditor::majMode()
 {
-    const bool i = onglets != nullptr && onglets->instrument;
-    boutonResonances->aide = fr(i ? aideResonancesInstrument : aideResonancesVoix);
-    boutonEquilibre->aide = fr(i ? aideEquilibreInstrument : aideEquilibreVoix);
-    boutonResonances->repaint();
-    boutonEquilibre->repaint();
+    const bool i = onglets != nullptr && onglets->estInstrument();
+    boutonResonances->montrerAide(fr(i ? aideResonancesInstrument : aideResonancesVoix));
+    boutonEquilibre->montrerAide(fr(i ? aideEquilibreInstrument : aideEquilibreVoix));
     repaint(zoneTitre);
 }
 
 void SorvelinEditor::majAuto()
 {
-    auto& a = processeur.autoReglage;
-    const int e = a.etat.load();
-    juce::String message;
-    int longueur = 0;
-    {
-        const std::lock_guard<std::mutex> garde(a.verrou);
-        message = a.message;
-        longueur = a.capture.getNumSamples();
-    }
-    const int position = a.position.load();
-    const float f = longueur >= 1 ? (float) position / (float) longueur : 0.0f;
+    const auto vue = processeur.controleurAuto().vue();
+    const int e = vue.etat;
+    const juce::String& message = vue.message;
+    const float f = vue.progression;
 
     juce::String libelle = "AUTO";
     if (e == Etat::Applique)
@@ -246,20 +226,13 @@ void SorvelinEditor::majAuto()
         const auto n = (int) std::ceil((1.0 - (double) f) * quendal::autoreglage::secondesCapture);
         if (n < 1)
             libelle = fr("CALCUL…");
-        else if (position > 0)
+        else if (f > 0.0f)
             libelle = fr("ÉCOUTE… ") + juce::String(n) + " s";
         else
             libelle = fr("LANCE LA LECTURE…");
     }
 
-    auto& b = *boutonAuto;
-    if (libelle != b.libelle || e != b.etat || std::abs(f - b.progression) >= pasProgression)
-    {
-        b.libelle = libelle;
-        b.etat = e;
-        b.progression = f;
-        b.repaint();
-    }
+    boutonAuto->montrer(libelle, e, f);
 
     juce::String texte = message;
     if (e == Etat::EnCalcul)
@@ -275,29 +248,72 @@ void SorvelinEditor::majAuto()
         etatLigne = 0;
     }
 
-    auto& l = *ligneAuto;
-    if (texte != l.texte || etatLigne != l.etat)
-    {
-        l.texte = texte;
-        l.etat = etatLigne;
-        l.setTooltip(texte);
-        l.repaint();
-    }
+    ligneAuto->montrer(texte, etatLigne);
 }
 
 void SorvelinEditor::rafraichir()
 {
     // Only the copy is made under the engine's lock, into vectors that
     // already have their size; the audio thread publishes under the same lock.
-    {
-        const juce::SpinLock::ScopedLockType garde(processeur.moteur.verrou);
-        const auto& source = processeur.moteur.courbes;
-        courbesRecues.spectre.assign(source.spectre.begin(), source.spectre.end());
-        courbesRecues.correction.assign(source.correction.begin(), source.correction.end());
-        courbesRecues.correctionMaximale = source.correctionMaximale;
-        courbesRecues.hzParCase = source.hzParCase;
-    }
-    std::swap(courbes, courbesRecues);
+    processeur.copierCourbes(courbesRecues);
+    affichage->montrer(courbesRecues);
+}
 
-    repaint(zoneAffichage.getIntersection(getLocalBounds()));
+void SorvelinEditor::mouseMove(const juce::MouseEvent&)
+{
+    affichage->survolerAilleurs();
+}
+
+void SorvelinEditor::paint(juce::Graphics& g)
+{
+    using sorvelin::rayonAffichage;
+    using sorvelin::SOMBRE;
+
+    {
+        // The display's panel is opaque: the picture under it, all but its
+        // rounded corners, would be painted for nothing at every refresh.
+        juce::Graphics::ScopedSaveState garde(g);
+        const int coin = (int) rayonAffichage;
+        g.excludeClipRegion(zoneAffichage.reduced(coin, 0));
+        g.excludeClipRegion(zoneAffichage.reduced(0, coin));
+        arrierePlan->dessiner(g, getWidth(), getHeight());
+    }
+
+    const auto titre = zoneTitre.toFloat();
+    if (g.clipRegionIntersects(zoneTitre))
+    {
+        sorvelin::dessinerLogo(g, {titre.getX(), titre.getCentreY()}, hauteurLogo, SOMBRE.logo);
+
+        const bool instrument = onglets != nullptr && onglets->estInstrument();
+        const auto sousTitre =
+            quendal::fr(instrument ? "l'instrument corrigé tout seul" : "la voix corrigée toute seule");
+        // It starts right of the logo, or earlier when the buttons leave
+        // less room, and stops short of the buttons.
+        float gauche = titre.getX() + ecartSousTitre, droite = titre.getRight();
+        for (const juce::Component* c :
+             {(const juce::Component*) onglets.get(), (const juce::Component*) boutonAuto.get()})
+            if (c != nullptr)
+            {
+                gauche = std::min(gauche, (float) c->getX() - margeSousTitre);
+                droite = std::min(droite, (float) c->getX() - margeSousTitre);
+            }
+        const auto police = sorvelin::police(12.0f, false);
+        // Left out rather than cut when the row is too narrow.
+        if (droite - gauche >= police.getStringWidthFloat(sousTitre))
+        {
+            g.setColour(SOMBRE.texteDiscret);
+            g.setFont(police);
+            g.drawText(sousTitre, juce::Rectangle<float>(gauche, titre.getY(), droite - gauche, titre.getHeight()),
+                       juce::Justification::centredLeft, false);
+        }
+    }
+
+    if (g.clipRegionIntersects(zoneBas))
+    {
+        const double ms = processeur.retardMs();
+        const long m = std::isfinite(ms) ? std::lround(juce::jlimit(-1.0e9, 1.0e9, ms)) : 0;
+        g.setColour(SOMBRE.texteDiscret);
+        g.setFont(sorvelin::police(11.0f, false));
+        g.drawText("retard " + juce::String(m) + " ms", zoneBas, juce::Justification::centredRight, true);
+    }
 }

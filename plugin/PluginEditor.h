@@ -18,9 +18,9 @@ class Fond;
 // display with the correction curve and the draggable processed zone, the
 // four knobs, the removed-part toggle, the A/B memories and the latency.
 //
-// It only reads the processor: the engine's display curves under the engine's
-// lock, the A/B memory and the Auto controller, every 66 ms. It writes
-// parameters through attachments and the processor's A/B and Auto actions.
+// It only reads the processor: the engine's display curves, the A/B memory
+// and the Auto controller, every 66 ms. It writes parameters through
+// attachments and the processor's A/B and Auto actions.
 class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
   public:
@@ -31,15 +31,13 @@ class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
     class Pilule;     // a pill-shaped button
     class BoutonAuto; // the Auto button, with its listening progress
     class LigneAuto;  // the Auto status line
+    class Affichage;  // the spectrum display and the zone's edges
 
     explicit SorvelinEditor(SorvelinProcessor& processeur);
     ~SorvelinEditor() override;
 
+    // The pointer on the window's own surface is on no zone edge.
     void mouseMove(const juce::MouseEvent& e) override;
-    void mouseDown(const juce::MouseEvent& e) override;
-    void mouseDrag(const juce::MouseEvent& e) override;
-    void mouseUp(const juce::MouseEvent& e) override;
-    void mouseDoubleClick(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
@@ -57,12 +55,6 @@ class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
     void rafraichir();
 
   private:
-    // Zone edge under a point of the display, -1 when none (mouse handlers).
-    int bordSous(juce::Point<int> p) const;
-    juce::ParameterAttachment* attacheDuBord(int bord) const;
-    void peindreAffichage(juce::Graphics& g);
-    void peindreCourbes(juce::Graphics& g);
-
     SorvelinProcessor& processeur;
     std::unique_ptr<Bouton> boutonResonances;
     std::unique_ptr<Bouton> boutonEquilibre;
@@ -75,22 +67,13 @@ class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
     std::unique_ptr<Pilule> copier;
     std::unique_ptr<BoutonAuto> boutonAuto;
     std::unique_ptr<LigneAuto> ligneAuto;
-    std::unique_ptr<juce::ParameterAttachment> attacheBas;
-    std::unique_ptr<juce::ParameterAttachment> attacheHaut;
-    float bas = 20.0f;
-    float haut = 20000.0f;
-    int bordActif = -1;
-    int bordSurvole = -1;
-    // A drag's host gesture begins with its first move, so that a click or
-    // a double-click on an edge leaves no empty gesture in the automation.
-    bool geste = false;
+    std::unique_ptr<Affichage> affichage;
     juce::LookAndFeel_V4 apparence;
     juce::TooltipWindow infobulle;
     quendal::theme::Suivi suivi;
     int compteur = 0;
-    sorvelin::Moteur::Courbes courbes;
-    // Where the next copy of the curves is made, swapped with `courbes`, so
-    // that the copy under the engine's lock reuses its memory.
+    // Where the next copy of the curves is made, then exchanged with the
+    // display's, so that the copy under the engine's lock reuses its memory.
     sorvelin::Moteur::Courbes courbesRecues;
     juce::Rectangle<int> zoneTitre;
     juce::Rectangle<int> zoneLigneAuto;

@@ -1,10 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
-#include "autovox/Regler.h"
 #include "plugin/EtatAdmissible.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginEditor.h"
 #include "quendal/Geste.h"
+#include "quendal/reseau/Brancher.h"
 
 #include <cmath>
 #include <iomanip>
@@ -13,12 +13,25 @@
 
 namespace
 {
-const juce::Identifier proprieteActive { "ab" };
+const juce::Identifier proprieteActive{"ab"};
 
 const juce::Identifier& proprieteMemoire(int s)
 {
-    static const juce::Identifier a { "abA" }, b { "abB" };
+    static const juce::Identifier a{"abA"}, b{"abB"};
     return s == 0 ? a : b;
+}
+
+// Who this instance tells the controller program it is.
+quendal::reseau::Identite identite()
+{
+    quendal::reseau::Identite moi;
+    moi.plugin = "Sorvelin";
+    moi.role = "plugin";
+    moi.version = SORVELIN_VERSION;
+    moi.id = juce::Uuid().toString();
+    moi.surFilMessages = true;
+    moi.logiciel = juce::PluginHostType().getHostDescription();
+    return moi;
 }
 
 // Hosts of this framework version report a missing name as an empty one.
@@ -28,37 +41,33 @@ bool aUnNom(const juce::AudioProcessor::TrackProperties& proprietes)
 }
 } // namespace
 
-SorvelinProcessor::SorvelinProcessor()
+SorvelinProcessor::SorvelinProcessor() : SorvelinProcessor(Environnement{}) {}
+
+SorvelinProcessor::SorvelinProcessor(Environnement environnement)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Entree", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Sortie", juce::AudioChannelSet::stereo(), true)),
-      parametres(*this, nullptr, "SORVELIN", sorvelin::reglages())
+      parametres(*this, nullptr, "SORVELIN", sorvelin::reglages()), membre(identite()),
+      valeursBrutes(pointeurs(parametres)),
+      // The analysis, on the controller's worker: the knobs it leaves alone and
+      // the track name are read when it starts; it never touches a parameter.
+      autoReglage(sorvelin::analyseAuto(
+                      *valeursBrutes[(size_t) sorvelin::Parametre::equilibre],
+                      *valeursBrutes[(size_t) sorvelin::Parametre::brillance], [this] { return membre.piste(); },
+                      std::move(environnement.temoin)),
+                  std::move(environnement.horloge))
 {
-    for (const auto& d : sorvelin::tableParametres())
-        valeursBrutes[(size_t) d.quoi] = parametres.getRawParameterValue(d.id);
-
-    membre.plugin = "Sorvelin";
-    membre.role = "plugin";
-    membre.version = SORVELIN_VERSION;
-    membre.id = juce::Uuid().toString();
-    membre.surFilMessages = true;
-    membre.logiciel = juce::PluginHostType().getHostDescription();
     quendal::reseau::brancher(membre, parametres);
-    membre.startThread(juce::Thread::Priority::low);
+    if (environnement.lien)
+        membre.demarrer();
+}
 
-    // The analysis, on the controller's worker: the knobs it leaves alone and
-    // the track name are read when it starts; it never touches a parameter.
-    autoReglage.calcul = [this](const juce::AudioBuffer<float>& capture, double frequence) {
-        sorvelin::autovox::Actuels actuels;
-        actuels.equilibre = brut(sorvelin::Parametre::equilibre);
-        actuels.brillance = brut(sorvelin::Parametre::brillance);
-        juce::String nomPiste;
-        {
-            const std::lock_guard<std::mutex> garde(membre.verrou);
-            nomPiste = membre.piste;
-        }
-        return sorvelin::autovox::regler(capture, frequence, nomPiste, actuels, nullptr);
-    };
+SorvelinProcessor::Pointeurs SorvelinProcessor::pointeurs(juce::AudioProcessorValueTreeState& etat)
+{
+    Pointeurs p{};
+    for (const auto& d : sorvelin::tableParametres())
+        p[(size_t) d.quoi] = etat.getRawParameterValue(d.id);
+    return p;
 }
 
 SorvelinProcessor::~SorvelinProcessor() = default;
@@ -72,7 +81,7 @@ void SorvelinProcessor::prepareToPlay(double sampleRate, int)
 {
     const int canaux = getTotalNumInputChannels() >= 2 ? 2 : 1;
     moteur.preparer(sampleRate, canaux);
-    setLatencySamples(moteur.latence);
+    setLatencySamples(moteur.latence());
     autoReglage.preparer(sampleRate, canaux);
 }
 
@@ -168,48 +177,62 @@ void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!sorvelin::etatAdmissible(data, sizeInBytes))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString())
-        || !sorvelin::xmlAdmissible(*xml))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()) ||
+        !sorvelin::xmlAdmissible(*xml))
         return;
 
     auto etat = juce::ValueTree::fromXml(*xml);
     // "nan" reads as a number that no range can bound; such a value counts
     // as missing, so the parameter takes its default.
-    static const juce::Identifier valeur { "value" };
+    static const juce::Identifier valeur{"value"};
     for (auto enfant : etat)
         if (enfant.hasProperty(valeur) && std::isnan((double) enfant.getProperty(valeur)))
             enfant.removeProperty(valeur, nullptr);
 
     // A parameter the state does not mention keeps its value: this framework
     // version would otherwise reset it when it adds the missing child.
-    static const juce::Identifier id { "id" }, type { "PARAM" };
+    static const juce::Identifier id{"id"}, type{"PARAM"};
     for (auto* p : getParameters())
         if (auto* parametre = dynamic_cast<juce::RangedAudioParameter*>(p))
             if (!etat.getChildWithProperty(id, parametre->paramID).isValid())
-                etat.appendChild(juce::ValueTree(type, { { id, parametre->paramID },
-                                                         { valeur, parametre->convertFrom0to1(parametre->getValue()) } }),
+                etat.appendChild(juce::ValueTree(type, {{id, parametre->paramID},
+                                                        {valeur, parametre->convertFrom0to1(parametre->getValue())}}),
                                  nullptr);
     parametres.replaceState(etat);
 }
 
 void SorvelinProcessor::updateTrackProperties(const TrackProperties& properties)
 {
-    if (!aUnNom(properties))
-        return;
-    {
-        const std::lock_guard<std::mutex> garde(membre.verrou);
-        if (membre.piste == properties.name)
-            return;
-        membre.piste = properties.name;
-    }
-    membre.envoyer(quendal::reseau::objet({ { "type", "piste" }, { "piste", properties.name } }));
+    if (aUnNom(properties))
+        membre.nommerPiste(properties.name);
 }
 
 bool SorvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto entree = layouts.getMainInputChannelSet();
-    return entree == layouts.getMainOutputChannelSet() && !entree.isDisabled()
-           && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+    return entree == layouts.getMainOutputChannelSet() && !entree.isDisabled() &&
+           (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+}
+
+void SorvelinProcessor::copierCourbes(sorvelin::Moteur::Courbes& courbes) const
+{
+    moteur.copierCourbes(courbes);
+}
+
+double SorvelinProcessor::retardMs() const
+{
+    const double frequence = moteur.frequence();
+    return frequence > 0.0 ? (double) moteur.latence() * 1000.0 / frequence : 0.0;
+}
+
+void SorvelinProcessor::cliquerAuto()
+{
+    autoReglage.cliquer(parametres);
+}
+
+void SorvelinProcessor::avancerAuto()
+{
+    autoReglage.avancer();
 }
 
 juce::String SorvelinProcessor::texteHz(float hz)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Moteur.h"
+#include "plugin/AnalyseAuto.h"
 #include "plugin/Parametres.h"
 #include "quendal/autoreglage/Auto.h"
 #include "quendal/reseau/Membre.h"
@@ -14,8 +15,18 @@
 // engine, controller link and Auto controller.
 class SorvelinProcessor : public juce::AudioProcessor
 {
-public:
+  public:
+    // Where an instance runs. A host's plug-in takes the defaults; an
+    // offline render asks for no link and drives the Auto controller's time.
+    struct Environnement
+    {
+        bool lien = true;                            // announce the instance to the controller program
+        quendal::autoreglage::Auto::Horloge horloge; // the Auto controller's clock; empty: the system's
+        sorvelin::TemoinAuto temoin;                 // told of each Auto run's account
+    };
+
     SorvelinProcessor();
+    explicit SorvelinProcessor(Environnement environnement);
     ~SorvelinProcessor() override;
 
     const juce::String getName() const override;
@@ -53,22 +64,35 @@ public:
     // Stores the live setting in the memory that is not active.
     void copierAB();
 
+    // What the window shows: the engine's display curves (copied under the
+    // engine's lock) and the delay it adds, in milliseconds.
+    void copierCourbes(sorvelin::Moteur::Courbes& courbes) const;
+    double retardMs() const;
+
+    // Auto: the button's click; one tick of the controller, for a caller
+    // that drives its time (see Environnement::horloge) instead of the
+    // message loop's timer; and the controller, read-only: what it shows.
+    void cliquerAuto();
+    void avancerAuto();
+    const quendal::autoreglage::Auto& controleurAuto() const { return autoReglage; }
+
+    // This instance's end of the link, read-only: its identity, the track
+    // name and whether it is connected.
+    const quendal::reseau::Membre& lien() const { return membre; }
+
     juce::AudioProcessorValueTreeState parametres;
+
+  private:
+    using Pointeurs = std::array<std::atomic<float>*, sorvelin::nombreParametres>;
+    static Pointeurs pointeurs(juce::AudioProcessorValueTreeState& parametres);
+
+    float brut(sorvelin::Parametre p) const { return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed); }
+
     sorvelin::Moteur moteur;
     quendal::reseau::Membre membre;
-
-private:
     // Plain values read by the audio path, looked up once, in host order.
-    std::array<std::atomic<float>*, sorvelin::nombreParametres> valeursBrutes{};
-
-    float brut(sorvelin::Parametre p) const
-    {
-        return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed);
-    }
-
-public:
+    const Pointeurs valeursBrutes;
     quendal::autoreglage::Auto autoReglage;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvelinProcessor)
 };

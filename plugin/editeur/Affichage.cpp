@@ -1,19 +1,11 @@
-// The window's own surface: background, logo and subtitle, the spectrum
-// display with the correction curve and the processed zone, the latency; and
-// the mouse on the zone's edges.
-
-#include "plugin/PluginEditor.h"
+#include "plugin/editeur/Affichage.h"
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/editeur/BoutonAuto.h"
 #include "plugin/editeur/Disposition.h"
 #include "plugin/editeur/Geometrie.h"
-#include "plugin/editeur/Logo.h"
-#include "plugin/editeur/Onglets.h"
 #include "plugin/editeur/Theme.h"
 #include "quendal/Texte.h"
-#include "quendal/decor/Fond.h"
 
 #include <cmath>
 
@@ -22,7 +14,6 @@ namespace
 using sorvelin::Geometrie;
 using sorvelin::rayonAffichage;
 
-constexpr float hauteurLogo = 15.0f, ecartSousTitre = 162.0f, margeSousTitre = 12.0f;
 // The spectrum is drawn from its own peak down to 70 dB below it, over 92 %
 // of the display's height; a spectrum whose peak is at or below -150 dB is
 // no sound at all and is not drawn.
@@ -30,7 +21,6 @@ constexpr float etendueSpectre = 70.0f, partSpectre = 0.92f, spectreMuet = -150.
 constexpr float plancherSpectre = -300.0f, plafondSpectre = 300.0f;
 // The correction is drawn between these, whatever the engine says.
 constexpr float coupeAffichee = -18.0f, hausseAffichee = 8.0f;
-constexpr double fMinAffichee = 25.0, fMaxAffichee = 20000.0;
 // A zone edge is taken within this many pixels.
 constexpr float prise = 9.0f;
 // A drag keeps the zone's edges this ratio apart.
@@ -56,13 +46,13 @@ Cases casesMontrees(size_t n, double hzParCase)
     Cases c;
     if (n < 2 || !(hzParCase > 0.0) || !std::isfinite(hzParCase))
         return c;
-    const double premiere = std::ceil(fMinAffichee / hzParCase);
-    const double derniere = std::floor(fMaxAffichee / hzParCase);
+    const double premiere = std::ceil(Geometrie::fMin / hzParCase);
+    const double derniere = std::floor(Geometrie::fMax / hzParCase);
     c.debut = premiere < 1.0 ? 1 : premiere >= (double) n ? n : (size_t) premiere;
     c.fin = derniere >= (double) (n - 1) ? n - 1 : derniere < 1.0 ? 0 : (size_t) derniere;
-    while (c.debut <= c.fin && (double) c.debut * hzParCase < fMinAffichee)
+    while (c.debut <= c.fin && (double) c.debut * hzParCase < Geometrie::fMin)
         ++c.debut;
-    while (c.fin >= c.debut && (double) c.fin * hzParCase > fMaxAffichee)
+    while (c.fin >= c.debut && (double) c.fin * hzParCase > Geometrie::fMax)
         --c.fin;
     return c;
 }
@@ -100,67 +90,68 @@ void parColonnes(const Geometrie& geo, Cases cases, double hzParCase, bool somme
 }
 } // namespace
 
-void SorvelinEditor::paint(juce::Graphics& g)
+SorvelinEditor::Affichage::Affichage(juce::AudioProcessorValueTreeState& etat)
 {
-    using sorvelin::SOMBRE;
-
+    auto suivre = [&](sorvelin::Parametre quoi, float& valeur)
     {
-        // The display's panel is opaque: the picture under it, all but its
-        // rounded corners, would be painted for nothing at every refresh.
-        juce::Graphics::ScopedSaveState garde(g);
-        const int coin = (int) rayonAffichage;
-        g.excludeClipRegion(zoneAffichage.reduced(coin, 0));
-        g.excludeClipRegion(zoneAffichage.reduced(0, coin));
-        arrierePlan->dessiner(g, getWidth(), getHeight());
-    }
-
-    const auto titre = zoneTitre.toFloat();
-    if (g.clipRegionIntersects(zoneTitre))
-    {
-        sorvelin::dessinerLogo(g, {titre.getX(), titre.getCentreY()}, hauteurLogo, SOMBRE.logo);
-
-        const bool instrument = onglets != nullptr && onglets->instrument;
-        const auto sousTitre =
-            quendal::fr(instrument ? "l'instrument corrigé tout seul" : "la voix corrigée toute seule");
-        // It starts right of the logo, or earlier when the buttons leave
-        // less room, and stops short of the buttons.
-        float gauche = titre.getX() + ecartSousTitre, droite = titre.getRight();
-        for (const juce::Component* c :
-             {(const juce::Component*) onglets.get(), (const juce::Component*) boutonAuto.get()})
-            if (c != nullptr)
+        auto a = std::make_unique<juce::ParameterAttachment>(
+            *etat.getParameter(sorvelin::id(quoi)),
+            [this, &valeur](float v)
             {
-                gauche = std::min(gauche, (float) c->getX() - margeSousTitre);
-                droite = std::min(droite, (float) c->getX() - margeSousTitre);
-            }
-        const auto police = sorvelin::police(12.0f, false);
-        // Left out rather than cut when the row is too narrow.
-        if (droite - gauche >= police.getStringWidthFloat(sousTitre))
-        {
-            g.setColour(SOMBRE.texteDiscret);
-            g.setFont(police);
-            g.drawText(sousTitre, juce::Rectangle<float>(gauche, titre.getY(), droite - gauche, titre.getHeight()),
-                       juce::Justification::centredLeft, false);
-        }
-    }
-
-    if (g.clipRegionIntersects(zoneAffichage))
-        peindreAffichage(g);
-
-    if (g.clipRegionIntersects(zoneBas))
-    {
-        const auto& moteur = processeur.moteur;
-        const double ms = moteur.frequence > 0.0 ? (double) moteur.latence * 1000.0 / moteur.frequence : 0.0;
-        const long m = std::isfinite(ms) ? std::lround(juce::jlimit(-1.0e9, 1.0e9, ms)) : 0;
-        g.setColour(SOMBRE.texteDiscret);
-        g.setFont(sorvelin::police(11.0f, false));
-        g.drawText("retard " + juce::String(m) + " ms", zoneBas, juce::Justification::centredRight, true);
-    }
+                valeur = v;
+                redessiner();
+            },
+            nullptr);
+        a->sendInitialUpdate();
+        return a;
+    };
+    attacheBas = suivre(sorvelin::Parametre::bas, bas);
+    attacheHaut = suivre(sorvelin::Parametre::haut, haut);
 }
 
-void SorvelinEditor::peindreAffichage(juce::Graphics& g)
+SorvelinEditor::Affichage::~Affichage()
+{
+    if (geste)
+        if (auto* a = attacheDuBord(bordActif))
+            a->endGesture();
+}
+
+void SorvelinEditor::Affichage::placer(juce::Rectangle<int> panneau)
+{
+    zone = panneau;
+    setBounds(panneau.expanded(1));
+}
+
+void SorvelinEditor::Affichage::montrer(sorvelin::Moteur::Courbes& nouvelles)
+{
+    std::swap(courbes, nouvelles);
+    redessiner();
+}
+
+void SorvelinEditor::Affichage::redessiner()
+{
+    repaint(zone - getPosition());
+}
+
+juce::Point<int> SorvelinEditor::Affichage::dansLaFenetre(const juce::MouseEvent& e) const
+{
+    return e.getPosition() + getPosition();
+}
+
+void SorvelinEditor::Affichage::paint(juce::Graphics& g)
+{
+    g.setOrigin(-getPosition());
+    peindreCadre(g);
+    // Before the engine's first frame there is nothing else to show.
+    if (courbes.spectre.empty() || !(courbes.hzParCase > 0.0) || !std::isfinite(courbes.hzParCase))
+        return;
+    peindreCourbes(g);
+}
+
+void SorvelinEditor::Affichage::peindreCadre(juce::Graphics& g)
 {
     const auto& p = *sorvelin::paletteActuelle;
-    const Geometrie geo(zoneAffichage);
+    const Geometrie geo(zone);
     const float dx = geo.dx, dy = geo.dy, dw = geo.dw, dh = geo.dh;
 
     g.setColour(p.surface);
@@ -207,17 +198,12 @@ void SorvelinEditor::peindreAffichage(juce::Graphics& g)
         g.setColour(p.ligneZero);
         g.drawHorizontalLine((int) geo.y0, dx + 6.0f, dx + dw - 6.0f);
     }
-
-    // Before the engine's first frame there is nothing else to show.
-    if (courbes.spectre.empty() || !(courbes.hzParCase > 0.0) || !std::isfinite(courbes.hzParCase))
-        return;
-    peindreCourbes(g);
 }
 
-void SorvelinEditor::peindreCourbes(juce::Graphics& g)
+void SorvelinEditor::Affichage::peindreCourbes(juce::Graphics& g)
 {
     const auto& p = *sorvelin::paletteActuelle;
-    const Geometrie geo(zoneAffichage);
+    const Geometrie geo(zone);
     const float dx = geo.dx, dy = geo.dy, dw = geo.dw, dh = geo.dh;
     const double hz = courbes.hzParCase;
 
@@ -314,39 +300,48 @@ void SorvelinEditor::peindreCourbes(juce::Graphics& g)
                juce::Justification::topRight, true);
 }
 
-int SorvelinEditor::bordSous(juce::Point<int> point) const
+int SorvelinEditor::Affichage::bordSous(juce::Point<int> point) const
 {
-    if (!zoneAffichage.contains(point))
+    if (!zone.contains(point))
         return -1;
-    const Geometrie geo(zoneAffichage);
+    const Geometrie geo(zone);
     const float e0 = std::abs((float) point.x - geo.x(bas)), e1 = std::abs((float) point.x - geo.x(haut));
     if (std::min(e0, e1) > prise)
         return -1;
     return e1 < e0 ? 1 : 0;
 }
 
-juce::ParameterAttachment* SorvelinEditor::attacheDuBord(int bord) const
+juce::ParameterAttachment* SorvelinEditor::Affichage::attacheDuBord(int bord) const
 {
     return bord == 0 ? attacheBas.get() : bord == 1 ? attacheHaut.get() : nullptr;
 }
 
-void SorvelinEditor::mouseMove(const juce::MouseEvent& e)
+void SorvelinEditor::Affichage::mouseMove(const juce::MouseEvent& e)
 {
-    const int b = bordSous(e.getPosition());
+    const int b = bordSous(dansLaFenetre(e));
     setMouseCursor(b >= 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
     if (b != bordSurvole)
     {
         bordSurvole = b;
-        repaint(zoneAffichage);
+        redessiner();
     }
 }
 
-void SorvelinEditor::mouseDown(const juce::MouseEvent& e)
+void SorvelinEditor::Affichage::survolerAilleurs()
 {
-    bordActif = bordSous(e.getPosition());
+    if (bordSurvole != -1)
+    {
+        bordSurvole = -1;
+        redessiner();
+    }
 }
 
-void SorvelinEditor::mouseDrag(const juce::MouseEvent& e)
+void SorvelinEditor::Affichage::mouseDown(const juce::MouseEvent& e)
+{
+    bordActif = bordSous(dansLaFenetre(e));
+}
+
+void SorvelinEditor::Affichage::mouseDrag(const juce::MouseEvent& e)
 {
     auto* attache = attacheDuBord(bordActif);
     if (attache == nullptr)
@@ -355,7 +350,7 @@ void SorvelinEditor::mouseDrag(const juce::MouseEvent& e)
     // Each edge stays within its parameter's range.
     const auto& b = sorvelin::description(sorvelin::Parametre::bas);
     const auto& h = sorvelin::description(sorvelin::Parametre::haut);
-    const float f = Geometrie(zoneAffichage).frequence((float) e.x);
+    const float f = Geometrie(zone).frequence((float) dansLaFenetre(e).x);
     const float cible = bordActif == 1 ? juce::jlimit(std::max(ecartBords * bas, h.debut), h.fin, f)
                                        : (f < b.debut ? b.debut : std::min(f, std::min(haut / ecartBords, b.fin)));
     if (!geste)
@@ -366,19 +361,19 @@ void SorvelinEditor::mouseDrag(const juce::MouseEvent& e)
     attache->setValueAsPartOfGesture(cible);
 }
 
-void SorvelinEditor::mouseUp(const juce::MouseEvent&)
+void SorvelinEditor::Affichage::mouseUp(const juce::MouseEvent&)
 {
     if (auto* attache = attacheDuBord(bordActif); attache != nullptr && geste)
         attache->endGesture();
     geste = false;
     bordActif = -1;
-    repaint(zoneAffichage);
+    redessiner();
 }
 
-void SorvelinEditor::mouseDoubleClick(const juce::MouseEvent& e)
+void SorvelinEditor::Affichage::mouseDoubleClick(const juce::MouseEvent& e)
 {
     // Back to where a fresh instance starts: the ends of the audible range.
-    const int b = bordSous(e.getPosition());
+    const int b = bordSous(dansLaFenetre(e));
     if (auto* attache = attacheDuBord(b))
         attache->setValueAsCompleteGesture(
             sorvelin::description(b == 0 ? sorvelin::Parametre::bas : sorvelin::Parametre::haut).defaut);

@@ -59,6 +59,12 @@ void SorvelinEditor::Bouton::resized()
     curseur.setBounds(marge, marge, std::max(w, 0), std::max(h, 0));
 }
 
+void SorvelinEditor::Bouton::montrerAide(juce::String nouvelle)
+{
+    aide = std::move(nouvelle);
+    repaint();
+}
+
 juce::String SorvelinEditor::Bouton::texteValeur() const
 {
     const double v = curseur.getValue();

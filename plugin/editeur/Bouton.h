@@ -19,6 +19,10 @@ class SorvelinEditor::Bouton : public juce::Component
     // leading "-" when negative, the unit unless the knob is centred.
     juce::String texteValeur() const;
 
+    // The help line under the value (it changes with the mode).
+    void montrerAide(juce::String aide);
+
+  private:
     juce::Slider curseur;
     std::unique_ptr<juce::SliderParameterAttachment> attache;
     juce::String titre;
@@ -26,7 +30,6 @@ class SorvelinEditor::Bouton : public juce::Component
     juce::String unite;
     bool centre;
 
-  private:
     // The stroked shapes and the value text, made again only for another size
     // or value.
     void preparerTraces();
@@ -39,6 +42,8 @@ class SorvelinEditor::Bouton : public juce::Component
     juce::Path piste, arc, aiguille;
     bool avecArc = false;
     juce::Rectangle<float> boiteArc;
+
+    friend struct SondeEditeur;
 
     JUCE_DECLARE_NON_COPYABLE(Bouton)
 };

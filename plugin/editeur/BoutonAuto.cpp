@@ -11,9 +11,22 @@ using Etat = quendal::autoreglage::Auto::Etat;
 
 const juce::Colour voileSurvol = juce::Colours::white.withAlpha((juce::uint8) 0x1F);
 constexpr juce::uint8 opaciteProgression = 0x8C;
+// The listening progress the button must move by before it is redrawn.
+constexpr float pasProgression = 0.004f;
 } // namespace
 
-SorvelinEditor::BoutonAuto::BoutonAuto() = default;
+SorvelinEditor::BoutonAuto::BoutonAuto(std::function<void()> surClic) : sorvelin::BoutonPilule(std::move(surClic)) {}
+
+void SorvelinEditor::BoutonAuto::montrer(juce::String l, int e, float f)
+{
+    if (l != libelle || e != etat || std::abs(f - progression) >= pasProgression)
+    {
+        libelle = std::move(l);
+        etat = e;
+        progression = f;
+        repaint();
+    }
+}
 
 SorvelinEditor::BoutonAuto::~BoutonAuto() = default;
 

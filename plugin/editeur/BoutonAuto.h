@@ -9,15 +9,21 @@
 class SorvelinEditor::BoutonAuto : public sorvelin::BoutonPilule
 {
   public:
-    BoutonAuto();
+    explicit BoutonAuto(std::function<void()> surClic);
     ~BoutonAuto() override;
+
+    // What the controller is doing; redrawn only when the label or the state
+    // change, or the progress moves enough to show.
+    void montrer(juce::String libelle, int etat, float progression);
 
     void paint(juce::Graphics& g) override;
 
+  private:
     juce::String libelle{"AUTO"};
     int etat = 0;             // the controller's state
     float progression = 0.0f; // listening progress, 0 to 1
 
-  private:
+    friend struct SondeEditeur;
+
     JUCE_DECLARE_NON_COPYABLE(BoutonAuto)
 };

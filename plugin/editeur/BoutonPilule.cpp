@@ -3,7 +3,7 @@
 namespace sorvelin
 {
 
-BoutonPilule::BoutonPilule()
+BoutonPilule::BoutonPilule(std::function<void()> rappel) : surClic(std::move(rappel))
 {
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }

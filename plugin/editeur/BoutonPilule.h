@@ -4,6 +4,8 @@
 
 #include <functional>
 
+struct SondeEditeur;
+
 namespace sorvelin
 {
 
@@ -13,14 +15,19 @@ namespace sorvelin
 class BoutonPilule : public juce::Component, public juce::SettableTooltipClient
 {
   public:
-    BoutonPilule();
+    explicit BoutonPilule(std::function<void()> surClic);
 
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
 
-    std::function<void()> surClic;
+  protected:
     bool survol = false;
+
+  private:
+    const std::function<void()> surClic;
+
+    friend struct ::SondeEditeur;
 };
 
 } // namespace sorvelin

@@ -10,15 +10,21 @@
 class SorvelinEditor::ChoixAB : public sorvelin::DeuxMoities, public juce::SettableTooltipClient
 {
   public:
-    ChoixAB();
+    explicit ChoixAB(std::function<void(int)> surChoix);
     ~ChoixAB() override;
 
-    std::function<void(int)> surChoix;
-    int emplacement = 0;
+    // The active memory: 0 for A, 1 for B.
+    void montrer(int emplacement);
+    int emplacementMontre() const { return emplacement; }
 
   private:
     int selection() const override { return emplacement; }
     void choisir(int moitie) override;
+
+    const std::function<void(int)> surChoix;
+    int emplacement = 0;
+
+    friend struct SondeEditeur;
 
     JUCE_DECLARE_NON_COPYABLE(ChoixAB)
 };

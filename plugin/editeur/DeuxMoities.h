@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+struct SondeEditeur;
+
 namespace sorvelin
 {
 
@@ -19,9 +21,6 @@ class DeuxMoities : public juce::Component
     void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
 
-    // The half under the pointer: 0 left, 1 right, -1 none.
-    int survol = -1;
-
   protected:
     // The half shown as selected: 0 left, 1 right.
     virtual int selection() const = 0;
@@ -29,6 +28,8 @@ class DeuxMoities : public juce::Component
     virtual void choisir(int moitie) = 0;
 
   private:
+    // The half under the pointer: 0 left, 1 right, -1 none.
+    int survol = -1;
     const juce::String gauche, droite;
     const float hauteurPolice;
 
@@ -37,6 +38,8 @@ class DeuxMoities : public juce::Component
     juce::Path corps;
     juce::Path moities[2];
     juce::Rectangle<float> cadres[2];
+
+    friend struct ::SondeEditeur;
 };
 
 } // namespace sorvelin

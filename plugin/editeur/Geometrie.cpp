@@ -7,7 +7,6 @@ namespace sorvelin
 
 namespace
 {
-constexpr double fMin = 25.0, fMax = 20000.0;
 constexpr float margeTrace = 8.0f;
 } // namespace
 

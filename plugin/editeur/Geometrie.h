@@ -11,6 +11,9 @@ namespace sorvelin
 // span 34 % of the height), and the spectrum's floor just above the bottom.
 struct Geometrie
 {
+    // The frequency axis, Hz: what the display shows of the spectrum.
+    static constexpr double fMin = 25.0, fMax = 20000.0;
+
     explicit Geometrie(juce::Rectangle<int> affichage);
 
     // x of a frequency; below 25 Hz, the left end of the plot.

@@ -11,6 +11,16 @@ SorvelinEditor::LigneAuto::LigneAuto() = default;
 
 SorvelinEditor::LigneAuto::~LigneAuto() = default;
 
+void SorvelinEditor::LigneAuto::montrer(juce::String t, int e)
+{
+    if (t == texte && e == etat)
+        return;
+    texte = std::move(t);
+    etat = e;
+    setTooltip(texte);
+    repaint();
+}
+
 void SorvelinEditor::LigneAuto::paint(juce::Graphics& g)
 {
     using sorvelin::SOMBRE;

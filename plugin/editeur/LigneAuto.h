@@ -10,11 +10,17 @@ class SorvelinEditor::LigneAuto : public juce::Component, public juce::SettableT
     LigneAuto();
     ~LigneAuto() override;
 
+    // The text and its kind (0 help, 1 message, 2 result applied), also as
+    // the tooltip; redrawn only when either changes.
+    void montrer(juce::String texte, int etat);
+
     void paint(juce::Graphics& g) override;
 
-    juce::String texte;
-    int etat = 0; // 0 help, 1 message, 2 result applied
-
   private:
+    juce::String texte;
+    int etat = 0;
+
+    friend struct SondeEditeur;
+
     JUCE_DECLARE_NON_COPYABLE(LigneAuto)
 };

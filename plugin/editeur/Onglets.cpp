@@ -1,18 +1,25 @@
 #include "plugin/editeur/Onglets.h"
 
-#include "quendal/Texte.h"
+namespace
+{
+// The text of the parameter's choice `index` ("Voix", "Instrument").
+juce::String libelle(juce::RangedAudioParameter& parametre, int index)
+{
+    return parametre.getText(parametre.convertTo0to1((float) index), 0);
+}
+} // namespace
 
 SorvelinEditor::Onglets::Onglets(juce::RangedAudioParameter& parametre, std::function<void()> rappel)
-    : sorvelin::DeuxMoities(quendal::fr("Voix"), quendal::fr("Instrument"), 12.5f), attache(
-                                                                                        parametre,
-                                                                                        [this](float v)
-                                                                                        {
-                                                                                            instrument = v > 0.5f;
-                                                                                            repaint();
-                                                                                            if (surChangement)
-                                                                                                surChangement();
-                                                                                        },
-                                                                                        nullptr),
+    : sorvelin::DeuxMoities(libelle(parametre, 0), libelle(parametre, 1), 12.5f), attache(
+                                                                                      parametre,
+                                                                                      [this](float v)
+                                                                                      {
+                                                                                          instrument = v > 0.5f;
+                                                                                          repaint();
+                                                                                          if (surChangement)
+                                                                                              surChangement();
+                                                                                      },
+                                                                                      nullptr),
       surChangement(std::move(rappel))
 {
     attache.sendInitialUpdate();

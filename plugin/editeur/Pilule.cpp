@@ -2,7 +2,16 @@
 
 #include "plugin/editeur/Theme.h"
 
-SorvelinEditor::Pilule::Pilule(juce::String t) : texte(std::move(t)) {}
+SorvelinEditor::Pilule::Pilule(juce::String t, std::function<void()> surClic)
+    : sorvelin::BoutonPilule(std::move(surClic)), texte(std::move(t))
+{
+}
+
+void SorvelinEditor::Pilule::montrer(juce::String t)
+{
+    texte = std::move(t);
+    repaint();
+}
 
 SorvelinEditor::Pilule::~Pilule() = default;
 

@@ -7,13 +7,17 @@
 class SorvelinEditor::Pilule : public sorvelin::BoutonPilule
 {
   public:
-    explicit Pilule(juce::String texte);
+    Pilule(juce::String texte, std::function<void()> surClic);
     ~Pilule() override;
+
+    void montrer(juce::String texte);
 
     void paint(juce::Graphics& g) override;
 
+  private:
     juce::String texte;
 
-  private:
+    friend struct SondeEditeur;
+
     JUCE_DECLARE_NON_COPYABLE(Pilule)
 };

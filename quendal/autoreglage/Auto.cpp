@@ -32,6 +32,12 @@ int longueurPour(double frequence)
 }
 } // namespace
 
+Auto::Auto(Calcul c, Horloge h)
+    : calcul(std::move(c)),
+      horloge(h != nullptr ? std::move(h) : Horloge([] { return juce::Time::getMillisecondCounterHiRes(); }))
+{
+}
+
 Auto::~Auto()
 {
     stopTimer();
@@ -160,6 +166,25 @@ void Auto::cliquer(juce::AudioProcessorValueTreeState& p)
 
 void Auto::timerCallback()
 {
+    avancer();
+}
+
+Auto::Vue Auto::vue() const
+{
+    Vue v;
+    v.etat = (Etat) etat.load();
+    int longueur = 0;
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        v.message = message;
+        longueur = capture.getNumSamples();
+    }
+    v.progression = longueur >= 1 ? (float) position.load() / (float) longueur : 0.0f;
+    return v;
+}
+
+void Auto::avancer()
+{
     const int e = etat.load();
 
     if (e == EnEcoute)
@@ -237,18 +262,17 @@ void Auto::lancerCalcul(int longueur)
         taux = frequence;
     }
 
-    auto analyse = calcul;
     try
     {
         fil = std::thread(
-            [this, analyse = std::move(analyse), taux]
+            [this, taux]
             {
                 Resultat r;
                 try
                 {
-                    if (analyse == nullptr)
+                    if (calcul == nullptr)
                         throw std::bad_function_call();
-                    r = analyse(copie, taux);
+                    r = calcul(copie, taux);
                 }
                 catch (...)
                 {

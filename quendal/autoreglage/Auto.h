@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+// Tests only.
+struct SondeAuto;
+
 namespace quendal::autoreglage
 {
 
@@ -22,7 +25,7 @@ constexpr double secondesCapture = 6.0;
 // returns as host gestures; a further click puts the previous values back.
 class Auto : private juce::Timer
 {
-public:
+  public:
     enum Etat
     {
         Repos = 0,
@@ -33,8 +36,22 @@ public:
     };
 
     using Valeurs = std::vector<std::pair<juce::String, float>>;
+    // The analysis: given the captured audio and its sample rate, the values
+    // to set. Runs on the worker, may take seconds, never touches a parameter.
+    using Calcul = std::function<Resultat(const juce::AudioBuffer<float>&, double)>;
+    // Milliseconds on a monotonic clock.
+    using Horloge = std::function<double()>;
 
-    Auto() = default;
+    // What the window and the tools show of the controller.
+    struct Vue
+    {
+        Etat etat = Repos;
+        float progression = 0.0f; // share of the listening done, 0 … 1
+        juce::String message;     // the last status message; empty when there is none
+    };
+
+    // Without a clock, the system's monotonic one.
+    explicit Auto(Calcul calcul, Horloge horloge = {});
     // Stops the timer and waits for a running analysis to end.
     ~Auto() override;
 
@@ -45,38 +62,45 @@ public:
     void capturer(const juce::AudioBuffer<float>& bloc);
     // Message thread: starts, stops or undoes.
     void cliquer(juce::AudioProcessorValueTreeState& parametres);
-    // Message thread, every 100 ms while listening or computing.
-    void timerCallback() override;
+    // One tick, as the controller's 100 ms timer runs it on the message
+    // thread: ends the listening when it is done, applies a finished
+    // analysis. A caller that drives time itself (an offline render, with
+    // its own clock) calls it instead of waiting for the timer.
+    void avancer();
 
+    Vue vue() const;
+    // The state alone, without the message's lock.
+    Etat etape() const { return (Etat) etat.load(); }
+    bool minuterieActive() const { return isTimerRunning(); }
+
+  private:
+    void timerCallback() override;
     void echouer(const juce::String& raison);
     // Plain values, clamped to each parameter's range, one gesture each.
     void poser(const Valeurs& valeurs);
     // Hands the first `longueur` captured samples to a new worker.
     void lancerCalcul(int longueur);
+    void arreterFil();
 
-    bool minuterieActive() const { return isTimerRunning(); }
-
-    std::function<Resultat(const juce::AudioBuffer<float>&, double)> calcul;
-    std::mutex verrou;
+    const Calcul calcul;
+    mutable std::mutex verrou;
     juce::AudioBuffer<float> capture;
     juce::AudioBuffer<float> copie;
     double frequence = 0.0;
     double debutEcoute = 0.0;
-    std::atomic<int> position { 0 };
-    std::atomic<bool> arme { false };
-    std::atomic<bool> resultatPret { false };
-    std::atomic<int> etat { Repos };
+    std::atomic<int> position{0};
+    std::atomic<bool> arme{false};
+    std::atomic<bool> resultatPret{false};
+    std::atomic<int> etat{Repos};
     juce::AudioProcessorValueTreeState* parametres = nullptr;
     std::thread fil;
     Resultat resultat;
     Valeurs avant;
     juce::String message;
-    // Milliseconds on a monotonic clock; replaceable so that the listening
-    // time limit can be exercised without waiting for it.
-    std::function<double()> horloge = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const Horloge horloge;
 
-private:
-    void arreterFil();
+    // Tests read and steer the capture through this one probe.
+    friend struct ::SondeAuto;
 
     JUCE_DECLARE_NON_COPYABLE(Auto)
 };

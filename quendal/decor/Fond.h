@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <vector>
 
+// Tests only.
+struct SondeFond;
+
 namespace quendal::decor
 {
 
@@ -31,13 +34,16 @@ class Fond
     // Paints the whole background of a component of this size.
     void dessiner(juce::Graphics& g, int largeur, int hauteur);
 
+  private:
     const void* donnees;
     std::size_t taille;
     juce::Image image;
     juce::Image cache;
     std::vector<Panneau> panneaux;
 
-  private:
+    // Tests look at the picture and its composition through this one probe.
+    friend struct ::SondeFond;
+
     void composer(int largeur, int hauteur, float echelle);
 
     JUCE_DECLARE_NON_COPYABLE(Fond)

@@ -1,14 +1,10 @@
 #include "quendal/reseau/Membre.h"
 
-#include "quendal/Geste.h"
 #include "quendal/reseau/Liaison.h"
 #include "quendal/reseau/Message.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 
 namespace quendal::reseau
 {
@@ -22,7 +18,6 @@ constexpr int delaiConnexion = 250;
 constexpr int periodeConnecte = 250;
 constexpr int pauseDeconnecte = 2000;
 constexpr int delaiArret = 3000;
-constexpr int longueurNom = 40;
 
 // A received number as the conversions give it: anything non-numeric reads
 // as 0, and values beyond any parameter's range stay finite once narrowed.
@@ -34,32 +29,12 @@ float nombre(const juce::var& v)
     return (float) juce::jlimit(-1.0e30, 1.0e30, x);
 }
 
-// The double whose shortest decimal writing gives back the float, so that
-// the JSON carries 0.6 rather than 0.6000000238418579.
-double decimal(float v)
-{
-    if (!std::isfinite(v))
-        return 0.0;
-    for (int chiffres = 6; chiffres < 9; ++chiffres)
-    {
-        std::ostringstream ecrit;
-        ecrit.imbue(std::locale::classic());
-        ecrit << std::setprecision(chiffres) << v;
-        std::istringstream lu(ecrit.str());
-        lu.imbue(std::locale::classic());
-        double d = 0.0;
-        if ((lu >> d) && (float) d == v)
-            return d;
-    }
-    return (double) v;
-}
-
 } // namespace
 
 class Membre::Connexion : public Liaison
 {
   public:
-    explicit Connexion(Membre& m) : Liaison(m.surFilMessages, magieQuendal), membre(m) {}
+    explicit Connexion(Membre& m) : Liaison(m.moi.surFilMessages, magieQuendal), membre(m) {}
     ~Connexion() override { disconnect(); }
 
     void connectionMade() override {}
@@ -74,27 +49,45 @@ class Membre::Connexion : public Liaison
         if (type == "regler")
         {
             const auto parametre = message.getProperty("parametre", {}).toString();
+            const auto& r = membre.rappels;
             if (message.hasProperty("brut"))
             {
-                if (membre.reglerBrut)
-                    membre.reglerBrut(parametre, nombre(message.getProperty("brut", {})));
+                if (r.reglerBrut)
+                    r.reglerBrut(parametre, nombre(message.getProperty("brut", {})));
             }
-            else if (membre.reglerValeur)
-                membre.reglerValeur(parametre, nombre(message.getProperty("valeur", {})));
+            else if (r.reglerValeur)
+                r.reglerValeur(parametre, nombre(message.getProperty("valeur", {})));
         }
         else if (type == "bienvenue")
             return;
-        else if (membre.autreMessage)
-            membre.autreMessage(message);
+        else if (membre.rappels.autreMessage)
+            membre.rappels.autreMessage(message);
     }
 
   private:
     Membre& membre;
 };
 
-Membre::Membre() : juce::Thread("Reseau Quendal") {}
+Membre::Membre(Identite identite) : juce::Thread("Reseau Quendal"), moi(std::move(identite)) {}
 
 Membre::~Membre()
+{
+    arreter();
+}
+
+void Membre::installer(Rappels r)
+{
+    // The thread reads them without a lock: they are set before it starts.
+    jassert(!isThreadRunning());
+    rappels = std::move(r);
+}
+
+void Membre::demarrer()
+{
+    startThread(juce::Thread::Priority::low);
+}
+
+void Membre::arreter()
 {
     signalThreadShouldExit();
     notify();
@@ -105,6 +98,23 @@ Membre::~Membre()
         derniere = std::move(connexion);
     }
     connecte = false;
+}
+
+void Membre::nommerPiste(const juce::String& nom)
+{
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        if (nomPiste == nom)
+            return;
+        nomPiste = nom;
+    }
+    envoyer(objet({{"type", "piste"}, {"piste", nom}}));
+}
+
+juce::String Membre::piste() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    return nomPiste;
 }
 
 void Membre::envoyer(const juce::var& message)
@@ -167,20 +177,15 @@ bool Membre::chercher()
 
 void Membre::saluer()
 {
-    const auto instantane = releve ? releve() : juce::var(juce::Array<juce::var>());
-    juce::String nomPiste;
-    {
-        const std::lock_guard<std::mutex> garde(verrou);
-        nomPiste = piste;
-    }
+    const auto instantane = rappels.releve ? rappels.releve() : juce::var(juce::Array<juce::var>());
     dernierEnvoi = juce::JSON::toString(instantane, true);
     envoyer(objet({{"type", "bonjour"},
-                   {"id", id},
-                   {"plugin", plugin},
-                   {"role", role},
-                   {"version", version},
-                   {"piste", nomPiste},
-                   {"logiciel", logiciel},
+                   {"id", moi.id},
+                   {"plugin", moi.plugin},
+                   {"role", moi.role},
+                   {"version", moi.version},
+                   {"piste", piste()},
+                   {"logiciel", moi.logiciel},
                    {"parametres", instantane}}));
 }
 
@@ -196,54 +201,14 @@ void Membre::signalerChangements()
             return;
         }
     }
-    if (!releve)
+    if (!rappels.releve)
         return;
-    const auto instantane = releve();
+    const auto instantane = rappels.releve();
     const auto texte = juce::JSON::toString(instantane, true);
     if (texte == dernierEnvoi)
         return;
     dernierEnvoi = texte;
     envoyer(objet({{"type", "parametres"}, {"parametres", instantane}}));
-}
-
-void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
-{
-    membre.releve = [&parametres]
-    {
-        juce::Array<juce::var> liste;
-        for (auto* p : parametres.processor.getParameters())
-        {
-            auto* r = dynamic_cast<juce::RangedAudioParameter*>(p);
-            if (r == nullptr)
-                continue;
-            const float valeur = r->getValue();
-            auto texte = r->getText(valeur, 1024);
-            const auto unite = r->getLabel();
-            if (unite.isNotEmpty() && !texte.endsWith(unite))
-                texte << " " << unite;
-            liste.add(objet({{"id", r->getParameterID()},
-                             {"nom", r->getName(longueurNom)},
-                             {"valeur", decimal(valeur)},
-                             {"brut", decimal(r->convertFrom0to1(valeur))},
-                             {"texte", texte},
-                             {"pas", r->getNumSteps()}}));
-        }
-        return juce::var(liste);
-    };
-    membre.reglerValeur = [&parametres](const juce::String& id, float v)
-    {
-        if (auto* p = parametres.getParameter(id))
-            poserEnGeste(*p, std::isnan(v) ? 0.0f : juce::jlimit(0.0f, 1.0f, v));
-    };
-    membre.reglerBrut = [&parametres](const juce::String& id, float v)
-    {
-        if (auto* p = parametres.getParameter(id))
-        {
-            const auto& plage = p->getNormalisableRange();
-            const float brut = juce::jlimit(plage.start, plage.end, std::isnan(v) ? 0.0f : v);
-            poserEnGeste(*p, p->convertTo0to1(brut));
-        }
-    };
 }
 
 juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs)

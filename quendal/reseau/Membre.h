@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
@@ -12,46 +12,70 @@
 namespace quendal::reseau
 {
 
+// Who an instance says it is, fixed for its lifetime.
+struct Identite
+{
+    juce::String plugin;        // "Sorvelin"
+    juce::String role;          // "plugin"
+    juce::String version;       // the product's version
+    juce::String id;            // random, 32 lower-case hexadecimal digits
+    juce::String logiciel;      // the host application
+    bool surFilMessages = true; // connection callbacks on the message thread
+};
+
 // This instance's end of the link to the local controller program: a
 // low-priority thread that owns the connection, announces the instance and
 // reports its parameters and track name.
-class Membre : public juce::Thread
+class Membre : private juce::Thread
 {
   public:
     class Connexion;
 
-    Membre();
+    // What the member asks of its owner: a snapshot of the parameters, and
+    // what to do with the controller's messages.
+    struct Rappels
+    {
+        std::function<juce::var()> releve;
+        std::function<void(const juce::String&, float)> reglerValeur; // normalised 0..1
+        std::function<void(const juce::String&, float)> reglerBrut;   // in the parameter's units
+        std::function<void(const juce::var&)> autreMessage;           // any other type
+    };
+
+    explicit Membre(Identite identite);
+    // Stops the thread and closes the connection.
     ~Membre() override;
+
+    // Before `demarrer`, once.
+    void installer(Rappels rappels);
+    // Starts searching for the controller, at low priority.
+    void demarrer();
+    // Stops the thread and closes the connection; nothing is sent after it.
+    void arreter();
 
     // Sends one message if connected, otherwise drops it.
     void envoyer(const juce::var& message);
+    // Stores the host's track name; a new one is reported to the controller
+    // (if connected now, else in the next "bonjour").
+    void nommerPiste(const juce::String& nom);
+    juce::String piste() const;
 
-    std::function<juce::var()> releve;
-    std::function<void(const juce::String&, float)> reglerValeur;
-    std::function<void(const juce::String&, float)> reglerBrut;
-    std::function<void(const juce::var&)> autreMessage;
-    juce::String logiciel;
-    juce::String plugin;
-    juce::String role;
-    juce::String version;
-    bool surFilMessages = true;
-    juce::String id;
-    std::unique_ptr<Connexion> connexion;
-    std::mutex verrou;
-    juce::String piste;
-    juce::String dernierEnvoi;
-    std::atomic<bool> connecte{false};
+    const Identite& identite() const { return moi; }
+    bool estConnecte() const { return connecte.load(); }
 
   private:
     void run() override;
     bool chercher();
     void saluer();
     void signalerChangements();
-};
 
-// Binds the member to the parameter state: snapshot and parameter setters.
-// The member must be destroyed before the state.
-void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres);
+    const Identite moi;
+    Rappels rappels;
+    std::unique_ptr<Connexion> connexion;
+    mutable std::mutex verrou;
+    juce::String nomPiste;
+    juce::String dernierEnvoi;
+    std::atomic<bool> connecte{false};
+};
 
 // A JSON object whose properties are the pairs, in the given order.
 juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs);

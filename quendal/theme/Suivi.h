@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Tests only.
+struct SondeSuivi;
+
 namespace quendal::theme
 {
 
@@ -18,10 +21,16 @@ class Suivi : public juce::DarkModeSettingListener
 
     void darkModeSettingChanged() override;
 
-    std::function<void(bool)> rappel;
-    bool sombre = false;
+    // The appearance last seen.
+    bool estSombre() const { return sombre; }
 
   private:
+    const std::function<void(bool)> rappel;
+    bool sombre = false;
+
+    // Tests stand in for the desktop through this one probe.
+    friend struct ::SondeSuivi;
+
     JUCE_DECLARE_NON_COPYABLE(Suivi)
 };
 

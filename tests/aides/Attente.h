@@ -4,6 +4,18 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
+
+#if !JUCE_MODAL_LOOPS_PERMITTED
+namespace juce
+{
+// The framework's own step of its message loop (the one its modal loops run),
+// which it builds whether modal loops are permitted or not. The plug-in's
+// library carries no modal loops; tests that wait for the message thread
+// dispatch its messages with this instead.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+#endif
 
 namespace aides
 {
@@ -23,7 +35,12 @@ inline bool attendre(const std::function<bool()>& condition, int ms)
     {
         if (maintenant() >= fin)
             return condition();
+#if JUCE_MODAL_LOOPS_PERMITTED
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+#else
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
     }
     return true;
 }

@@ -14,9 +14,10 @@ namespace aides
 {
 
 // A processor set up as a host would: layout chosen, then prepared.
-inline std::unique_ptr<SorvelinProcessor> processeurPret(double frequence, int canaux, int tailleBloc = 512)
+inline std::unique_ptr<SorvelinProcessor> processeurPret(double frequence, int canaux, int tailleBloc = 512,
+                                                         SorvelinProcessor::Environnement environnement = {})
 {
-    auto p = std::make_unique<SorvelinProcessor>();
+    auto p = std::make_unique<SorvelinProcessor>(std::move(environnement));
     const auto ensemble = canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(ensemble);
@@ -44,17 +45,17 @@ inline float brut(SorvelinProcessor& p, const char* id)
     return p.parametres.getRawParameterValue(id)->load();
 }
 
-// What the Auto controller last said, read under its lock.
-inline juce::String message(quendal::autoreglage::Auto& a)
+// What the Auto controller last said.
+inline juce::String message(const quendal::autoreglage::Auto& a)
 {
-    const std::lock_guard<std::mutex> garde(a.verrou);
-    return a.message;
+    return a.vue().message;
 }
 
 // Every parameter identifier of the plug-in, in host order.
 inline const std::vector<const char*>& tousLesIds()
 {
-    static const std::vector<const char*> ids = [] {
+    static const std::vector<const char*> ids = []
+    {
         std::vector<const char*> v;
         for (const auto& d : sorvelin::tableParametres())
             v.push_back(d.id);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Moteur.h"
+#include "engine/Transformee.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,9 +119,9 @@ inline sorvelin::Reglages neutres()
 inline std::vector<double> spectreMoyen(const std::vector<float>& x, int debut, int ordre = 13)
 {
     const int n = 1 << ordre;
-    juce::dsp::FFT fft(ordre);
+    sorvelin::Transformee fft(ordre); // checked against a direct transform by its own tests
     std::vector<double> somme((size_t) n / 2 + 1, 0.0);
-    std::vector<float> tampon((size_t) (2 * n));
+    std::vector<float> tampon((size_t) (n + 2));
     int trames = 0;
     for (int i = debut; i + n <= (int) x.size(); i += n / 2, ++trames)
     {
@@ -129,7 +129,7 @@ inline std::vector<double> spectreMoyen(const std::vector<float>& x, int debut, 
         for (int k = 0; k < n; ++k)
             tampon[(size_t) k] =
                 x[(size_t) (i + k)] * (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / n));
-        fft.performRealOnlyForwardTransform(tampon.data(), true);
+        fft.directe(tampon.data());
         for (size_t k = 0; k < somme.size(); ++k)
             somme[k] += (double) tampon[2 * k] * tampon[2 * k] + (double) tampon[2 * k + 1] * tampon[2 * k + 1];
     }

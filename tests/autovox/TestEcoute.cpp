@@ -22,7 +22,7 @@ juce::AudioBuffer<float> tampon(const std::vector<float>& gauche, const std::vec
 
 juce::String erreurDe(const juce::AudioBuffer<float>& b, double frequence)
 {
-    return regler(b, frequence, "Lead Vox", {}, nullptr).erreur;
+    return regler(b, frequence, "Lead Vox", {}).erreur;
 }
 } // namespace
 
@@ -53,8 +53,8 @@ TEST(Ecoute, capturesInutilisables)
         bref[(size_t) i] *= 100.0f;
     EXPECT_EQ(erreurDe(tampon(bref), 48000.0), court);
 
-    const auto r = regler(tampon(son), 0.0, {}, {}, nullptr);
-    EXPECT_TRUE(r.valeurs.empty());
+    const auto r = regler(tampon(son), 0.0, {}, {});
+    EXPECT_FALSE(r.erreur.isEmpty());
     EXPECT_TRUE(r.texte.isEmpty());
 }
 

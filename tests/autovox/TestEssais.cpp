@@ -21,7 +21,7 @@ Mesure essaiDeReference(const juce::AudioBuffer<float>& capture, double frequenc
     const int canaux = capture.getNumChannels();
     sorvelin::Moteur moteur;
     moteur.preparer(frequence, canaux);
-    const int n = capture.getNumSamples(), l = moteur.latence, reps = repetitions(n, frequence);
+    const int n = capture.getNumSamples(), l = moteur.latence(), reps = repetitions(n, frequence);
     juce::AudioBuffer<float> travail(canaux, reps * n + l);
     for (int c = 0; c < canaux; ++c)
         for (int i = 0; i < travail.getNumSamples(); ++i)

@@ -25,49 +25,50 @@ TEST(Ligne, textesDeFrequenceEtDeNiveau)
 
 TEST(Ligne, formes)
 {
-    Conclusion voix;
-    voix.resonances = 60;
-    voix.profondeur = 115;
-    voix.bas = 100;
-    voix.haut = 16000;
-    voix.bosses = {{2519.8, 6.0, 0.0, 0.0}, {630.0, 5.0, 0.0, 0.0}, {5000.0, 4.0, 0.0, 0.0}};
-    voix.retrait = 1.84;
-    EXPECT_EQ(ligneDiagnostic(voix),
+    const Classement voix;
+    const Zone zone{100, 16000};
+    Conclusion c;
+    c.resonances = 60;
+    c.profondeur = 115;
+    c.bosses = {{2519.8, 6.0, 0.0, 0.0}, {630.0, 5.0, 0.0, 0.0}, {5000.0, 4.0, 0.0, 0.0}};
+    c.retrait = 1.84;
+    EXPECT_EQ(ligneDiagnostic(voix, zone, c),
               fr("Voix : Résonances 60 %, Profondeur 115 %, zone 100 Hz – 16 kHz → ~1,8 dB retirés sur ce qui "
                  "ressort (2,5 kHz, 630 Hz)"));
 
-    auto une = voix;
+    auto une = c;
     une.profondeur = 100;
     une.bosses.resize(1);
-    EXPECT_EQ(ligneDiagnostic(une),
+    EXPECT_EQ(ligneDiagnostic(voix, zone, une),
               fr("Voix : Résonances 60 %, zone 100 Hz – 16 kHz → ~1,8 dB retirés sur ce qui ressort (2,5 kHz)"));
 
     auto rien = une;
     rien.bosses.clear();
-    EXPECT_EQ(ligneDiagnostic(rien),
+    EXPECT_EQ(ligneDiagnostic(voix, zone, rien),
               fr("Voix : Résonances 60 %, zone 100 Hz – 16 kHz → rien ne ressort nettement : réglage de base"));
     auto faible = une;
     faible.retrait = 0.29;
-    EXPECT_EQ(ligneDiagnostic(faible), ligneDiagnostic(rien));
+    EXPECT_EQ(ligneDiagnostic(voix, zone, faible), ligneDiagnostic(voix, zone, rien));
 
     auto immobiles = rien;
     immobiles.immobiles = 2;
-    EXPECT_EQ(ligneDiagnostic(immobiles),
+    EXPECT_EQ(ligneDiagnostic(voix, zone, immobiles),
               fr("Voix : Résonances 60 %, zone 100 Hz – 16 kHz → ce qui ressort ne bouge pas avec la correction "
                  "(des notes ?) : réglage de base"));
 
-    Conclusion basse = rien;
+    Classement basse;
     basse.instrument = true;
     basse.famille = Famille::Basse;
-    basse.resonances = 30;
-    basse.profondeur = 70;
-    basse.bas = 150;
-    basse.haut = 8000;
-    EXPECT_EQ(ligneDiagnostic(basse), fr("Instrument (basse) : Résonances 30 %, Profondeur 70 %, zone 150 Hz – 8 kHz "
-                                         "→ rien ne ressort nettement : réglage de base"));
+    Conclusion base = rien;
+    base.resonances = 30;
+    base.profondeur = 70;
+    const Zone zoneBasse{150, 8000};
+    EXPECT_EQ(ligneDiagnostic(basse, zoneBasse, base),
+              fr("Instrument (basse) : Résonances 30 %, Profondeur 70 %, zone 150 Hz – 8 kHz "
+                 "→ rien ne ressort nettement : réglage de base"));
     for (auto f : {Famille::Inconnue, Famille::Bus, Famille::Voix})
     {
         basse.famille = f;
-        EXPECT_TRUE(ligneDiagnostic(basse).startsWith(fr("Instrument : Résonances 30 %")));
+        EXPECT_TRUE(ligneDiagnostic(basse, zoneBasse, base).startsWith(fr("Instrument : Résonances 30 %")));
     }
 }

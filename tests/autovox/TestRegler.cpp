@@ -24,19 +24,18 @@ juce::AudioBuffer<float> stereo(const std::function<float(int, int)>& echantillo
     return b;
 }
 
-// Either one of the two messages, or six finite values and a line.
-void verifierIssue(const quendal::autoreglage::Resultat& r)
+// Either one of the two messages and no line, or finite values and a line.
+void verifierIssue(const Decision& r)
 {
     if (r.erreur.isNotEmpty())
     {
         EXPECT_TRUE(r.erreur == fr("le son entendu est vide") || r.erreur == fr("je n'ai pas entendu assez de son"))
             << r.erreur;
-        EXPECT_TRUE(r.valeurs.empty());
+        EXPECT_TRUE(r.texte.isEmpty());
         return;
     }
-    ASSERT_EQ(r.valeurs.size(), 6u);
-    for (const auto& [id, v] : r.valeurs)
-        EXPECT_TRUE(std::isfinite(v)) << id;
+    for (const float v : {r.choix.resonances, r.choix.profondeur, r.choix.bas, r.choix.haut})
+        EXPECT_TRUE(std::isfinite(v));
     EXPECT_TRUE(r.texte.isNotEmpty());
 }
 } // namespace
@@ -64,9 +63,9 @@ TEST(Regler, capturesEtNomsQuelconques)
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.nom);
-        Diagnostic d;
-        const auto r = regler(c.capture, frequence, "Lead Vox", {}, &d);
+        const auto r = regler(c.capture, frequence, "Lead Vox", {});
         verifierIssue(r);
+        const auto& d = r.diagnostic.conclusion;
         EXPECT_TRUE(std::isfinite(d.retrait) && std::isfinite(d.creux) && std::isfinite(d.cible));
     }
 
@@ -77,7 +76,7 @@ TEST(Regler, capturesEtNomsQuelconques)
           juce::String::repeatedString("Voix ", 20000), juce::String(juce::CharPointer_UTF8("\xf0\x9f\x8e\xa4 chant"))})
     {
         SCOPED_TRACE(nom.substring(0, 30));
-        verifierIssue(regler(capture, frequence, nom, {}, nullptr));
+        verifierIssue(regler(capture, frequence, nom, {}));
     }
 }
 
@@ -87,10 +86,9 @@ TEST(Regler, courbeComplete)
     juce::AudioBuffer<float> capture(1, n);
     const auto v = signaux::resonance(signaux::voixSynthetique(n, frequence), 2500.0, 9.0, 8.0, frequence);
     capture.copyFrom(0, 0, v.data(), n);
-    Diagnostic d;
-    d.courbeComplete = true;
-    const auto r = regler(capture, frequence, "Lead Vox", {}, &d);
+    const auto r = regler(capture, frequence, "Lead Vox", {}, true);
     ASSERT_TRUE(r.erreur.isEmpty()) << r.erreur;
+    const auto& d = r.diagnostic.conclusion;
     // A voice: "resonances" stays at 60, so the keys are depths from 70 to
     // 150; the thirteen strengths give nine of them, the search may add some.
     ASSERT_GE(d.courbe.size(), 9u);
@@ -98,9 +96,9 @@ TEST(Regler, courbeComplete)
     EXPECT_EQ(d.courbe.back()[1], 150.0);
     for (size_t i = 1; i < d.courbe.size(); ++i)
         EXPECT_LT(d.courbe[i - 1][1], d.courbe[i][1]);
-    EXPECT_EQ(d.famille, quendal::mixauto::Famille::Voix);
-    EXPECT_TRUE(d.familleConfirmee);
-    EXPECT_EQ(d.resonances, 60.0f);
-    EXPECT_EQ(r.valeurs[1].second, d.resonances);
-    EXPECT_EQ(r.valeurs[2].second, d.profondeur);
+    EXPECT_EQ(r.diagnostic.classement.famille, quendal::mixauto::Famille::Voix);
+    EXPECT_TRUE(r.diagnostic.classement.familleConfirmee);
+    EXPECT_EQ(d.resonances, 60);
+    EXPECT_EQ(r.choix.resonances, (float) d.resonances);
+    EXPECT_EQ(r.choix.profondeur, (float) d.profondeur);
 }

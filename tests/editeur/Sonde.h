@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginEditor.h"
+#include "plugin/editeur/Affichage.h"
 #include "plugin/editeur/Bouton.h"
 #include "plugin/editeur/BoutonAuto.h"
 #include "plugin/editeur/ChoixAB.h"
@@ -8,7 +9,8 @@
 #include "plugin/editeur/Onglets.h"
 #include "plugin/editeur/Pilule.h"
 
-// The editor's insides, read-only, for the tests.
+// The insides of the window and of its widgets, for the tests: what they
+// show, and the hover states a pointer would set.
 struct SondeEditeur
 {
     const SorvelinEditor& e;
@@ -30,11 +32,30 @@ struct SondeEditeur
     SorvelinEditor::Pilule& copier() const { return *e.copier; }
     SorvelinEditor::BoutonAuto& boutonAuto() const { return *e.boutonAuto; }
     SorvelinEditor::LigneAuto& ligneAuto() const { return *e.ligneAuto; }
+    SorvelinEditor::Affichage& affichage() const { return *e.affichage; }
     const juce::TooltipWindow& infobulle() const { return e.infobulle; }
 
-    float bas() const { return e.bas; }
-    float haut() const { return e.haut; }
-    int bordActif() const { return e.bordActif; }
-    int bordSurvole() const { return e.bordSurvole; }
-    const sorvelin::Moteur::Courbes& courbes() const { return e.courbes; }
+    // The display's zone edges and curves.
+    float bas() const { return e.affichage->bas; }
+    float haut() const { return e.affichage->haut; }
+    int bordActif() const { return e.affichage->bordActif; }
+    int bordSurvole() const { return e.affichage->bordSurvole; }
+    const sorvelin::Moteur::Courbes& courbes() const { return e.affichage->courbes; }
+
+    // What each widget shows.
+    static const juce::String& titre(const SorvelinEditor::Bouton& b) { return b.titre; }
+    static const juce::String& aide(const SorvelinEditor::Bouton& b) { return b.aide; }
+    static bool centre(const SorvelinEditor::Bouton& b) { return b.centre; }
+    static juce::Slider& curseur(SorvelinEditor::Bouton& b) { return b.curseur; }
+    static const juce::Slider& curseur(const SorvelinEditor::Bouton& b) { return b.curseur; }
+    static const juce::String& libelle(const SorvelinEditor::BoutonAuto& b) { return b.libelle; }
+    static int etat(const SorvelinEditor::BoutonAuto& b) { return b.etat; }
+    static float progression(const SorvelinEditor::BoutonAuto& b) { return b.progression; }
+    static const juce::String& texte(const SorvelinEditor::LigneAuto& l) { return l.texte; }
+    static int etat(const SorvelinEditor::LigneAuto& l) { return l.etat; }
+    static const juce::String& texte(const SorvelinEditor::Pilule& p) { return p.texte; }
+    static int survol(const sorvelin::DeuxMoities& d) { return d.survol; }
+    static bool survol(const sorvelin::BoutonPilule& b) { return b.survol; }
+    // The pointer over a pill, or not, without moving it there.
+    static void survoler(sorvelin::BoutonPilule& b, bool dessus) { b.survol = dessus; }
 };

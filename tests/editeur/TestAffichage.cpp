@@ -21,29 +21,33 @@ int rouges(const juce::Image& image, juce::Rectangle<int> zone)
     return outils::compter(image, zone, outils::rouge);
 }
 
-// Writes display curves into the engine, as a frame would.
-void publier(SorvelinProcessor& p, std::vector<float> spectre, std::vector<float> correction, float maximale,
+// Hands the display curves, as the window does with the engine's.
+void montrer(SorvelinEditor& e, std::vector<float> spectre, std::vector<float> correction, float maximale,
              double hzParCase)
 {
-    const juce::SpinLock::ScopedLockType garde(p.moteur.verrou);
-    p.moteur.courbes.spectre = std::move(spectre);
-    p.moteur.courbes.correction = std::move(correction);
-    p.moteur.courbes.correctionMaximale = maximale;
-    p.moteur.courbes.hzParCase = hzParCase;
+    sorvelin::Moteur::Courbes c{std::move(spectre), std::move(correction), maximale, hzParCase};
+    SondeEditeur{e}.affichage().montrer(c);
 }
 
 struct Glisser : Fenetre
 {
     Geometrie geo() const { return Geometrie(sonde().zoneAffichage()); }
     int y() const { return sonde().zoneAffichage().getCentreY(); }
+    SorvelinEditor::Affichage& affichage() const { return sonde().affichage(); }
+
+    // A mouse event on the display at a point of the window.
+    juce::MouseEvent souris(juce::Point<int> p, int clics = 1) const
+    {
+        return outils::souris(affichage(), p - affichage().getPosition(), clics);
+    }
 
     // Press at x, drag to `vers`, release.
     void glisser(float depuis, float vers)
     {
-        auto& e = *editeur;
-        e.mouseDown(outils::souris(e, {(int) std::lround(depuis), y()}));
-        e.mouseDrag(outils::souris(e, {(int) std::lround(vers), y()}));
-        e.mouseUp(outils::souris(e, {(int) std::lround(vers), y()}));
+        auto& a = affichage();
+        a.mouseDown(souris({(int) std::lround(depuis), y()}));
+        a.mouseDrag(souris({(int) std::lround(vers), y()}));
+        a.mouseUp(souris({(int) std::lround(vers), y()}));
     }
 };
 } // namespace
@@ -147,8 +151,7 @@ TEST_F(Fenetre, courbesAberrantesBornees)
             spectre[i] = c.spectre;
             correction[i] = c.correction;
         }
-        publier(*processeur, spectre, correction, c.maximale, c.hz);
-        editeur->rafraichir();
+        montrer(*editeur, spectre, correction, c.maximale, c.hz);
         const auto image = outils::rendre(*editeur);
         // Between the zone's edges (at the ends of the plot), nothing red
         // above +8 dB or below -18 dB.
@@ -159,11 +162,9 @@ TEST_F(Fenetre, courbesAberrantesBornees)
     }
 
     // A few bins of different lengths, and vectors of one or no value.
-    publier(*processeur, std::vector<float>(3, -10.0f), std::vector<float>(1025, -3.0f), -3.0f, 8000.0);
-    editeur->rafraichir();
+    montrer(*editeur, std::vector<float>(3, -10.0f), std::vector<float>(1025, -3.0f), -3.0f, 8000.0);
     outils::rendre(*editeur);
-    publier(*processeur, std::vector<float>(1, -10.0f), {}, 0.0f, 23.4);
-    editeur->rafraichir();
+    montrer(*editeur, std::vector<float>(1, -10.0f), {}, 0.0f, 23.4);
     outils::rendre(*editeur);
 }
 
@@ -216,7 +217,7 @@ TEST_F(Glisser, quelBordEstPris)
     aides::regler(*processeur, "haut", 1100);
     const float xb = geo().x(1000.0), xh = geo().x(1100.0);
     ASSERT_LT(xh - xb, 18.0f);
-    auto& e = *editeur;
+    auto& a = affichage();
     struct Cas
     {
         juce::Point<int> p;
@@ -228,17 +229,21 @@ TEST_F(Glisser, quelBordEstPris)
           Cas{{(int) xb - 11, y}, -1}, Cas{{(int) xb, sonde().zoneAffichage().getY() - 1}, -1},
           Cas{{(int) xb, sonde().zoneAffichage().getBottom()}, -1}})
     {
-        e.mouseMove(outils::souris(e, c.p));
+        a.mouseMove(souris(c.p));
         EXPECT_EQ(sonde().bordSurvole(), c.bord) << c.p.toString();
-        EXPECT_EQ(e.getMouseCursor() == juce::MouseCursor(juce::MouseCursor::LeftRightResizeCursor), c.bord >= 0);
+        EXPECT_EQ(a.getMouseCursor() == juce::MouseCursor(juce::MouseCursor::LeftRightResizeCursor), c.bord >= 0);
     }
 
     // Both edges at the same place: the low edge.
     aides::regler(*processeur, "haut", 1000);
-    e.mouseMove(outils::souris(e, {(int) xb + 3, y}));
+    a.mouseMove(souris({(int) xb + 3, y}));
     EXPECT_EQ(sonde().bordSurvole(), 0);
-    const auto survole = outils::rendre(e);
+    const auto survole = outils::rendre(*editeur);
     outils::sauver(survole, "fenetre-bord-survole");
+
+    // The pointer on the window's own surface: no edge any more.
+    editeur->mouseMove(outils::souris(*editeur, {5, 5}));
+    EXPECT_EQ(sonde().bordSurvole(), -1);
 }
 
 // A press without a drag, and a double-click, leave no empty gesture; the
@@ -247,24 +252,24 @@ TEST_F(Glisser, doubleClicRemetLeBord)
 {
     aides::regler(*processeur, "bas", 300);
     aides::regler(*processeur, "haut", 5000);
-    auto& e = *editeur;
+    auto& a = affichage();
     for (const auto& [hz, id, index, defaut] :
          {std::tuple{300.0, "bas", indexBas, 20.0f}, std::tuple{5000.0, "haut", indexHaut, 20000.0f}})
     {
         aides::Gestes gestes(*processeur);
         const juce::Point<int> p((int) geo().x(hz) + 4, y());
-        e.mouseDown(outils::souris(e, p));
-        e.mouseUp(outils::souris(e, p));
-        e.mouseDown(outils::souris(e, p, 2));
-        e.mouseUp(outils::souris(e, p, 2));
-        e.mouseDoubleClick(outils::souris(e, p, 2));
+        a.mouseDown(souris(p));
+        a.mouseUp(souris(p));
+        a.mouseDown(souris(p, 2));
+        a.mouseUp(souris(p, 2));
+        a.mouseDoubleClick(souris(p, 2));
         EXPECT_FLOAT_EQ(aides::brut(*processeur, id), defaut);
         EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({index}));
     }
 
     // Away from both edges a double-click does nothing.
     aides::Gestes gestes(*processeur);
-    e.mouseDoubleClick(outils::souris(e, {(int) geo().x(1000.0), y()}, 2));
+    a.mouseDoubleClick(souris({(int) geo().x(1000.0), y()}, 2));
     EXPECT_TRUE(gestes.evenements.empty());
 }
 
@@ -273,9 +278,9 @@ TEST_F(Glisser, fermeePendantUnGlisser)
 {
     aides::regler(*processeur, "bas", 200);
     aides::Gestes gestes(*processeur);
-    auto& e = *editeur;
-    e.mouseDown(outils::souris(e, {(int) geo().x(200.0), y()}));
-    e.mouseDrag(outils::souris(e, {(int) geo().x(300.0), y()}));
+    auto& a = affichage();
+    a.mouseDown(souris({(int) geo().x(200.0), y()}));
+    a.mouseDrag(souris({(int) geo().x(300.0), y()}));
     editeur.reset();
     EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({indexBas}));
     EXPECT_NEAR(aides::brut(*processeur, "bas"), 300.0f, 2.0f);

@@ -1,6 +1,5 @@
 #include "editeur/Outils.h"
-#include "plugin/editeur/BoutonAuto.h"
-#include "plugin/editeur/LigneAuto.h"
+#include "editeur/Sonde.h"
 #include "plugin/editeur/Theme.h"
 #include "quendal/Texte.h"
 #include "quendal/autoreglage/Auto.h"
@@ -17,13 +16,13 @@ struct BoutonAutoSeul : ::testing::Test
 
     juce::Image dans(int etat, float progression = 0.0f, bool survol = false)
     {
-        bouton.etat = etat;
-        bouton.progression = progression;
-        bouton.survol = survol;
+        bouton.montrer(libelle, etat, progression);
+        SondeEditeur::survoler(bouton, survol);
         return outils::rendre(bouton);
     }
 
-    SorvelinEditor::BoutonAuto bouton;
+    SorvelinEditor::BoutonAuto bouton{{}};
+    juce::String libelle{"AUTO"};
 };
 
 // Vertical strokes of the label across the button's middle row, counted as
@@ -107,12 +106,12 @@ TEST_F(BoutonAutoSeul, libelleCondenseAvantDEtreCoupe)
         ++coupe;
     ASSERT_GT(police.getStringWidthFloat(barres(serre)), place);
 
-    bouton.libelle = barres(serre);
+    libelle = barres(serre);
     const auto image = dans(Etat::Repos);
     outils::sauver(outils::surFond(image), "auto-libelle-serre");
     EXPECT_EQ(traits(image), serre);
 
-    bouton.libelle = barres(coupe);
+    libelle = barres(coupe);
     const auto coupee = dans(Etat::Repos);
     outils::sauver(outils::surFond(coupee), "auto-libelle-coupe");
     EXPECT_LT(traits(coupee), coupe);
@@ -127,12 +126,12 @@ TEST(LigneAuto, rienSansTexteUnPointSelonLEtat)
 
     for (int etat : {0, 1, 2})
     {
-        ligne.etat = etat;
-        ligne.texte = {};
+        ligne.montrer({}, etat);
         EXPECT_EQ(outils::compter(outils::rendre(ligne), outils::encre), 0) << etat;
 
-        ligne.texte =
-            quendal::fr("Auto : il écoute ta piste 6 secondes et règle le correcteur pour elle (un 2e clic annule).");
+        ligne.montrer(
+            quendal::fr("Auto : il écoute ta piste 6 secondes et règle le correcteur pour elle (un 2e clic annule)."),
+            etat);
         const auto image = outils::rendre(ligne);
         outils::sauver(outils::surFond(image), "ligne-auto-" + juce::String(etat));
         EXPECT_GT(outils::compter(image, outils::encre), 100) << etat;
@@ -159,10 +158,9 @@ TEST(LigneAuto, texteLongEtNonAscii)
     for (int i = 0; i < 400; ++i)
         texte << quendal::fr("Écoute « déjà vu » — 日本語 ✓ ")
               << juce::String::charToString((juce::juce_wchar) 0x1F600);
-    ligne.texte = texte;
     for (int etat : {0, 1, 2})
     {
-        ligne.etat = etat;
+        ligne.montrer(texte, etat);
         const auto image = outils::rendre(ligne);
         if (etat == 0)
         {

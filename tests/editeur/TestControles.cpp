@@ -33,7 +33,7 @@ struct Molette
     // 12 o'clock.
     juce::Point<int> surLaPiste(float angle) const
     {
-        const auto boite = bouton.curseur.getBounds().toFloat().reduced(3.0f);
+        const auto boite = SondeEditeur::curseur(bouton).getBounds().toFloat().reduced(3.0f);
         const float r = std::min(boite.getWidth(), boite.getHeight()) / 2.0f;
         const auto c = boite.getCentre();
         return {(int) std::floor(c.x + r * std::sin(angle)), (int) std::floor(c.y - r * std::cos(angle))};
@@ -135,13 +135,13 @@ TEST(Bouton, petitesTailles)
     for (const auto taille : {juce::Point<int>{0, 0}, {1, 1}, {12, 58}, {13, 59}, {40, 20}, {300, 60}, {20, 400}})
     {
         m.bouton.setSize(taille.x, taille.y);
-        EXPECT_GE(m.bouton.curseur.getWidth(), 0);
-        EXPECT_GE(m.bouton.curseur.getHeight(), 0);
+        EXPECT_GE(SondeEditeur::curseur(m.bouton).getWidth(), 0);
+        EXPECT_GE(SondeEditeur::curseur(m.bouton).getHeight(), 0);
         if (taille.x > 0 && taille.y > 0)
             outils::rendre(m.bouton);
     }
     m.bouton.setSize(13, 59);
-    EXPECT_EQ(m.bouton.curseur.getBounds(), juce::Rectangle<int>(6, 6, 1, 1));
+    EXPECT_EQ(SondeEditeur::curseur(m.bouton).getBounds(), juce::Rectangle<int>(6, 6, 1, 1));
 }
 
 // Every knob of the window, on its parameter with its title, goes back to
@@ -166,15 +166,15 @@ TEST(Bouton, doubleClicAuDefaut)
     {
         const char* id = sorvelin::id(c.quoi);
         SCOPED_TRACE(id);
-        EXPECT_EQ(c.bouton.titre, quendal::fr(c.titre));
-        EXPECT_EQ(c.bouton.centre, c.centre);
+        EXPECT_EQ(SondeEditeur::titre(c.bouton), quendal::fr(c.titre));
+        EXPECT_EQ(SondeEditeur::centre(c.bouton), c.centre);
         aides::regler(*p, id, c.autre);
-        ASSERT_FLOAT_EQ((float) c.bouton.curseur.getValue(), c.autre);
+        ASSERT_FLOAT_EQ((float) SondeEditeur::curseur(c.bouton).getValue(), c.autre);
         aides::Gestes gestes(*p);
-        c.bouton.curseur.mouseDoubleClick(
-            outils::souris(c.bouton.curseur, c.bouton.curseur.getLocalBounds().getCentre(), 2));
+        SondeEditeur::curseur(c.bouton).mouseDoubleClick(outils::souris(
+            SondeEditeur::curseur(c.bouton), SondeEditeur::curseur(c.bouton).getLocalBounds().getCentre(), 2));
         EXPECT_FLOAT_EQ(aides::brut(*p, id), c.defaut);
         EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({indexDe(c.quoi)}));
-        EXPECT_EQ(c.bouton.curseur.getValue(), c.defaut);
+        EXPECT_EQ(SondeEditeur::curseur(c.bouton).getValue(), c.defaut);
     }
 }

@@ -1,5 +1,6 @@
 #include "aides/Attente.h"
 #include "aides/Gestes.h"
+#include "aides/SondeAuto.h"
 #include "editeur/Fenetre.h"
 #include "plugin/editeur/Disposition.h"
 #include "plugin/editeur/Geometrie.h"
@@ -11,7 +12,6 @@
 namespace
 {
 using quendal::fr;
-using quendal::autoreglage::Resultat;
 using Etat = quendal::autoreglage::Auto::Etat;
 using R = juce::Rectangle<int>;
 
@@ -74,15 +74,19 @@ const Attendu dispositions[] = {
      317},
 };
 
-// Feeds constant blocks of 100 ms until the Auto capture holds `secondes`.
+// Feeds a sung voice, in blocks of 100 ms, until the Auto capture holds
+// `secondes` (or stops listening).
 void ecouter(SorvelinProcessor& p, double secondes)
 {
+    static const auto voix = signaux::voixSynthetique(8 * 48000, 48000.0);
+    const SondeAuto a{p.controleurAuto()};
     juce::AudioBuffer<float> b(2, 4800);
     juce::MidiBuffer midi;
-    while (p.autoReglage.position.load() < (int) (secondes * 48000.0) && p.autoReglage.arme.load())
+    while (a.position() < (int) (secondes * 48000.0) && a.arme())
     {
+        const auto debut = (size_t) a.position() % (voix.size() - 4800);
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill(b.getWritePointer(c), 0.25f, b.getNumSamples());
+            b.copyFrom(c, 0, voix.data() + debut, 4800);
         p.processBlock(b, midi);
     }
 }
@@ -185,123 +189,121 @@ TEST(Disposition, petitesTaillesSansRectangleNegatif)
 }
 
 // The Auto button and line through a whole run, the controller driven by
-// hand: its timer, its clock and the audio it hears.
+// hand: its timer and the audio it hears.
 TEST_F(Fenetre, boutonAutoAuFilDUneEcoute)
 {
-    auto& a = processeur->autoReglage;
-    a.calcul = [](const juce::AudioBuffer<float>&, double)
-    {
-        Resultat r;
-        r.valeurs = {{"resonances", 33.0f}};
-        r.texte = fr("Voix : résonances réglées.");
-        return r;
-    };
+    const auto& a = processeur->controleurAuto();
     const auto s = sonde();
     auto& bouton = s.boutonAuto();
     auto& ligne = s.ligneAuto();
     editeur->timerCallback();
-    EXPECT_EQ(bouton.libelle, "AUTO");
-    EXPECT_EQ(ligne.texte,
+    EXPECT_EQ(SondeEditeur::libelle(bouton), "AUTO");
+    EXPECT_EQ(SondeEditeur::texte(ligne),
               fr("Auto : il écoute ta piste 6 secondes et règle le correcteur pour elle (un 2e clic annule)."));
-    EXPECT_EQ(ligne.etat, 0);
-    EXPECT_EQ(ligne.getTooltip(), ligne.texte);
+    EXPECT_EQ(SondeEditeur::etat(ligne), 0);
+    EXPECT_EQ(ligne.getTooltip(), SondeEditeur::texte(ligne));
 
+    const auto avant = aides::valeurs(*processeur);
     bouton.mouseUp(outils::souris(bouton, {70, 15}));
-    ASSERT_EQ(a.etat.load(), Etat::EnEcoute);
-    EXPECT_EQ(bouton.libelle, fr("LANCE LA LECTURE…"));
-    EXPECT_EQ(bouton.etat, Etat::EnEcoute);
-    EXPECT_EQ(ligne.texte, fr("Auto : lance la lecture d'un passage où la piste joue (il écoute 6 secondes)."));
-    EXPECT_EQ(ligne.etat, 1);
+    ASSERT_EQ(a.etape(), Etat::EnEcoute);
+    EXPECT_EQ(SondeEditeur::libelle(bouton), fr("LANCE LA LECTURE…"));
+    EXPECT_EQ(SondeEditeur::etat(bouton), Etat::EnEcoute);
+    EXPECT_EQ(SondeEditeur::texte(ligne),
+              fr("Auto : lance la lecture d'un passage où la piste joue (il écoute 6 secondes)."));
+    EXPECT_EQ(SondeEditeur::etat(ligne), 1);
 
     for (int n = 6; n >= 1; --n)
     {
         ecouter(*processeur, 6.5 - n);
         editeur->timerCallback();
-        EXPECT_EQ(bouton.libelle, fr("ÉCOUTE… ") + juce::String(n) + " s");
-        EXPECT_NEAR(bouton.progression, (6.5f - (float) n) / 6.0f, 0.02f);
+        EXPECT_EQ(SondeEditeur::libelle(bouton), fr("ÉCOUTE… ") + juce::String(n) + " s");
+        EXPECT_NEAR(SondeEditeur::progression(bouton), (6.5f - (float) n) / 6.0f, 0.02f);
     }
-    EXPECT_EQ(ligne.texte, fr("Auto : j'écoute ta piste… laisse la lecture tourner."));
+    EXPECT_EQ(SondeEditeur::texte(ligne), fr("Auto : j'écoute ta piste… laisse la lecture tourner."));
 
     ecouter(*processeur, 6.0);
     editeur->timerCallback();
-    EXPECT_EQ(bouton.libelle, fr("CALCUL…")); // full, the controller has not looked yet
+    EXPECT_EQ(SondeEditeur::libelle(bouton), fr("CALCUL…")); // full, the controller has not looked yet
 
-    ASSERT_TRUE(aides::attendre([&] { return a.etat.load() == Etat::Applique; }, 10000));
+    // The controller sees it full: computing, and the line says so.
+    processeur->avancerAuto();
+    ASSERT_EQ(a.etape(), Etat::EnCalcul);
     editeur->timerCallback();
-    EXPECT_EQ(bouton.libelle, fr("ANNULER L'AUTO"));
-    EXPECT_EQ(bouton.etat, Etat::Applique);
-    EXPECT_EQ(ligne.texte, fr("Voix : résonances réglées."));
-    EXPECT_EQ(ligne.etat, 2);
-    EXPECT_FLOAT_EQ(aides::brut(*processeur, "resonances"), 33.0f);
+    EXPECT_EQ(SondeEditeur::libelle(bouton), fr("CALCUL…"));
+    EXPECT_EQ(SondeEditeur::texte(ligne), fr("Auto : je cherche le bon réglage pour cette piste…"));
+    EXPECT_EQ(SondeEditeur::etat(ligne), 1);
+
+    ASSERT_TRUE(aides::attendre([&] { return a.etape() == Etat::Applique; }, 30000));
+    editeur->timerCallback();
+    EXPECT_EQ(SondeEditeur::libelle(bouton), fr("ANNULER L'AUTO"));
+    EXPECT_EQ(SondeEditeur::etat(bouton), Etat::Applique);
+    EXPECT_EQ(SondeEditeur::texte(ligne), a.vue().message);
+    EXPECT_TRUE(SondeEditeur::texte(ligne).startsWith(fr("Voix : Résonances ")));
+    EXPECT_EQ(SondeEditeur::etat(ligne), 2);
 
     bouton.mouseUp(outils::souris(bouton, {70, 15}));
-    EXPECT_EQ(bouton.libelle, "AUTO");
-    EXPECT_EQ(ligne.texte, fr("Réglages d'avant l'Auto remis."));
-    EXPECT_EQ(ligne.etat, 1);
-    EXPECT_FLOAT_EQ(aides::brut(*processeur, "resonances"), 60.0f);
+    EXPECT_EQ(SondeEditeur::libelle(bouton), "AUTO");
+    EXPECT_EQ(SondeEditeur::texte(ligne), fr("Réglages d'avant l'Auto remis."));
+    EXPECT_EQ(SondeEditeur::etat(ligne), 1);
+    EXPECT_EQ(aides::valeurs(*processeur), avant);
 }
 
-TEST_F(Fenetre, autoCalculArretEtEchec)
+TEST(FenetreAuto, arretEtEchec)
 {
-    auto& a = processeur->autoReglage;
-    const auto s = sonde();
+    // A controller on a clock the test moves.
+    double maintenant = 1000.0;
+    SorvelinProcessor::Environnement environnement;
+    environnement.horloge = [&] { return maintenant; };
+    auto processeur = aides::processeurPret(48000, 2, 512, std::move(environnement));
+    SorvelinEditor editeur(*processeur);
+    const SondeEditeur s{editeur};
     auto& bouton = s.boutonAuto();
     auto& ligne = s.ligneAuto();
 
-    // Computing: the button says so and the line too.
-    a.etat = Etat::EnCalcul;
-    editeur->timerCallback();
-    EXPECT_EQ(bouton.libelle, fr("CALCUL…"));
-    EXPECT_EQ(ligne.texte, fr("Auto : je cherche le bon réglage pour cette piste…"));
-    EXPECT_EQ(ligne.etat, 1);
-    a.etat = Etat::Repos;
-
     // A second click while listening stops it.
-    a.cliquer(processeur->parametres);
+    bouton.mouseUp(outils::souris(bouton, {70, 15}));
     ecouter(*processeur, 1.0);
     bouton.mouseUp(outils::souris(bouton, {70, 15}));
-    EXPECT_EQ(bouton.libelle, "AUTO");
-    EXPECT_EQ(ligne.texte, fr("Auto arrêté."));
-    EXPECT_EQ(ligne.etat, 1);
+    EXPECT_EQ(SondeEditeur::libelle(bouton), "AUTO");
+    EXPECT_EQ(SondeEditeur::texte(ligne), fr("Auto arrêté."));
+    EXPECT_EQ(SondeEditeur::etat(ligne), 1);
 
     // Nothing heard for 25 s: a failure, and the button is ready again.
-    double maintenant = 1000.0;
-    a.horloge = [&] { return maintenant; };
     bouton.mouseUp(outils::souris(bouton, {70, 15}));
     maintenant += 25001.0;
-    a.timerCallback();
-    ASSERT_EQ(a.etat.load(), Etat::Echec);
-    editeur->timerCallback();
-    EXPECT_EQ(bouton.libelle, "AUTO");
-    EXPECT_EQ(bouton.etat, Etat::Echec);
-    EXPECT_EQ(ligne.texte, fr("Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis "
-                              "clique sur Auto."));
-    EXPECT_EQ(ligne.etat, 1);
-    EXPECT_EQ(ligne.getTooltip(), ligne.texte);
+    processeur->avancerAuto();
+    ASSERT_EQ(processeur->controleurAuto().etape(), Etat::Echec);
+    editeur.timerCallback();
+    EXPECT_EQ(SondeEditeur::libelle(bouton), "AUTO");
+    EXPECT_EQ(SondeEditeur::etat(bouton), Etat::Echec);
+    EXPECT_EQ(SondeEditeur::texte(ligne), fr("Auto : je n'ai rien entendu : lance la lecture d'un passage où ta "
+                                             "piste joue, puis clique sur Auto."));
+    EXPECT_EQ(SondeEditeur::etat(ligne), 1);
+    EXPECT_EQ(ligne.getTooltip(), SondeEditeur::texte(ligne));
 }
 
 // The window may close during a run: the run goes on, and the next window
 // shows where it is.
 TEST_F(Fenetre, fermeePendantLEcoute)
 {
-    auto& a = processeur->autoReglage;
+    const auto& a = processeur->controleurAuto();
     sonde().boutonAuto().mouseUp(outils::souris(sonde().boutonAuto(), {70, 15}));
     ecouter(*processeur, 2.5);
     editeur.reset();
-    EXPECT_EQ(a.etat.load(), Etat::EnEcoute);
+    EXPECT_EQ(a.etape(), Etat::EnEcoute);
     ecouter(*processeur, 3.2);
 
     editeur = std::make_unique<SorvelinEditor>(*processeur);
-    EXPECT_EQ(sonde().boutonAuto().libelle, fr("ÉCOUTE… 3 s"));
-    EXPECT_EQ(sonde().ligneAuto().etat, 1);
-    a.cliquer(processeur->parametres);
+    EXPECT_EQ(SondeEditeur::libelle(sonde().boutonAuto()), fr("ÉCOUTE… 3 s"));
+    EXPECT_EQ(SondeEditeur::etat(sonde().ligneAuto()), 1);
+    processeur->cliquerAuto();
 }
 
 TEST_F(Fenetre, memoiresABEtCopie)
 {
     const auto s = sonde();
-    EXPECT_EQ(s.choixAB().emplacement, 0);
-    EXPECT_EQ(s.copier().texte, "copier vers B");
+    EXPECT_EQ(s.choixAB().emplacementMontre(), 0);
+    EXPECT_EQ(SondeEditeur::texte(s.copier()), "copier vers B");
     EXPECT_EQ(s.choixAB().getTooltip(), fr("Deux réglages en mémoire : passe de A à B pour les comparer à l'oreille"));
     EXPECT_EQ(s.copier().getTooltip(), fr("Recopie le réglage actuel dans l'autre mémoire"));
 
@@ -313,8 +315,8 @@ TEST_F(Fenetre, memoiresABEtCopie)
     // Choosing B through the selector shows B at once.
     s.choixAB().mouseUp(outils::souris(s.choixAB(), {50, 13}));
     EXPECT_EQ(processeur->emplacementAB(), 1);
-    EXPECT_EQ(s.choixAB().emplacement, 1);
-    EXPECT_EQ(s.copier().texte, "copier vers A");
+    EXPECT_EQ(s.choixAB().emplacementMontre(), 1);
+    EXPECT_EQ(SondeEditeur::texte(s.copier()), "copier vers A");
 }
 
 // A state restored by the host, with memory B active, shows at the next tick.
@@ -327,10 +329,10 @@ TEST_F(Fenetre, etatRestaureSuiviEnUnTic)
 
     processeur->setStateInformation(etat.getData(), (int) etat.getSize());
     ASSERT_EQ(processeur->emplacementAB(), 1);
-    EXPECT_EQ(sonde().copier().texte, "copier vers B");
+    EXPECT_EQ(SondeEditeur::texte(sonde().copier()), "copier vers B");
     editeur->timerCallback();
-    EXPECT_EQ(sonde().choixAB().emplacement, 1);
-    EXPECT_EQ(sonde().copier().texte, "copier vers A");
+    EXPECT_EQ(sonde().choixAB().emplacementMontre(), 1);
+    EXPECT_EQ(SondeEditeur::texte(sonde().copier()), "copier vers A");
 }
 
 // Switching to "Instrument" changes the two help lines and the subtitle at
@@ -339,24 +341,24 @@ TEST_F(Fenetre, ongletsChangentAidesEtSousTitre)
 {
     editeur->setSize(1300, 900);
     const auto s = sonde();
-    EXPECT_EQ(s.resonances().aide, fr("ce qui siffle, boîte ou pique"));
-    EXPECT_EQ(s.equilibre().aide, fr("le timbre général de la voix"));
-    EXPECT_EQ(s.brillance().aide, fr("plus sombre ← → plus clair"));
-    EXPECT_EQ(s.profondeur().aide, fr("jusqu'à 15 dB de coupe"));
+    EXPECT_EQ(SondeEditeur::aide(s.resonances()), fr("ce qui siffle, boîte ou pique"));
+    EXPECT_EQ(SondeEditeur::aide(s.equilibre()), fr("le timbre général de la voix"));
+    EXPECT_EQ(SondeEditeur::aide(s.brillance()), fr("plus sombre ← → plus clair"));
+    EXPECT_EQ(SondeEditeur::aide(s.profondeur()), fr("jusqu'à 15 dB de coupe"));
     const auto titre = s.zoneTitre().withX(178).withRight(s.boutonAuto().getX() - 12);
     const auto voix = outils::rendre(*editeur).getClippedImage(titre);
     EXPECT_GT(outils::compter(voix, [](juce::Colour c) { return c.getPerceivedBrightness() > 0.5f; }), 20);
 
     s.onglets().mouseUp(outils::souris(s.onglets(), {150, 15}));
     EXPECT_FLOAT_EQ(aides::brut(*processeur, "mode"), 1.0f);
-    EXPECT_EQ(s.resonances().aide, fr("les fréquences qui sonnent trop"));
-    EXPECT_EQ(s.equilibre().aide, fr("le timbre général de l'instrument"));
+    EXPECT_EQ(SondeEditeur::aide(s.resonances()), fr("les fréquences qui sonnent trop"));
+    EXPECT_EQ(SondeEditeur::aide(s.equilibre()), fr("le timbre général de l'instrument"));
     const auto instrument = outils::rendre(*editeur).getClippedImage(titre);
     EXPECT_FALSE(outils::memesPixels(voix, instrument));
 
     // And back, from the host this time.
     aides::regler(*processeur, "mode", 0);
-    EXPECT_EQ(s.resonances().aide, fr("ce qui siffle, boîte ou pique"));
+    EXPECT_EQ(SondeEditeur::aide(s.resonances()), fr("ce qui siffle, boîte ou pique"));
     EXPECT_TRUE(outils::memesPixels(outils::rendre(*editeur).getClippedImage(titre), voix));
 }
 

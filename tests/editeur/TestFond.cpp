@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+// The decoded picture and the composition kept for painting.
+struct SondeFond
+{
+    static const juce::Image& image(const quendal::decor::Fond& f) { return f.image; }
+    static const juce::Image& cache(const quendal::decor::Fond& f) { return f.cache; }
+};
+
 namespace
 {
 using quendal::decor::Fond;
@@ -67,7 +74,7 @@ TEST_F(Decor, unPixelOuPlusToujoursPeintRienPourUneTailleNulle)
         {
             EXPECT_EQ(outils::compter(image, zone, [](juce::Colour p) { return p.getAlpha() == 255; }),
                       zone.getWidth() * zone.getHeight());
-            EXPECT_TRUE(fond.image.isValid());
+            EXPECT_TRUE(SondeFond::image(fond).isValid());
         }
         else
         {
@@ -81,8 +88,8 @@ TEST_F(Decor, laPhotoEstSombreEtChaude)
     Fond fond(decorclair::donnees, decorclair::taille);
     const auto image = peindre(fond, 700, 480);
     outils::sauver(image, "fond-700x480");
-    ASSERT_EQ(fond.image.getWidth(), 1400);
-    ASSERT_EQ(fond.image.getHeight(), 960);
+    ASSERT_EQ(SondeFond::image(fond).getWidth(), 1400);
+    ASSERT_EQ(SondeFond::image(fond).getHeight(), 960);
     EXPECT_LT(outils::luminosite(image, image.getBounds()), 0.35f);
     const auto milieu = image.getPixelAt(350, 120);
     EXPECT_GT(milieu.getRed(), milieu.getBlue() + 20);
@@ -122,7 +129,7 @@ TEST_F(Decor, photoAbimeeCouleurDeSecoursAvecOmbres)
         Fond fond(c.donnees, c.taille);
         fond.placer({{{40.0f, 40.0f, 120.0f, 60.0f}, 10.0f}});
         const auto image = peindre(fond, 200, 160);
-        EXPECT_FALSE(fond.image.isValid());
+        EXPECT_FALSE(SondeFond::image(fond).isValid());
         EXPECT_EQ(image.getPixelAt(5, 5), secours);
         EXPECT_EQ(image.getPixelAt(195, 155), secours);
         // The shadow: under the panel's bottom edge, shifted down, darker.
@@ -146,30 +153,30 @@ TEST_F(Decor, lesOmbresSuiventLesPanneaux)
 
     fond.placer({{{20.0f, 20.0f, 60.0f, 40.0f}, 8.0f}});
     const auto avant = peindre(fond, 300, 200);
-    const auto cache = fond.cache;
+    const auto cache = SondeFond::cache(fond);
     EXPECT_TRUE(ombre(avant, 50, 64));
     EXPECT_FALSE(ombre(avant, 200, 144));
 
     // Painted again at the same size: the same composition, not a new one.
     peindre(fond, 300, 200);
-    EXPECT_EQ(fond.cache.getPixelData(), cache.getPixelData());
+    EXPECT_EQ(SondeFond::cache(fond).getPixelData(), cache.getPixelData());
 
     fond.placer({{{170.0f, 100.0f, 60.0f, 40.0f}, 8.0f}});
-    EXPECT_FALSE(fond.cache.isValid());
+    EXPECT_FALSE(SondeFond::cache(fond).isValid());
     const auto apres = peindre(fond, 300, 200);
     EXPECT_FALSE(ombre(apres, 50, 64));
     EXPECT_TRUE(ombre(apres, 200, 144));
 
     // A new size makes a new composition too.
     peindre(fond, 320, 200);
-    EXPECT_EQ(fond.cache.getWidth(), 320);
+    EXPECT_EQ(SondeFond::cache(fond).getWidth(), 320);
 }
 
 TEST_F(Decor, cacheALaResolutionPhysique)
 {
     Fond fond(decorclair::donnees, decorclair::taille);
     const auto image = peindre(fond, 100, 60, 0, 0, 2.0f);
-    EXPECT_EQ(fond.cache.getWidth(), 200);
-    EXPECT_EQ(fond.cache.getHeight(), 120);
+    EXPECT_EQ(SondeFond::cache(fond).getWidth(), 200);
+    EXPECT_EQ(SondeFond::cache(fond).getHeight(), 120);
     EXPECT_EQ(outils::compter(image, [](juce::Colour p) { return p.getAlpha() == 255; }), 200 * 120);
 }

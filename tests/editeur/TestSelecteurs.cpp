@@ -1,9 +1,7 @@
 #include "aides/Gestes.h"
 #include "aides/Processeur.h"
 #include "editeur/Outils.h"
-#include "plugin/editeur/ChoixAB.h"
-#include "plugin/editeur/Onglets.h"
-#include "plugin/editeur/Pilule.h"
+#include "editeur/Sonde.h"
 #include "plugin/editeur/Theme.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +46,14 @@ struct OngletsSeuls : ::testing::Test
 
 TEST_F(OngletsSeuls, suitLeParametreEtSeDessine)
 {
-    EXPECT_FALSE(onglets.instrument);
+    EXPECT_FALSE(onglets.estInstrument());
     auto image = outils::rendre(onglets);
     outils::sauver(outils::surFond(image), "onglets-voix");
     EXPECT_TRUE(selectionne(image.getPixelAt(10, 15)));
     EXPECT_EQ(image.getPixelAt(186, 15), CLAIR.surface);
 
     aides::regler(processeur, "mode", 1);
-    EXPECT_TRUE(onglets.instrument);
+    EXPECT_TRUE(onglets.estInstrument());
     EXPECT_EQ(changements, 1);
     image = outils::rendre(onglets);
     outils::sauver(outils::surFond(image), "onglets-instrument");
@@ -64,14 +62,14 @@ TEST_F(OngletsSeuls, suitLeParametreEtSeDessine)
 
     // Hovering the other half greys it; leaving clears it.
     onglets.mouseMove(outils::souris(onglets, points.gauche()));
-    EXPECT_EQ(onglets.survol, 0);
+    EXPECT_EQ(SondeEditeur::survol(onglets), 0);
     image = outils::rendre(onglets);
     outils::sauver(outils::surFond(image), "onglets-instrument-survol-voix");
     EXPECT_EQ(image.getPixelAt(10, 15), CLAIR.trait);
     onglets.mouseMove(outils::souris(onglets, {98, 15})); // w / 2 belongs to the right half
-    EXPECT_EQ(onglets.survol, 1);
+    EXPECT_EQ(SondeEditeur::survol(onglets), 1);
     onglets.mouseExit(outils::souris(onglets, {200, 15}));
-    EXPECT_EQ(onglets.survol, -1);
+    EXPECT_EQ(SondeEditeur::survol(onglets), -1);
     EXPECT_EQ(outils::rendre(onglets).getPixelAt(10, 15), CLAIR.surface);
 }
 
@@ -89,7 +87,7 @@ TEST_F(OngletsSeuls, unRelachementSurLAutreMoitieEstUnGeste)
     onglets.mouseUp(outils::souris(onglets, points.droite()));
     EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({indexMode}));
     EXPECT_FLOAT_EQ(aides::brut(processeur, "mode"), 1.0f);
-    EXPECT_TRUE(onglets.instrument);
+    EXPECT_TRUE(onglets.estInstrument());
     EXPECT_EQ(changements, 1);
 
     gestes.evenements.clear();
@@ -97,16 +95,15 @@ TEST_F(OngletsSeuls, unRelachementSurLAutreMoitieEstUnGeste)
     EXPECT_TRUE(gestes.evenements.empty());
     onglets.mouseUp(outils::souris(onglets, points.gauche()));
     EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({indexMode}));
-    EXPECT_FALSE(onglets.instrument);
+    EXPECT_FALSE(onglets.estInstrument());
 }
 
 TEST(ChoixAB, demandeLAutreMemoireSansChangerDeLuiMeme)
 {
-    SorvelinEditor::ChoixAB choix;
+    std::vector<int> demandes;
+    SorvelinEditor::ChoixAB choix([&](int s) { demandes.push_back(s); });
     choix.setSize(64, 26);
     const Points points{64, 26};
-    std::vector<int> demandes;
-    choix.surChoix = [&](int s) { demandes.push_back(s); };
 
     choix.mouseUp(outils::souris(choix, points.gauche()));
     for (const auto p : points.dehors())
@@ -115,21 +112,22 @@ TEST(ChoixAB, demandeLAutreMemoireSansChangerDeLuiMeme)
 
     choix.mouseUp(outils::souris(choix, points.droite()));
     EXPECT_EQ(demandes, std::vector<int>{1});
-    EXPECT_EQ(choix.emplacement, 0); // the editor says what is shown
+    EXPECT_EQ(choix.emplacementMontre(), 0); // the editor says what is shown
 
-    choix.emplacement = 1;
+    choix.montrer(1);
     choix.mouseUp(outils::souris(choix, points.droite()));
     choix.mouseUp(outils::souris(choix, points.gauche()));
     EXPECT_EQ(demandes, (std::vector<int>{1, 0}));
 
     // Without a callback a click is harmless.
-    choix.surChoix = nullptr;
-    choix.mouseUp(outils::souris(choix, points.gauche()));
+    SorvelinEditor::ChoixAB muet({});
+    muet.setSize(64, 26);
+    muet.mouseUp(outils::souris(muet, points.droite()));
 
     for (int s : {0, 1})
     {
-        choix.emplacement = s;
-        choix.survol = 1 - s;
+        choix.montrer(s);
+        choix.mouseMove(outils::souris(choix, s == 0 ? points.droite() : points.gauche()));
         const auto image = outils::rendre(choix);
         outils::sauver(outils::surFond(image), "choixAB-" + juce::String(s == 0 ? "A" : "B") + "-survol");
         EXPECT_TRUE(selectionne(image.getPixelAt(s == 0 ? 8 : 56, 13)));
@@ -139,10 +137,9 @@ TEST(ChoixAB, demandeLAutreMemoireSansChangerDeLuiMeme)
 
 TEST(Pilule, survolEtClic)
 {
-    SorvelinEditor::Pilule pilule("copier vers B");
-    pilule.setSize(116, 26);
     int clics = 0;
-    pilule.surClic = [&] { ++clics; };
+    SorvelinEditor::Pilule pilule("copier vers B", [&] { ++clics; });
+    pilule.setSize(116, 26);
 
     auto image = outils::rendre(pilule);
     outils::sauver(outils::surFond(image), "pilule");
@@ -161,5 +158,5 @@ TEST(Pilule, survolEtClic)
     pilule.mouseUp(outils::souris(pilule, {50, 13}));
     EXPECT_EQ(clics, 1);
     pilule.mouseExit(outils::souris(pilule, {300, 13}));
-    EXPECT_FALSE(pilule.survol);
+    EXPECT_FALSE(SondeEditeur::survol(pilule));
 }

@@ -129,24 +129,31 @@ TEST(Logo, nomDeQuinzePixelsCentreSurP)
     EXPECT_NEAR(origine + 5777.0f * v - 10.0f, 146.0f, 1.0f);
 }
 
+// Stands in for the desktop: the follower believes it last saw the other
+// appearance.
+struct SondeSuivi
+{
+    static void oublier(quendal::theme::Suivi& s) { s.sombre = !s.sombre; }
+};
+
 TEST(Suivi, lEtatDuBureauEtLeRappel)
 {
     int appels = 0;
-    quendal::theme::Suivi suivi([&](bool) { ++appels; });
-    EXPECT_EQ(suivi.sombre, juce::Desktop::getInstance().isDarkModeActive());
+    bool recu = !juce::Desktop::getInstance().isDarkModeActive();
+    quendal::theme::Suivi suivi(
+        [&](bool sombre)
+        {
+            ++appels;
+            recu = sombre;
+        });
+    EXPECT_EQ(suivi.estSombre(), juce::Desktop::getInstance().isDarkModeActive());
 
     // Polled while nothing changed: no call.
     suivi.darkModeSettingChanged();
     EXPECT_EQ(appels, 0);
 
     // A change the follower has not seen yet reaches the callback once.
-    bool recu = !suivi.sombre;
-    suivi.rappel = [&](bool sombre)
-    {
-        ++appels;
-        recu = sombre;
-    };
-    suivi.sombre = !suivi.sombre;
+    SondeSuivi::oublier(suivi);
     suivi.darkModeSettingChanged();
     EXPECT_EQ(appels, 1);
     EXPECT_EQ(recu, juce::Desktop::getInstance().isDarkModeActive());

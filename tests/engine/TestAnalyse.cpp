@@ -1,4 +1,5 @@
 #include "aides/Signaux.h"
+#include "aides/SondeMoteur.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,12 @@ std::unique_ptr<Moteur> apres(const std::vector<float>& signal, double frequence
 
 size_t caseDe(const Moteur& m, double hz)
 {
-    return (size_t) std::lround(hz * m.taille / m.frequence);
+    return (size_t) std::lround(hz * m.latence() / m.frequence());
 }
 
 double hzDe(const Moteur& m, size_t k)
 {
-    return (double) k * m.frequence / m.taille;
+    return (double) k * m.frequence() / m.latence();
 }
 } // namespace
 
@@ -36,39 +37,39 @@ TEST(MoteurAnalyse, brillanceInclineAutourDeUnKilohertz)
     Reglages r = signaux::neutres();
     r.brillance = 100.0f;
     const auto m = apres(signaux::bruitBlanc(4096, 5), 48000.0, r);
-    for (size_t k = 0; k < (size_t) m->cases; ++k)
+    for (size_t k = 0; k < (size_t) sonde(*m).cases(); ++k)
     {
         const double f = hzDe(*m, k);
         if (f >= 25.0 && f <= 100.0)
         {
-            EXPECT_FLOAT_EQ(m->gain[k], -3.0f) << f;
+            EXPECT_FLOAT_EQ(sonde(*m).gain()[k], -3.0f) << f;
         }
         if (f >= 10000.0 && f <= 20000.0)
         {
-            EXPECT_FLOAT_EQ(m->gain[k], 3.0f) << f;
+            EXPECT_FLOAT_EQ(sonde(*m).gain()[k], 3.0f) << f;
         }
     }
-    EXPECT_NEAR(m->gain[caseDe(*m, 1000.0)], 0.0f, 0.02f); // nearest bin: 1007.8 Hz
-    EXPECT_NEAR(m->gain[caseDe(*m, 3162.3)], 1.5f, 0.02f); // half way in log-frequency
+    EXPECT_NEAR(sonde(*m).gain()[caseDe(*m, 1000.0)], 0.0f, 0.02f); // nearest bin: 1007.8 Hz
+    EXPECT_NEAR(sonde(*m).gain()[caseDe(*m, 3162.3)], 1.5f, 0.02f); // half way in log-frequency
 
     // Darkening mirrors it; the tilt lives inside the zone only.
     r.brillance = -100.0f;
     r.bas = 500.0f;
     r.haut = 5000.0f;
     const auto z = apres(signaux::bruitBlanc(4096, 5), 48000.0, r);
-    EXPECT_FLOAT_EQ(z->gain[caseDe(*z, 3000.0)],
-                    (float) -(std::log2(3000.0 / 1000.0) / 3.32 * 3.0) * z->zone[caseDe(*z, 3000.0)]);
-    EXPECT_EQ(z->zone[caseDe(*z, 3000.0)], 1.0f);
-    for (size_t k = 0; k < (size_t) z->cases; ++k)
+    EXPECT_FLOAT_EQ(sonde(*z).gain()[caseDe(*z, 3000.0)],
+                    (float) -(std::log2(3000.0 / 1000.0) / 3.32 * 3.0) * sonde(*z).zone()[caseDe(*z, 3000.0)]);
+    EXPECT_EQ(sonde(*z).zone()[caseDe(*z, 3000.0)], 1.0f);
+    for (size_t k = 0; k < (size_t) sonde(*z).cases(); ++k)
     {
         const double f = hzDe(*z, k);
         if (f <= 500.0 / 1.26 || f >= 5000.0 * 1.26)
         {
-            ASSERT_EQ(z->gain[k], 0.0f) << f;
+            ASSERT_EQ(sonde(*z).gain()[k], 0.0f) << f;
         }
     }
-    EXPECT_GT(z->gain[caseDe(*z, 450.0)], 0.0f); // skirt below the low edge
-    EXPECT_LT(z->gain[caseDe(*z, 450.0)], 3.0f * z->zone[caseDe(*z, 500.0)]);
+    EXPECT_GT(sonde(*z).gain()[caseDe(*z, 450.0)], 0.0f); // skirt below the low edge
+    EXPECT_LT(sonde(*z).gain()[caseDe(*z, 450.0)], 3.0f * sonde(*z).zone()[caseDe(*z, 500.0)]);
 }
 
 TEST(MoteurAnalyse, profondeurBorneeAMoins15EtPlus6)
@@ -86,13 +87,13 @@ TEST(MoteurAnalyse, profondeurBorneeAMoins15EtPlus6)
         SCOPED_TRACE(instrument);
         r.instrument = instrument;
         const auto m = apres(signal, frequence, r);
-        const auto [bas, haut] = std::minmax_element(m->gain.begin(), m->gain.end());
+        const auto [bas, haut] = std::minmax_element(sonde(*m).gain().begin(), sonde(*m).gain().end());
         EXPECT_EQ(*bas, -15.0f);
         EXPECT_EQ(*haut, 6.0f);
-        EXPECT_GE(m->courbes.correctionMaximale, -15.0f);
-        EXPECT_LT(m->courbes.correctionMaximale, -10.0f);
-        EXPECT_NEAR(m->gain[caseDe(*m, 3000.0)], -15.0f, 1e-4f);
-        for (float g : m->gainLisse)
+        EXPECT_GE(courbes(*m).correctionMaximale, -15.0f);
+        EXPECT_LT(courbes(*m).correctionMaximale, -10.0f);
+        EXPECT_NEAR(sonde(*m).gain()[caseDe(*m, 3000.0)], -15.0f, 1e-4f);
+        for (float g : sonde(*m).gainLisse())
             ASSERT_TRUE(g >= -15.0f && g <= 6.0f);
     }
 }
@@ -121,9 +122,9 @@ TEST(MoteurAnalyse, bordsDeLaZone)
         r.bas = c.bas;
         r.haut = c.haut;
         const auto m = apres(std::vector<float>(1024, 0.0f), 8000.0, r);
-        EXPECT_EQ(m->zoneBas, c.bas);
-        EXPECT_EQ(m->zoneHaut, c.haut);
-        EXPECT_NEAR(m->zone[caseDe(*m, c.hz)], c.attendu, 1e-6f);
+        EXPECT_EQ(sonde(*m).zoneBas(), c.bas);
+        EXPECT_EQ(sonde(*m).zoneHaut(), c.haut);
+        EXPECT_NEAR(sonde(*m).zone()[caseDe(*m, c.hz)], c.attendu, 1e-6f);
     }
 
     // The skirt is a raised cosine over a third of an octave.
@@ -135,8 +136,8 @@ TEST(MoteurAnalyse, bordsDeLaZone)
     const double milieu = (1000.0 + 1000.0 / r3) / 2.0;
     const size_t k = caseDe(*m, milieu);
     const double x = (hzDe(*m, k) - 1000.0 / r3) / (1000.0 - 1000.0 / r3);
-    EXPECT_NEAR(m->zone[k], 0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * x), 1e-6);
-    EXPECT_NEAR(m->zone[k], 0.5f, 0.05f);
+    EXPECT_NEAR(sonde(*m).zone()[k], 0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * x), 1e-6);
+    EXPECT_NEAR(sonde(*m).zone()[k], 0.5f, 0.05f);
 }
 
 TEST(MoteurAnalyse, hauteur)
@@ -165,9 +166,9 @@ TEST(MoteurAnalyse, hauteur)
         SCOPED_TRACE(c.nom);
         const auto m = apres(c.signal, frequence, Reglages());
         if (c.hz == 0.0f)
-            EXPECT_EQ(m->fondamentale, 0.0f);
+            EXPECT_EQ(sonde(*m).fondamentale(), 0.0f);
         else
-            EXPECT_NEAR(m->fondamentale, c.hz, c.tolerance * c.hz);
+            EXPECT_NEAR(sonde(*m).fondamentale(), c.hz, c.tolerance * c.hz);
     }
 }
 
@@ -181,7 +182,7 @@ TEST(MoteurAnalyse, masquesHarmoniques)
         Reglages r;
         r.instrument = instrument;
         const auto m = apres(scie, frequence, r);
-        const double f0 = m->fondamentale;
+        const double f0 = sonde(*m).fondamentale();
         ASSERT_NEAR(f0, 220.0, 2.0);
         const int marquees = instrument ? 12 : 1;
         const int protegees = instrument ? 3 : 1;
@@ -189,23 +190,23 @@ TEST(MoteurAnalyse, masquesHarmoniques)
         {
             SCOPED_TRACE(h);
             const size_t k = caseDe(*m, h * f0);
-            EXPECT_EQ(m->masqueHarmoniques[k] > 0.9f, h <= marquees);
-            EXPECT_EQ(m->masqueFondamental[k] > 0.9f, h <= protegees);
+            EXPECT_EQ(sonde(*m).masqueHarmoniques()[k] > 0.9f, h <= marquees);
+            EXPECT_EQ(sonde(*m).masqueFondamental()[k] > 0.9f, h <= protegees);
             if (h > marquees)
             {
-                EXPECT_EQ(m->masqueHarmoniques[k], 0.0f);
+                EXPECT_EQ(sonde(*m).masqueHarmoniques()[k], 0.0f);
             }
             if (h > protegees)
             {
-                EXPECT_EQ(m->masqueFondamental[k], 0.0f);
+                EXPECT_EQ(sonde(*m).masqueFondamental()[k], 0.0f);
             }
         }
         // Between two harmonics the bumps have ended.
-        EXPECT_EQ(m->masqueHarmoniques[caseDe(*m, 1.5 * f0)], 0.0f);
+        EXPECT_EQ(sonde(*m).masqueHarmoniques()[caseDe(*m, 1.5 * f0)], 0.0f);
         // The smoothed masks follow slowly (2 s time constant).
         const size_t k = caseDe(*m, f0);
-        EXPECT_GT(m->masqueFondamentalLisse[k], 0.0f);
-        EXPECT_LT(m->masqueFondamentalLisse[k], 0.2f);
+        EXPECT_GT(sonde(*m).masqueFondamentalLisse()[k], 0.0f);
+        EXPECT_LT(sonde(*m).masqueFondamentalLisse()[k], 0.2f);
     }
 }
 
@@ -215,34 +216,34 @@ TEST(MoteurAnalyse, moyenneLongTermeAmorceeParLaPremiereTrameActive)
     m.preparer(48000, 1);
     signaux::Canaux x{std::vector<float>(2048, 0.0f)};
     signaux::traiterParBlocs(m, x, 512, Reglages());
-    EXPECT_FALSE(m.moyennePrete); // silence is never active
-    for (float v : m.moyenne)
+    EXPECT_FALSE(sonde(m).moyennePrete()); // silence is never active
+    for (float v : sonde(m).moyenne())
         ASSERT_EQ(v, 0.0f);
 
     // One hop of noise: the first active frame copies the fine spectrum.
     signaux::Canaux bruit{signaux::bruitBlanc(512, 3)};
     signaux::traiterParBlocs(m, bruit, 512, Reglages());
-    ASSERT_TRUE(m.moyennePrete);
-    EXPECT_EQ(m.moyenne, m.spectreFin);
+    ASSERT_TRUE(sonde(m).moyennePrete());
+    EXPECT_EQ(sonde(m).moyenne(), sonde(m).spectreFin());
 
     // The next frames average.
     signaux::Canaux suite{signaux::bruitBlanc(512, 4)};
     signaux::traiterParBlocs(m, suite, 512, Reglages());
-    EXPECT_NE(m.moyenne, m.spectreFin);
+    EXPECT_NE(sonde(m).moyenne(), sonde(m).spectreFin());
 
     // Silence then freezes every long-term statistic, once the last noisy
     // frame has gone by.
     signaux::Canaux longue{signaux::bruitBlanc(24000, 5)};
     longue[0].resize(24000 + 2048, 0.0f);
     signaux::traiterParBlocs(m, longue, 512, Reglages());
-    const auto moyenne = m.moyenne;
-    const auto exces = m.exces;
-    const auto masque = m.masqueHarmoniquesLisse;
+    const auto moyenne = sonde(m).moyenne();
+    const auto exces = sonde(m).exces();
+    const auto masque = sonde(m).masqueHarmoniquesLisse();
     signaux::Canaux fin{std::vector<float>(8192, 0.0f)};
     signaux::traiterParBlocs(m, fin, 512, Reglages());
-    EXPECT_EQ(m.moyenne, moyenne);
-    EXPECT_EQ(m.exces, exces);
-    EXPECT_EQ(m.masqueHarmoniquesLisse, masque);
+    EXPECT_EQ(sonde(m).moyenne(), moyenne);
+    EXPECT_EQ(sonde(m).exces(), exces);
+    EXPECT_EQ(sonde(m).masqueHarmoniquesLisse(), masque);
 }
 
 TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
@@ -259,8 +260,8 @@ TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
     signaux::traiterParBlocs(m, sortie, 512, Reglages());
 
     // Compare the aligned input and output once the statistics have settled.
-    std::vector<float> sec(entree.begin(), entree.end() - m.latence);
-    std::vector<float> corrige(sortie[0].begin() + m.latence, sortie[0].end());
+    std::vector<float> sec(entree.begin(), entree.end() - m.latence());
+    std::vector<float> corrige(sortie[0].begin() + m.latence(), sortie[0].end());
     const int debut = 2 * 48000;
     const auto avant = signaux::spectreMoyen(sec, debut);
     const auto apres = signaux::spectreMoyen(corrige, debut);
@@ -270,8 +271,8 @@ TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
     EXPECT_LT(ecart(hz), -3.0);
     EXPECT_LT(std::abs(ecart(hz * tiers)), 1.0);
     EXPECT_LT(std::abs(ecart(hz / tiers)), 1.0);
-    EXPECT_LT(m.courbes.correctionMaximale, -3.0f);
-    EXPECT_LT(m.gainLisse[caseDe(m, hz)], -3.0f);
+    EXPECT_LT(courbes(m).correctionMaximale, -3.0f);
+    EXPECT_LT(sonde(m).gainLisse()[caseDe(m, hz)], -3.0f);
 }
 
 TEST(MoteurAnalyse, equilibreBorneSesLeveesEtSesCoupes)
@@ -289,16 +290,16 @@ TEST(MoteurAnalyse, equilibreBorneSesLeveesEtSesCoupes)
         SCOPED_TRACE(instrument ? "instrument" : "voix");
         r.instrument = instrument;
         const auto m = apres(signal, frequence, r);
-        const auto& poids = instrument ? m->poidsEquilibreInstrument : m->poidsVoix;
+        const auto& poids = instrument ? sonde(*m).poidsEquilibreInstrument() : sonde(*m).poidsVoix();
         float levee = 0.0f, coupe = 0.0f;
-        for (size_t k = 0; k < (size_t) m->cases; ++k)
+        for (size_t k = 0; k < (size_t) sonde(*m).cases(); ++k)
         {
             const double f = hzDe(*m, k);
             const float limite = f < (instrument ? 100.0 : 200.0) ? 0.0f : (instrument || f > 6000.0 ? 2.0f : 4.0f);
-            ASSERT_LE(m->gain[k], limite * poids[k] * m->zone[k] + 1e-6f) << f;
-            ASSERT_GE(m->gain[k], -8.0f) << f;
-            levee = std::max(levee, m->gain[k]);
-            coupe = std::min(coupe, m->gain[k]);
+            ASSERT_LE(sonde(*m).gain()[k], limite * poids[k] * sonde(*m).zone()[k] + 1e-6f) << f;
+            ASSERT_GE(sonde(*m).gain()[k], -8.0f) << f;
+            levee = std::max(levee, sonde(*m).gain()[k]);
+            coupe = std::min(coupe, sonde(*m).gain()[k]);
         }
         // Both limits are reached, so the bounds above were really tested.
         EXPECT_NEAR(levee, instrument ? 2.0f : 4.0f, 1e-4f);
@@ -323,11 +324,11 @@ TEST(MoteurAnalyse, compensationRendLeNiveauDansLaZoneSeulement)
     m.preparer(frequence, 1);
     signaux::Canaux sortie{entree};
     signaux::traiterParBlocs(m, sortie, 512, r);
-    EXPECT_GT(m.compensation, 1.0f);
-    EXPECT_LT(m.compensation, 3.0f);
+    EXPECT_GT(sonde(m).compensation(), 1.0f);
+    EXPECT_LT(sonde(m).compensation(), 3.0f);
 
-    std::vector<float> sec(entree.begin(), entree.end() - m.latence);
-    std::vector<float> corrige(sortie[0].begin() + m.latence, sortie[0].end());
+    std::vector<float> sec(entree.begin(), entree.end() - m.latence());
+    std::vector<float> corrige(sortie[0].begin() + m.latence(), sortie[0].end());
     const int debut = 5 * 48000; // the 2-second smoothing has settled
     const auto avant = signaux::spectreMoyen(sec, debut);
     const auto apres = signaux::spectreMoyen(corrige, debut);
@@ -373,17 +374,17 @@ TEST(MoteurAnalyse, echantillonAberrantNeFigePasLesStatistiques)
         signaux::Canaux x{signaux::bruitBlanc(2 * 48000, 43)};
         x[0][(size_t) glitch] = c.valeur;
         signaux::traiterParBlocs(m, x, 512, Reglages());
-        const auto moyenne = m.moyenne;
+        const auto moyenne = sonde(m).moyenne();
         signaux::Canaux suite{signaux::bruitBlanc(48000, 44, 0.5f)};
         signaux::traiterParBlocs(m, suite, 512, Reglages());
 
-        EXPECT_TRUE(std::isfinite(m.crete));
-        EXPECT_LT(m.crete, 100.0f);
-        EXPECT_NE(m.moyenne, moyenne); // still averaging after the glitch
-        for (size_t k = 0; k < m.moyenne.size(); ++k)
-            ASSERT_TRUE(std::isfinite(m.moyenne[k]) && std::isfinite(m.gainLisse[k])) << k;
-        EXPECT_TRUE(std::isfinite(m.compensation));
-        for (size_t i = (size_t) (glitch + 2 * m.taille); i < x[0].size(); ++i)
+        EXPECT_TRUE(std::isfinite(sonde(m).crete()));
+        EXPECT_LT(sonde(m).crete(), 100.0f);
+        EXPECT_NE(sonde(m).moyenne(), moyenne); // still averaging after the glitch
+        for (size_t k = 0; k < sonde(m).moyenne().size(); ++k)
+            ASSERT_TRUE(std::isfinite(sonde(m).moyenne()[k]) && std::isfinite(sonde(m).gainLisse()[k])) << k;
+        EXPECT_TRUE(std::isfinite(sonde(m).compensation()));
+        for (size_t i = (size_t) (glitch + 2 * sonde(m).taille()); i < x[0].size(); ++i)
             ASSERT_TRUE(std::isfinite(x[0][i])) << i;
         for (float v : suite[0])
             ASSERT_TRUE(std::isfinite(v));

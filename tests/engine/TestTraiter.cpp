@@ -1,5 +1,6 @@
 #include "aides/Allocations.h"
 #include "aides/Signaux.h"
+#include "aides/SondeMoteur.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
             SCOPED_TRACE(std::to_string(frequence) + " Hz, profondeur " + std::to_string(profondeur));
             Moteur m;
             m.preparer(frequence, 2);
-            const int n = m.taille;
+            const int n = sonde(m).taille();
             const auto entree = stereoDeBruit(6 * n);
             auto sortie = entree;
             auto r = signaux::neutres();
@@ -59,13 +60,13 @@ TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
                     e = std::max(e, std::abs(sortie[c][i] - entree[c][i - (size_t) n]));
                 EXPECT_LT(e, 1e-5f);
             }
-            for (size_t k = 0; k < m.gainLisse.size(); ++k)
+            for (size_t k = 0; k < sonde(m).gainLisse().size(); ++k)
             {
-                ASSERT_EQ(m.gain[k], 0.0f);
-                ASSERT_EQ(m.gainLisse[k], 0.0f);
+                ASSERT_EQ(sonde(m).gain()[k], 0.0f);
+                ASSERT_EQ(sonde(m).gainLisse()[k], 0.0f);
             }
-            EXPECT_EQ(m.compensation, 0.0f);
-            EXPECT_EQ(m.courbes.correctionMaximale, 0.0f);
+            EXPECT_EQ(sonde(m).compensation(), 0.0f);
+            EXPECT_EQ(courbes(m).correctionMaximale, 0.0f);
 
             // What is removed is then nothing at all.
             Moteur retrait;
@@ -95,11 +96,11 @@ TEST(MoteurTraiter, inactifAnalyseSansToucherAuSignal)
     r.profondeur = 300.0f;
     signaux::traiterParBlocs(m, sortie, 1000, r);
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = (size_t) m.taille; i < sortie[c].size(); ++i)
-            ASSERT_NEAR(sortie[c][i], entree[c][i - (size_t) m.taille], 1e-5f) << i;
-    EXPECT_LT(m.courbes.correctionMaximale, -1.0f);
-    EXPECT_EQ(m.courbes.correction, m.gainLisse);
-    EXPECT_EQ(m.compensation, 0.0f);
+        for (size_t i = (size_t) sonde(m).taille(); i < sortie[c].size(); ++i)
+            ASSERT_NEAR(sortie[c][i], entree[c][i - (size_t) sonde(m).taille()], 1e-5f) << i;
+    EXPECT_LT(courbes(m).correctionMaximale, -1.0f);
+    EXPECT_EQ(courbes(m).correction, sonde(m).gainLisse());
+    EXPECT_EQ(sonde(m).compensation(), 0.0f);
 }
 
 TEST(MoteurTraiter, impulsionRessortApresLaLatence)
@@ -108,7 +109,7 @@ TEST(MoteurTraiter, impulsionRessortApresLaLatence)
     {
         Moteur m;
         m.preparer(frequence, 1);
-        ASSERT_EQ(m.latence, 2048);
+        ASSERT_EQ(m.latence(), 2048);
         const int t = 3001;
         std::vector<std::vector<float>> x{std::vector<float>(12000, 0.0f)};
         x[0][(size_t) t] = 1.0f;
@@ -142,14 +143,14 @@ TEST(MoteurTraiter, memeSortieQuelleQueSoitLaTailleDesBlocs)
         if (reference.empty())
         {
             reference = sortie;
-            courbesReference = m.courbes;
+            courbesReference = courbes(m);
             EXPECT_LT(courbesReference.correctionMaximale, -1.0f); // the curve did act
             continue;
         }
         for (size_t c = 0; c < 2; ++c)
             EXPECT_EQ(sortie[c], reference[c]);
-        EXPECT_EQ(m.courbes.correction, courbesReference.correction);
-        EXPECT_EQ(m.courbes.spectre, courbesReference.spectre);
+        EXPECT_EQ(courbes(m).correction, courbesReference.correction);
+        EXPECT_EQ(courbes(m).spectre, courbesReference.spectre);
     }
 }
 
@@ -173,21 +174,24 @@ TEST(MoteurTraiter, sansResynthesePuisAvecLaMemeSortie)
         signaux::traiterParBlocs(complet, reference, 512, r);
 
         const int reprise = n / 2 + 77; // anywhere, not on a hop
-        partiel.resynthese = false;
+        Moteur::OptionsHorsLigne options;
+        options.resynthese = false;
+        partiel.reglerHorsLigne(options);
         signaux::Canaux debut{{sortie[0].begin(), sortie[0].begin() + reprise},
                               {sortie[1].begin(), sortie[1].begin() + reprise}};
         signaux::traiterParBlocs(partiel, debut, 512, r);
-        partiel.resynthese = true;
+        options.resynthese = true;
+        partiel.reglerHorsLigne(options);
         signaux::Canaux fin{{sortie[0].begin() + reprise, sortie[0].end()},
                             {sortie[1].begin() + reprise, sortie[1].end()}};
         signaux::traiterParBlocs(partiel, fin, 512, r);
 
-        const int exact = partiel.taille + partiel.pas; // four hops, from the next frame on
+        const int exact = sonde(partiel).taille() + sonde(partiel).pas(); // four hops, from the next frame on
         for (size_t c = 0; c < 2; ++c)
             for (int i = exact; i < (int) fin[c].size(); ++i)
                 ASSERT_EQ(fin[c][(size_t) i], reference[c][(size_t) (reprise + i)]) << c << " " << i;
-        EXPECT_EQ(partiel.compensation, complet.compensation);
-        EXPECT_EQ(partiel.moyenne, complet.moyenne);
+        EXPECT_EQ(sonde(partiel).compensation(), sonde(complet).compensation());
+        EXPECT_EQ(sonde(partiel).moyenne(), sonde(complet).moyenne());
     }
 }
 
@@ -210,13 +214,14 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
         base.haut = 11000.0f;
 
         // Plays the input in blocks of 512, resynthesising from `reprise` on.
-        const auto jouer = [&](Moteur& m, const Reglages& r)
+        const auto jouer = [&](Moteur& m, const Reglages& r, Moteur::OptionsHorsLigne options = {})
         {
             auto x = entree;
             for (int debut = 0; debut < n; debut += 512)
             {
                 const int k = std::min(512, n - debut);
-                m.resynthese = debut + k > reprise;
+                options.resynthese = debut + k > reprise;
+                m.reglerHorsLigne(options);
                 float* p[2] = {x[0].data() + debut, x[1].data() + debut};
                 m.traiter(p, 2, k, r);
             }
@@ -224,16 +229,16 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
         };
 
         Moteur::Enregistrement enregistrement;
-        enregistrement.instrument = instrument;
         {
             Moteur m;
             m.preparer(frequence, 2);
-            m.enregistrement = &enregistrement;
+            Moteur::OptionsHorsLigne enregistrer;
+            enregistrer.enregistrer = &enregistrement;
             auto r = base;
             r.resonances = 40.0f;
-            jouer(m, r);
+            jouer(m, r, enregistrer);
         }
-        EXPECT_GT(enregistrement.trames, 250);
+        EXPECT_GT(SondeMoteur::trames(enregistrement), 250);
         for (const auto& [resonances, profondeur] : {std::pair{40.0f, 100.0f}, {60.0f, 70.0f}, {100.0f, 150.0f}})
         {
             SCOPED_TRACE(resonances);
@@ -243,14 +248,15 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
             Moteur complet, rejoue;
             complet.preparer(frequence, 2);
             rejoue.preparer(frequence, 2);
-            rejoue.rejeu = &enregistrement;
+            Moteur::OptionsHorsLigne rejouer;
+            rejouer.rejouer = &enregistrement;
             const auto attendu = jouer(complet, r);
-            const auto sortie = jouer(rejoue, r);
+            const auto sortie = jouer(rejoue, r, rejouer);
             for (size_t c = 0; c < 2; ++c)
-                for (int i = reprise + complet.taille + complet.pas; i < n; ++i)
+                for (int i = reprise + sonde(complet).taille() + sonde(complet).pas(); i < n; ++i)
                     ASSERT_EQ(sortie[c][(size_t) i], attendu[c][(size_t) i]) << c << " " << i;
-            EXPECT_EQ(rejoue.compensation, complet.compensation);
-            EXPECT_EQ(rejoue.gainLisse, complet.gainLisse);
+            EXPECT_EQ(sonde(rejoue).compensation(), sonde(complet).compensation());
+            EXPECT_EQ(sonde(rejoue).gainLisse(), sonde(complet).gainLisse());
         }
     }
 }
@@ -264,17 +270,17 @@ TEST(MoteurTraiter, lAffichageNeRetientJamaisLeFilAudio)
     Moteur::Courbes avant;
     std::future<void> traitement;
     {
-        const juce::SpinLock::ScopedLockType editeur(m.verrou);
-        avant = m.courbes;
+        const juce::SpinLock::ScopedLockType editeur(sonde(m).verrou());
+        avant = sonde(m).courbes();
         traitement = std::async(std::launch::async, [&] { signaux::traiterParBlocs(m, x, 512, Reglages()); });
         const bool fini = traitement.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         EXPECT_TRUE(fini) << "le fil audio attend l'affichage";
-        EXPECT_EQ(m.courbes.spectre, avant.spectre);
+        EXPECT_EQ(sonde(m).courbes().spectre, avant.spectre);
     }
     traitement.wait();
     // Released, the record follows again.
     signaux::traiterParBlocs(m, x, 512, Reglages());
-    EXPECT_NE(m.courbes.spectre, avant.spectre);
+    EXPECT_NE(courbes(m).spectre, avant.spectre);
 }
 
 TEST(MoteurTraiter, unBlocDe3000EchantillonsFaitCinqOuSixTrames)
@@ -297,10 +303,10 @@ TEST(MoteurTraiter, unBlocDe3000EchantillonsFaitCinqOuSixTrames)
         float* p = silence[0].data();
         // One full hop first, so that the display record exists.
         m.traiter(&p, 1, 512 + c.avant, Reglages());
-        const float avant = m.courbes.spectre[10];
+        const float avant = courbes(m).spectre[10];
         m.traiter(&p, 1, 3000, Reglages());
-        EXPECT_NEAR((avant - m.courbes.spectre[10]) / 0.28f, (float) c.trames, 1e-3f);
-        EXPECT_EQ(m.position, c.position);
+        EXPECT_NEAR((avant - courbes(m).spectre[10]) / 0.28f, (float) c.trames, 1e-3f);
+        EXPECT_EQ(sonde(m).position(), c.position);
     }
 }
 
@@ -327,7 +333,7 @@ TEST(MoteurTraiter, retraitBasculeDesLeBlocSuivant)
             p[c] = sortie[c].data() + b * bloc;
         m.traiter(p.data(), 2, bloc, r);
     }
-    const auto n = (size_t) m.latence;
+    const auto n = (size_t) m.latence();
     for (size_t c = 0; c < 2; ++c)
         for (size_t i = 0; i < sortie[c].size(); ++i)
         {
@@ -383,16 +389,16 @@ TEST(MoteurTraiter, blocsVidesEtMoteurNonPrepare)
     Moteur m;
     m.preparer(48000, 2);
     m.traiter(&p, 1, 3, Reglages());
-    EXPECT_EQ(m.position, 3);
+    EXPECT_EQ(sonde(m).position(), 3);
     m.traiter(&p, 1, 0, Reglages());
     m.traiter(&p, 1, -5, Reglages());
     m.traiter(nullptr, 2, 0, Reglages());
-    EXPECT_EQ(m.position, 3);
-    EXPECT_EQ(m.indexRetard, 3);
+    EXPECT_EQ(sonde(m).position(), 3);
+    EXPECT_EQ(sonde(m).indexRetard(), 3);
     // No channel at all: time still passes.
     m.traiter(nullptr, 0, 10, Reglages());
-    EXPECT_EQ(m.position, 13);
-    EXPECT_EQ(m.indexRetard, 13);
+    EXPECT_EQ(sonde(m).position(), 13);
+    EXPECT_EQ(sonde(m).indexRetard(), 13);
 }
 
 TEST(MoteurTraiter, signauxPathologiquesRestentFinis)
@@ -431,16 +437,16 @@ TEST(MoteurTraiter, signauxPathologiquesRestentFinis)
             for (const auto& canal : x)
                 for (float v : canal)
                     ASSERT_TRUE(std::isfinite(v));
-            EXPECT_TRUE(std::isfinite(m.compensation));
-            EXPECT_LE(std::abs(m.compensation), 3.0f);
-            EXPECT_TRUE(std::isfinite(m.crete));
-            EXPECT_TRUE(std::isfinite(m.fondamentale));
-            for (size_t k = 0; k < m.moyenne.size(); ++k)
+            EXPECT_TRUE(std::isfinite(sonde(m).compensation()));
+            EXPECT_LE(std::abs(sonde(m).compensation()), 3.0f);
+            EXPECT_TRUE(std::isfinite(sonde(m).crete()));
+            EXPECT_TRUE(std::isfinite(sonde(m).fondamentale()));
+            for (size_t k = 0; k < sonde(m).moyenne().size(); ++k)
             {
-                ASSERT_TRUE(std::isfinite(m.moyenne[k]) && m.moyenne[k] >= 0.0f);
-                ASSERT_TRUE(std::isfinite(m.exces[k]));
-                ASSERT_TRUE(m.gainLisse[k] >= -15.0f && m.gainLisse[k] <= 6.0f);
-                ASSERT_TRUE(std::isfinite(m.courbes.spectre[k]));
+                ASSERT_TRUE(std::isfinite(sonde(m).moyenne()[k]) && sonde(m).moyenne()[k] >= 0.0f);
+                ASSERT_TRUE(std::isfinite(sonde(m).exces()[k]));
+                ASSERT_TRUE(sonde(m).gainLisse()[k] >= -15.0f && sonde(m).gainLisse()[k] <= 6.0f);
+                ASSERT_TRUE(std::isfinite(courbes(m).spectre[k]));
             }
         }
 }
@@ -474,7 +480,7 @@ TEST(MoteurTraiter, rienNEstAlloueApresLaPremiereTrame)
         ++i;
     }
     EXPECT_EQ(allocations, 0u);
-    EXPECT_GT(m.fondamentale, 0.0f);
+    EXPECT_GT(sonde(m).fondamentale(), 0.0f);
 }
 
 TEST(MoteurTraiter, courbesRepartentDuPlancherQuandLaTailleChange)
@@ -487,8 +493,8 @@ TEST(MoteurTraiter, courbesRepartentDuPlancherQuandLaTailleChange)
     std::vector<float> silence(4096, 0.0f);
     float* p = silence.data();
     m.traiter(&p, 1, 2 * 512, Reglages());
-    ASSERT_EQ(m.courbes.spectre.size(), 1025u);
-    for (float v : m.courbes.spectre)
+    ASSERT_EQ(courbes(m).spectre.size(), 1025u);
+    for (float v : courbes(m).spectre)
         ASSERT_FLOAT_EQ(v, -120.56f);
 
     m.preparer(48000, 1);
@@ -497,15 +503,15 @@ TEST(MoteurTraiter, courbesRepartentDuPlancherQuandLaTailleChange)
         m.traiter(&p, 1, 512, Reglages());
         EXPECT_EQ(compteur.nombre(), 0u);
     }
-    EXPECT_FLOAT_EQ(m.courbes.spectre[0], -120.84f); // same size: kept across preparer
+    EXPECT_FLOAT_EQ(courbes(m).spectre[0], -120.84f); // same size: kept across preparer
 
     m.preparer(96000, 1);
     m.traiter(&p, 1, 1024, Reglages());
-    ASSERT_EQ(m.courbes.spectre.size(), 2049u);
-    ASSERT_EQ(m.courbes.correction.size(), 2049u);
-    EXPECT_DOUBLE_EQ(m.courbes.hzParCase, 96000.0 / 4096.0);
-    for (float v : m.courbes.spectre)
+    ASSERT_EQ(courbes(m).spectre.size(), 2049u);
+    ASSERT_EQ(courbes(m).correction.size(), 2049u);
+    EXPECT_DOUBLE_EQ(courbes(m).hzParCase, 96000.0 / 4096.0);
+    for (float v : courbes(m).spectre)
         ASSERT_FLOAT_EQ(v, -120.28f);
-    for (float v : m.courbes.correction)
+    for (float v : courbes(m).correction)
         ASSERT_EQ(v, 0.0f);
 }

@@ -1,7 +1,8 @@
-#include "aides/Processeur.h"
 #include "aides/Attente.h"
 #include "aides/Gestes.h"
+#include "aides/Processeur.h"
 #include "aides/Signaux.h"
+#include "aides/SondeAuto.h"
 #include "quendal/Texte.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <thread>
 
 using quendal::autoreglage::Auto;
-using quendal::autoreglage::Resultat;
 
 namespace
 {
@@ -33,25 +33,30 @@ void jouerConstant(SorvelinProcessor& p, int blocs)
 TEST(AutoReglage, avantLaPremierePreparationLeClicEchoue)
 {
     SorvelinProcessor neuf;
-    neuf.autoReglage.cliquer(neuf.parametres);
-    EXPECT_EQ(neuf.autoReglage.etat.load(), Auto::Echec);
-    EXPECT_EQ(message(neuf.autoReglage), quendal::fr("Auto : le plugin n'est pas encore prêt : relance la lecture."));
+    neuf.cliquerAuto();
+    EXPECT_EQ(neuf.controleurAuto().etape(), Auto::Echec);
+    EXPECT_EQ(message(neuf.controleurAuto()),
+              quendal::fr("Auto : le plugin n'est pas encore prêt : relance la lecture."));
 
-    // Once prepared, the processor's analysis is there: the click listens.
+    // Once prepared, the processor's analysis is there: the click listens,
+    // for six seconds at the host's rate.
     auto p = aides::processeurPret(48000, 2);
-    EXPECT_EQ(p->autoReglage.capture.getNumSamples(), 288000);
-    p->autoReglage.cliquer(p->parametres);
-    EXPECT_EQ(p->autoReglage.etat.load(), Auto::EnEcoute);
+    EXPECT_EQ(SondeAuto{p->controleurAuto()}.capture().getNumSamples(), 288000);
+    p->cliquerAuto();
+    EXPECT_EQ(p->controleurAuto().etape(), Auto::EnEcoute);
+    jouerConstant(*p, 6);
+    EXPECT_FLOAT_EQ(p->controleurAuto().vue().progression, 0.1f);
 }
 
 TEST(AutoReglage, laCaptureRecoitLeBlocAvantTraitement)
 {
     auto p = aides::processeurPret(44100, 1);
-    EXPECT_EQ(p->autoReglage.capture.getNumChannels(), 1);
-    EXPECT_EQ(p->autoReglage.capture.getNumSamples(), 264600);
-    p->autoReglage.calcul = [](const juce::AudioBuffer<float>&, double) { return Resultat(); };
-    p->autoReglage.cliquer(p->parametres);
-    ASSERT_EQ(p->autoReglage.etat.load(), Auto::EnEcoute);
+    const SondeAuto a{p->controleurAuto()};
+    EXPECT_EQ(a.capture().getNumChannels(), 1);
+    EXPECT_EQ(a.capture().getNumSamples(), 264600);
+    aides::regler(*p, "retrait", 1.0f); // the engine's output is then the part removed
+    p->cliquerAuto();
+    ASSERT_EQ(p->controleurAuto().etape(), Auto::EnEcoute);
 
     juce::AudioBuffer<float> b(1, 512);
     for (int i = 0; i < 512; ++i)
@@ -59,31 +64,42 @@ TEST(AutoReglage, laCaptureRecoitLeBlocAvantTraitement)
     const auto entree = b;
     juce::MidiBuffer midi;
     p->processBlock(b, midi);
-    ASSERT_EQ(p->autoReglage.position.load(), 512);
+    ASSERT_EQ(a.position(), 512);
     for (int i = 0; i < 512; ++i)
-        ASSERT_EQ(p->autoReglage.capture.getSample(0, i), entree.getSample(0, i)) << i;
+        ASSERT_EQ(a.capture().getSample(0, i), entree.getSample(0, i)) << i;
 }
+
+namespace
+{
+// Six and a half seconds of a sung voice with a +9 dB resonance at 2.5 kHz,
+// played through the processor in blocks of 512.
+void jouerVoix(SorvelinProcessor& p, double f)
+{
+    const int n = (int) (6.5 * f);
+    const auto gauche = signaux::resonance(signaux::voixSynthetique(n, f, 200.0, 1), 2500.0, 9.0, 8.0, f);
+    const auto droite = signaux::resonance(signaux::voixSynthetique(n, f, 200.0, 2), 2500.0, 9.0, 8.0, f);
+    juce::AudioBuffer<float> bloc(2, 512);
+    juce::MidiBuffer midi;
+    for (int debut = 0; debut + 512 <= n; debut += 512)
+    {
+        bloc.copyFrom(0, 0, gauche.data() + debut, 512);
+        bloc.copyFrom(1, 0, droite.data() + debut, 512);
+        p.processBlock(bloc, midi);
+    }
+}
+} // namespace
 
 TEST(AutoReglage, processeurDetruitPendantUnCalcul)
 {
-    std::atomic<bool> commence{false}, termine{false};
-    auto p = aides::processeurPret(48000, 2);
-    auto& a = p->autoReglage;
-    a.calcul = [&](const juce::AudioBuffer<float>& capture, double)
-    {
-        commence = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        termine = true;
-        Resultat r;
-        r.valeurs = {{"resonances", capture.getSample(0, 0)}};
-        return r;
-    };
-    a.cliquer(p->parametres);
-    jouerConstant(*p, 61);
-    a.timerCallback();
-    ASSERT_EQ(a.etat.load(), Auto::EnCalcul);
-    while (!commence.load())
-        std::this_thread::yield();
+    std::atomic<bool> termine{false};
+    SorvelinProcessor::Environnement environnement;
+    environnement.temoin = [&](const sorvelin::autovox::Decision&) { termine = true; };
+    auto p = aides::processeurPret(48000, 2, 512, std::move(environnement));
+    p->cliquerAuto();
+    jouerVoix(*p, 48000);
+    p->avancerAuto();
+    ASSERT_EQ(p->controleurAuto().etape(), Auto::EnCalcul);
+    // The analysis is running on its worker: destruction waits for it.
     p.reset();
     EXPECT_TRUE(termine.load());
 }
@@ -91,21 +107,13 @@ TEST(AutoReglage, processeurDetruitPendantUnCalcul)
 TEST(AutoReglage, laMinuterieMeneLeCycleJusquAuResultat)
 {
     auto p = aides::processeurPret(48000, 2);
-    auto& a = p->autoReglage;
-    a.calcul = [](const juce::AudioBuffer<float>&, double)
-    {
-        Resultat r;
-        r.valeurs = {{"profondeur", 150.0f}};
-        r.texte = "fini";
-        return r;
-    };
-    a.cliquer(p->parametres);
-    jouerConstant(*p, 60);
+    p->cliquerAuto();
+    jouerVoix(*p, 48000);
     // The 100 ms timer does the rest on the message thread.
-    aides::attendre([&] { return a.etat.load() == Auto::Applique; }, 10000);
-    EXPECT_EQ(a.etat.load(), Auto::Applique);
-    EXPECT_EQ(aides::brut(*p, "profondeur"), 150.0f);
-    EXPECT_EQ(message(a), "fini");
+    const auto& a = p->controleurAuto();
+    aides::attendre([&] { return a.etape() == Auto::Applique; }, 30000);
+    EXPECT_EQ(a.etape(), Auto::Applique) << message(a);
+    EXPECT_TRUE(message(a).startsWith(quendal::fr("Voix : Résonances 60 %"))) << message(a);
     EXPECT_FALSE(a.minuterieActive());
 }
 
@@ -127,27 +135,15 @@ TEST(AutoReglage, dUnClicAuResultatPuisRetour)
     aides::regler(*p, "retrait", 1.0f);
     const auto avant = aides::valeurs(*p);
 
-    const int n = (int) (6.5 * f);
-    const auto gauche = signaux::resonance(signaux::voixSynthetique(n, f, 200.0, 1), 2500.0, 9.0, 8.0, f);
-    const auto droite = signaux::resonance(signaux::voixSynthetique(n, f, 200.0, 2), 2500.0, 9.0, 8.0, f);
-
     aides::Gestes gestes(*p);
-    auto& a = p->autoReglage;
-    a.cliquer(p->parametres);
-    juce::AudioBuffer<float> bloc(2, 512);
-    juce::MidiBuffer midi;
-    for (int debut = 0; debut + 512 <= n; debut += 512)
-    {
-        bloc.copyFrom(0, 0, gauche.data() + debut, 512);
-        bloc.copyFrom(1, 0, droite.data() + debut, 512);
-        p->processBlock(bloc, midi);
-    }
-    ASSERT_TRUE(aides::attendre([&] { return a.etat.load() != Auto::EnEcoute && a.etat.load() != Auto::EnCalcul; },
-                                30000));
-    ASSERT_EQ(a.etat.load(), Auto::Applique) << message(a);
+    const auto& a = p->controleurAuto();
+    p->cliquerAuto();
+    jouerVoix(*p, f);
+    ASSERT_TRUE(aides::attendre([&] { return a.etape() != Auto::EnEcoute && a.etape() != Auto::EnCalcul; }, 30000));
+    ASSERT_EQ(a.etape(), Auto::Applique) << message(a);
 
     // "mode", "resonances", "profondeur", "bas", "haut", "retrait": one gesture each.
-    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({ 4, 0, 5, 6, 7, 3 }));
+    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({4, 0, 5, 6, 7, 3}));
     EXPECT_EQ(aides::brut(*p, "mode"), 0.0f);
     EXPECT_EQ(aides::brut(*p, "resonances"), 60.0f);
     EXPECT_EQ(aides::brut(*p, "retrait"), 0.0f);
@@ -158,7 +154,7 @@ TEST(AutoReglage, dUnClicAuResultatPuisRetour)
     EXPECT_TRUE(ligne.startsWith(quendal::fr("Voix : Résonances 60 %"))) << ligne;
     EXPECT_TRUE(ligne.contains("2,5 kHz")) << ligne;
 
-    a.cliquer(p->parametres);
+    p->cliquerAuto();
     EXPECT_EQ(aides::valeurs(*p), avant);
     EXPECT_EQ(message(a), quendal::fr("Réglages d'avant l'Auto remis."));
 }

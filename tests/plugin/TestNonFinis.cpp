@@ -1,5 +1,6 @@
 #include "aides/Processeur.h"
 #include "aides/Signaux.h"
+#include "aides/SondeAuto.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ TEST(NonFinis, lusCommeDuSilence)
 TEST(NonFinis, laCaptureDeLAutoLesEntendCommeDuSilence)
 {
     auto p = aides::processeurPret(frequence, 2, bloc);
-    p->autoReglage.calcul = [](const juce::AudioBuffer<float>&, double) { return quendal::autoreglage::Resultat(); };
-    p->autoReglage.cliquer(p->parametres);
+    p->cliquerAuto();
+    const SondeAuto a{p->controleurAuto()};
     juce::AudioBuffer<float> b(2, bloc);
     juce::MidiBuffer midi;
 
@@ -83,14 +84,14 @@ TEST(NonFinis, laCaptureDeLAutoLesEntendCommeDuSilence)
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill(b.getWritePointer(c), std::numeric_limits<float>::quiet_NaN(), bloc);
     p->processBlock(b, midi);
-    EXPECT_EQ(p->autoReglage.position.load(), 0);
+    EXPECT_EQ(a.position(), 0);
 
     // Sound with one bad sample: captured, the bad one as 0.
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill(b.getWritePointer(c), 0.25f, bloc);
     b.setSample(1, 100, std::numeric_limits<float>::infinity());
     p->processBlock(b, midi);
-    ASSERT_EQ(p->autoReglage.position.load(), bloc);
-    EXPECT_EQ(p->autoReglage.capture.getSample(1, 100), 0.0f);
-    EXPECT_EQ(p->autoReglage.capture.getSample(1, 101), 0.25f);
+    ASSERT_EQ(a.position(), bloc);
+    EXPECT_EQ(a.capture().getSample(1, 100), 0.0f);
+    EXPECT_EQ(a.capture().getSample(1, 101), 0.25f);
 }

@@ -1,4 +1,5 @@
 #include "aides/Processeur.h"
+#include "aides/SondeAuto.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,19 @@ TEST(Processeur, identiteEtQuestionsDeLHote)
 
 TEST(Processeur, dispositionsAccepteesEtRefusees)
 {
-    struct Cas { Ensemble entree, sortie; bool accepte; };
+    struct Cas
+    {
+        Ensemble entree, sortie;
+        bool accepte;
+    };
     const Cas cas[] = {
-        { Ensemble::mono(), Ensemble::mono(), true },
-        { Ensemble::stereo(), Ensemble::stereo(), true },
-        { Ensemble::mono(), Ensemble::stereo(), false },
-        { Ensemble::stereo(), Ensemble::mono(), false },
-        { Ensemble::create5point1(), Ensemble::create5point1(), false },
-        { Ensemble::disabled(), Ensemble::disabled(), false },
-        { Ensemble::createLCR(), Ensemble::createLCR(), false },
+        {Ensemble::mono(), Ensemble::mono(), true},
+        {Ensemble::stereo(), Ensemble::stereo(), true},
+        {Ensemble::mono(), Ensemble::stereo(), false},
+        {Ensemble::stereo(), Ensemble::mono(), false},
+        {Ensemble::create5point1(), Ensemble::create5point1(), false},
+        {Ensemble::disabled(), Ensemble::disabled(), false},
+        {Ensemble::createLCR(), Ensemble::createLCR(), false},
     };
     SorvelinProcessor p;
     for (const auto& c : cas)
@@ -63,40 +68,40 @@ TEST(Processeur, dispositionsAccepteesEtRefusees)
 
 TEST(Processeur, latenceSelonLaFrequence)
 {
-    struct Cas { double frequence; int latence; };
-    for (auto [frequence, latence] : { Cas { 44100, 2048 }, Cas { 48000, 2048 }, Cas { 88200, 4096 },
-                                       Cas { 96000, 4096 }, Cas { 192000, 8192 }, Cas { 0, 2048 },
-                                       Cas { -44100, 2048 } })
+    struct Cas
+    {
+        double frequence;
+        int latence;
+    };
+    for (auto [frequence, latence] : {Cas{44100, 2048}, Cas{48000, 2048}, Cas{88200, 4096}, Cas{96000, 4096},
+                                      Cas{192000, 8192}, Cas{0, 2048}, Cas{-44100, 2048}})
     {
         SCOPED_TRACE(frequence);
         auto p = aides::processeurPret(frequence, 2);
         EXPECT_EQ(p->getLatencySamples(), latence);
-        EXPECT_EQ(p->moteur.latence, latence);
     }
 
     // A change of rate re-prepares the engine and reports the new latency.
     auto p = aides::processeurPret(48000, 2);
     p->prepareToPlay(96000, 512);
     EXPECT_EQ(p->getLatencySamples(), 4096);
-    EXPECT_EQ(p->moteur.frequence, 96000.0);
+    EXPECT_DOUBLE_EQ(p->retardMs(), 4096.0 * 1000.0 / 96000.0);
 }
 
-TEST(Processeur, monoEtStereoPrepareLeMoteurEtLaCapture)
+TEST(Processeur, monoEtStereoPrepareLaCapture)
 {
     auto mono = aides::processeurPret(48000, 1);
-    EXPECT_EQ(mono->moteur.canaux, 1);
-    EXPECT_EQ(mono->autoReglage.capture.getNumChannels(), 1);
-    EXPECT_EQ(mono->autoReglage.capture.getNumSamples(), 288000);
+    EXPECT_EQ(SondeAuto{mono->controleurAuto()}.capture().getNumChannels(), 1);
+    EXPECT_EQ(SondeAuto{mono->controleurAuto()}.capture().getNumSamples(), 288000);
 
     auto stereo = aides::processeurPret(44100, 2);
-    EXPECT_EQ(stereo->moteur.canaux, 2);
-    EXPECT_EQ(stereo->autoReglage.capture.getNumChannels(), 2);
-    EXPECT_EQ(stereo->autoReglage.capture.getNumSamples(), 264600);
+    EXPECT_EQ(SondeAuto{stereo->controleurAuto()}.capture().getNumChannels(), 2);
+    EXPECT_EQ(SondeAuto{stereo->controleurAuto()}.capture().getNumSamples(), 264600);
 }
 
 TEST(Processeur, leSonRessortRetardeDeLaLatence)
 {
-    for (int canaux : { 1, 2 })
+    for (int canaux : {1, 2})
     {
         SCOPED_TRACE(canaux);
         auto p = aides::processeurPret(48000, canaux);
@@ -119,8 +124,12 @@ TEST(Processeur, canauxEnTropReduitsAuSilence)
 {
     // Mono track in a host that hands over a wider buffer, and a stereo
     // track with more buffer channels than its input.
-    struct Cas { int canauxEntree; int canauxBuffer; };
-    for (auto [entree, buffer] : { Cas { 1, 2 }, Cas { 2, 4 }, Cas { 1, 6 } })
+    struct Cas
+    {
+        int canauxEntree;
+        int canauxBuffer;
+    };
+    for (auto [entree, buffer] : {Cas{1, 2}, Cas{2, 4}, Cas{1, 6}})
     {
         SCOPED_TRACE(std::to_string(entree) + " / " + std::to_string(buffer));
         auto p = aides::processeurPret(48000, entree);
@@ -139,7 +148,6 @@ TEST(Processeur, blocsVidesOuImpairs)
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> vide(2, 0);
     p->processBlock(vide, midi);
-    EXPECT_EQ(p->moteur.indexRetard, 0);
 
     juce::Random hasard(7);
     for (int i = 0; i < 200; ++i)
@@ -160,18 +168,18 @@ TEST(Processeur, renommerLaPiste)
     SorvelinProcessor p;
     juce::AudioProcessor::TrackProperties proprietes;
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.membre.piste, "");
+    EXPECT_EQ(p.lien().piste(), "");
 
     proprietes.name = "Voix lead";
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.membre.piste, "Voix lead");
+    EXPECT_EQ(p.lien().piste(), "Voix lead");
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.membre.piste, "Voix lead");
+    EXPECT_EQ(p.lien().piste(), "Voix lead");
 
     // A track that loses its name keeps the last one reported.
     proprietes.name = {};
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.membre.piste, "Voix lead");
+    EXPECT_EQ(p.lien().piste(), "Voix lead");
 }
 
 TEST(Processeur, editeurALaTailleParDefaut)

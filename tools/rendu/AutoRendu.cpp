@@ -1,6 +1,6 @@
 #include "tools/rendu/AutoRendu.h"
 
-#include "autovox/Regler.h"
+#include "plugin/AnalyseAuto.h"
 #include "plugin/Parametres.h"
 #include "quendal/Texte.h"
 #include "tools/rendu/Rendu.h"
@@ -18,33 +18,8 @@ namespace
 {
 constexpr double periodeMinuterie = 100.0; // ms, the controller's timer
 
-float brut(SorvelinProcessor& p, Parametre quoi)
+bool enCours(Auto::Etat e)
 {
-    return p.parametres.getRawParameterValue(id(quoi))->load();
-}
-
-// The analysis the processor installs, which also keeps the run's account.
-void installerAnalyse(SorvelinProcessor& p, autovox::Diagnostic& diagnostic, bool& analyse)
-{
-    p.autoReglage.calcul = [&p, &diagnostic, &analyse](const juce::AudioBuffer<float>& capture, double frequence)
-    {
-        autovox::Actuels actuels;
-        actuels.equilibre = brut(p, Parametre::equilibre);
-        actuels.brillance = brut(p, Parametre::brillance);
-        juce::String nomPiste;
-        {
-            const std::lock_guard<std::mutex> garde(p.membre.verrou);
-            nomPiste = p.membre.piste;
-        }
-        auto r = autovox::regler(capture, frequence, nomPiste, actuels, &diagnostic);
-        analyse = r.erreur.isEmpty();
-        return r;
-    };
-}
-
-bool enCours(const Auto& a)
-{
-    const int e = a.etat.load();
     return e == Auto::EnEcoute || e == Auto::EnCalcul;
 }
 } // namespace
@@ -52,9 +27,19 @@ bool enCours(const Auto& a)
 juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
 {
     resultat = {};
+    // The controller's clock follows the audio played, not the wall.
+    double horloge = 0.0;
+    // Written on the controller's worker, read once the controller is done
+    // with it (after it has joined the worker).
+    autovox::Decision decision;
+    SorvelinProcessor::Environnement environnement;
+    environnement.lien = false;
+    environnement.horloge = [&horloge] { return horloge; };
+    environnement.temoin = [&decision](const autovox::Decision& d) { decision = d; };
+
     Source source;
     juce::String erreur;
-    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
+    const auto p = ouvrirAvecProcesseur(commande, source, erreur, std::move(environnement));
     if (p == nullptr)
         return erreur;
 
@@ -64,18 +49,13 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
         proprietes.name = commande.nomPiste;
         p->updateTrackProperties(proprietes);
     }
-    installerAnalyse(*p, resultat.diagnostic, resultat.analyse);
-
-    auto& a = p->autoReglage;
-    double horloge = 0.0;
-    a.horloge = [&horloge] { return horloge; };
-    a.cliquer(p->parametres);
+    p->cliquerAuto();
 
     const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
     juce::AudioBuffer<float> tampon(source.canaux, bloc);
     juce::MidiBuffer midi;
     double prochainTic = periodeMinuterie;
-    for (juce::int64 lu = 0; lu < source.longueur && a.etat.load() == Auto::EnEcoute;)
+    for (juce::int64 lu = 0; lu < source.longueur && p->controleurAuto().etape() == Auto::EnEcoute;)
     {
         const int n = (int) std::min<juce::int64>(bloc, source.longueur - lu);
         tampon.setSize(source.canaux, n, false, false, true);
@@ -85,29 +65,30 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
         p->processBlock(tampon, midi);
         lu += n;
         horloge += 1000.0 * n / source.frequence;
-        for (; horloge >= prochainTic && a.etat.load() == Auto::EnEcoute; prochainTic += periodeMinuterie)
-            a.timerCallback();
+        for (; horloge >= prochainTic && p->controleurAuto().etape() == Auto::EnEcoute; prochainTic += periodeMinuterie)
+            p->avancerAuto();
     }
     // The file has ended: the host has stopped, and time goes on.
-    while (a.etat.load() == Auto::EnEcoute)
+    while (p->controleurAuto().etape() == Auto::EnEcoute)
     {
         horloge += periodeMinuterie;
-        a.timerCallback();
+        p->avancerAuto();
     }
     // The analysis runs on the controller's worker.
-    while (enCours(a))
+    while (enCours(p->controleurAuto().etape()))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        a.timerCallback();
+        p->avancerAuto();
     }
 
-    {
-        const std::lock_guard<std::mutex> garde(a.verrou);
-        resultat.message = a.message;
-    }
-    resultat.reussi = a.etat.load() == Auto::Applique;
+    const auto vue = p->controleurAuto().vue();
+    resultat.message = vue.message;
+    resultat.reussi = vue.etat == Auto::Applique;
+    resultat.analyse = decision.erreur.isEmpty() && resultat.reussi;
+    if (resultat.analyse)
+        resultat.diagnostic = decision.diagnostic;
     if (resultat.reussi)
-        for (const auto& [nom, valeur] : a.resultat.valeurs)
+        for (const auto& [nom, valeur] : enParametres(decision).valeurs)
             if (auto* param = p->parametres.getParameter(nom))
                 resultat.valeurs.emplace_back(nom, param->convertFrom0to1(param->getValue()));
     return {};

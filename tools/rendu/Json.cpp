@@ -32,21 +32,28 @@ juce::var objetAuto(const ResultatAuto& r)
 
 juce::var objetDiagnostic(const autovox::Diagnostic& d)
 {
+    const auto& e = d.ecoute;
+    const auto& c = d.classement;
+    const auto& f = d.conclusion;
     juce::Array<juce::var> bosses, courbe;
-    for (const auto& b : d.bosses)
+    for (const auto& b : f.bosses)
         bosses.add(
             Objet()("frequence", b.frequence)("hauteur", b.hauteur)("apres", b.apres)("harmonique", b.harmonique));
-    for (const auto& e : d.courbe)
-        courbe.add(Objet()("resonances", e[0])("profondeur", e[1])("retrait", e[2])("creux", e[3]));
-    const auto ecoute = Objet()("partVoisee", d.partVoisee)("sautMedian", d.sautMedian)("partStable", d.partStable)(
-        "f0Median", d.f0Median)("f0Bas", d.f0Bas)("f0Haut", d.f0Haut)("partSifflante", d.partSifflante)(
-        "variationTimbre", d.variationTimbre)("clarteMediane", d.clarteMediane)("voixEntendue", d.voixEntendue);
+    for (const auto& essai : f.courbe)
+        courbe.add(Objet()("resonances", essai[0])("profondeur", essai[1])("retrait", essai[2])("creux", essai[3]));
+    const auto ecoute = Objet()("partVoisee", e.partVoisee)("sautMedian", e.sautMedian)("partStable", e.partStable)(
+        "f0Median", e.f0Median)("f0Bas", e.f0Bas)("f0Haut", e.f0Haut)("partSifflante", e.partSifflante)(
+        "variationTimbre", e.variationTimbre)("clarteMediane", e.clarteMediane)("voixEntendue", c.voixEntendue);
 
-    return Objet()("famille", quendal::mixauto::nomFamille(d.famille))("familleConfirmee", d.familleConfirmee)(
-        "instrument", d.instrument)("zone", Objet()("bas", d.bas)("haut", d.haut))("resonancesBase", d.resonancesBase)(
-        "resonancesMax", d.resonancesMax)("resonances", d.resonances)("profondeur", d.profondeur)("bosses", bosses)(
-        "immobiles", d.immobiles)("essais", d.essais)("cible", d.cible)("retrait", d.retrait)("creux", d.creux)(
-        "courbe", courbe)("ecoute", ecoute);
+    // Numbers as the parameters hold them: the edges in single precision,
+    // the amounts as decimal numbers.
+    const auto nombre = [](double v) { return juce::var(v); };
+    return Objet()("famille", quendal::mixauto::nomFamille(c.famille))("familleConfirmee", c.familleConfirmee)(
+        "instrument", c.instrument)("zone", Objet()("bas", (float) d.zone.bas)("haut", (float) d.zone.haut))(
+        "resonancesBase", nombre(c.resonancesBase))("resonancesMax", nombre(c.resonancesMax))("resonances",
+                                                                                              nombre(f.resonances))(
+        "profondeur", nombre(f.profondeur))("bosses", bosses)("immobiles", f.immobiles)("essais", f.essais)(
+        "cible", f.cible)("retrait", f.retrait)("creux", f.creux)("courbe", courbe)("ecoute", ecoute);
 }
 
 juce::var objetRendu(const Commande& commande, const Bilan* bilan, const ResultatAuto* resultatAuto,

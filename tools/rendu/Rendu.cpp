@@ -1,5 +1,6 @@
 #include "tools/rendu/Rendu.h"
 
+#include "engine/ZoneEffective.h"
 #include "plugin/Parametres.h"
 #include "plugin/editeur/ImageFenetre.h"
 #include "quendal/Geste.h"
@@ -151,25 +152,27 @@ juce::StringArray avertissementsAvant(const Commande& commande, const Source& so
     // above its low edge: say so rather than render almost nothing.
     const float bas = p.parametres.getRawParameterValue(id(Parametre::bas))->load();
     const float haut = p.parametres.getRawParameterValue(id(Parametre::haut))->load();
-    constexpr double ecartMinimal = 1.26;
-    const double debut = std::min(0.45 * source.frequence, (double) bas);
-    if (haut < ecartMinimal * debut)
+    const auto zone = zoneEffective(bas, haut, source.frequence);
+    if (zone.elargie)
         a.add(fr("zone traitée vide ou inversée (début ") + SorvelinProcessor::texteHz(bas) + ", fin " +
               SorvelinProcessor::texteHz(haut) + fr(") : seul un tiers d'octave au-dessus de ") +
-              SorvelinProcessor::texteHz((float) debut) + fr(" est traité."));
+              SorvelinProcessor::texteHz((float) zone.bas) + fr(" est traité."));
     return a;
 }
 
-std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, Source& source, juce::String& erreur)
+SorvelinProcessor::Environnement horsLigne()
+{
+    SorvelinProcessor::Environnement e;
+    e.lien = false;
+    return e;
+}
+
+std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, Source& source, juce::String& erreur,
+                                                        SorvelinProcessor::Environnement environnement)
 {
     if (erreur = ouvrir(commande, source); erreur.isNotEmpty())
         return {};
-    auto p = std::make_unique<SorvelinProcessor>();
-    // A batch render is not a live instance: it does not announce itself to
-    // the controller program.
-    p->membre.signalThreadShouldExit();
-    p->membre.notify();
-    p->membre.stopThread(2000);
+    auto p = std::make_unique<SorvelinProcessor>(std::move(environnement));
 
     const auto ensemble = source.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout disposition;
@@ -242,6 +245,7 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
     const juce::int64 aTraiter = total + aSauter;
     juce::AudioBuffer<float> tampon(canaux, bloc);
     juce::MidiBuffer midi;
+    sorvelin::Moteur::Courbes courbes;
     juce::int64 lu = 0, ecrit = 0;
     double dernierePart = -1.0;
     while (lu < aTraiter)
@@ -257,10 +261,8 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
                 bilan.nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
 
         p->processBlock(tampon, midi);
-        {
-            const juce::SpinLock::ScopedLockType garde(p->moteur.verrou);
-            bilan.correctionMaximale = std::min(bilan.correctionMaximale, p->moteur.courbes.correctionMaximale);
-        }
+        p->copierCourbes(courbes);
+        bilan.correctionMaximale = std::min(bilan.correctionMaximale, courbes.correctionMaximale);
 
         // Drop what the latency pushed ahead of the first input sample.
         const juce::int64 debut = std::max<juce::int64>(0, aSauter - lu);

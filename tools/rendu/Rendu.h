@@ -37,15 +37,20 @@ struct Source
     juce::int64 annonce = 0;  // sample frames the header announces
 };
 
+// An offline processor's surroundings: no link to the controller program.
+SorvelinProcessor::Environnement horsLigne();
+
 // Opens `commande.entree`. Returns an empty string on success, else the
 // French reason. A file cut short is opened with what it really holds.
 juce::String ouvrir(const Commande& commande, Source& source);
 
 // Opens `commande.entree` into `source` and a processor set up for it as a
 // host would: layout, parameters from the command (each as one gesture),
-// prepared, and not announced to the controller program. Null with the
-// French reason in `erreur`.
-std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, Source& source, juce::String& erreur);
+// prepared. Null with the French reason in `erreur`. A batch render is not a
+// live instance: by default it does not announce itself to the controller
+// program.
+std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, Source& source, juce::String& erreur,
+                                                        SorvelinProcessor::Environnement environnement = horsLigne());
 
 // Sets the processor's parameters from the command, each as one gesture,
 // the way the plug-in's own code changes them.

@@ -1,6 +1,7 @@
 #include "aides/Allocations.h"
 #include "aides/Gestes.h"
 #include "aides/Processeur.h"
+#include "aides/SondeAuto.h"
 #include "quendal/Texte.h"
 #include "quendal/autoreglage/Auto.h"
 
@@ -10,9 +11,9 @@
 #include <cmath>
 #include <thread>
 
+using quendal::fr;
 using quendal::autoreglage::Auto;
 using quendal::autoreglage::Resultat;
-using quendal::fr;
 
 namespace
 {
@@ -42,77 +43,84 @@ void jouer(Auto& a, int canaux, int echantillons, int taille = 480)
 void attendreResultat(Auto& a)
 {
     // Generous bound: only a broken worker gets near it.
-    for (int i = 0; i < 20000 && !a.resultatPret.load(); ++i)
+    for (int i = 0; i < 20000 && !SondeAuto{a}.resultatPret(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(a.resultatPret.load());
+    ASSERT_TRUE(SondeAuto{a}.resultatPret());
 }
 
 // A controller on a fake clock, prepared at 48 kHz stereo, applying to a
 // real processor's parameters.
 class AutoTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         processeur = std::make_unique<SorvelinProcessor>();
-        a.horloge = [this] { return maintenant; };
         a.preparer(48000, 2);
-        a.calcul = [this](const juce::AudioBuffer<float>& capture, double frequence) {
-            ++appels;
-            recu = capture;
-            frequenceRecue = frequence;
-            return reponse;
-        };
     }
 
     juce::AudioProcessorValueTreeState& parametres() { return processeur->parametres; }
     float brut(const char* id) { return aides::brut(*processeur, id); }
 
     // Click, six seconds of sound, then the analysis and its application.
-    void executer()
+    void executer(Auto& controleur)
     {
-        a.cliquer(parametres());
-        jouer(a, 2, 288000);
-        a.timerCallback();
-        ASSERT_EQ(a.etat.load(), Auto::EnCalcul);
-        attendreResultat(a);
-        a.timerCallback();
+        controleur.cliquer(parametres());
+        jouer(controleur, 2, 288000);
+        controleur.avancer();
+        ASSERT_EQ(controleur.etape(), Auto::EnCalcul);
+        attendreResultat(controleur);
+        controleur.avancer();
     }
 
     std::unique_ptr<SorvelinProcessor> processeur;
-    Auto a;
     double maintenant = 1000.0;
     Resultat reponse;
     juce::AudioBuffer<float> recu;
     double frequenceRecue = 0.0;
     int appels = 0;
+    // An analysis that records what it got and answers `reponse`, on a fake clock.
+    const Auto::Calcul calcul = [this](const juce::AudioBuffer<float>& capture, double frequence)
+    {
+        ++appels;
+        recu = capture;
+        frequenceRecue = frequence;
+        return reponse;
+    };
+    const Auto::Horloge horloge = [this] { return maintenant; };
+    Auto a{calcul, horloge};
 };
 } // namespace
 
 TEST(AutoCapture, longueurSelonFrequenceEtCanaux)
 {
-    struct Cas { double frequence; int canaux; int canauxCapture; int longueur; };
-    const Cas cas[] = { { 48000, 2, 2, 288000 }, { 44100, 2, 2, 264600 }, { 44100, 1, 1, 264600 },
-                        { 96000, 6, 2, 576000 }, { 22050.5, 2, 2, 132303 }, { 0, 2, 2, 0 },
-                        { -48000, 1, 1, 0 },    { std::nan(""), 2, 2, 0 } };
+    struct Cas
+    {
+        double frequence;
+        int canaux;
+        int canauxCapture;
+        int longueur;
+    };
+    const Cas cas[] = {{48000, 2, 2, 288000},   {44100, 2, 2, 264600}, {44100, 1, 1, 264600}, {96000, 6, 2, 576000},
+                       {22050.5, 2, 2, 132303}, {0, 2, 2, 0},          {-48000, 1, 1, 0},     {std::nan(""), 2, 2, 0}};
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.frequence);
-        Auto a;
-        EXPECT_EQ(a.capture.getNumSamples(), 0);
+        Auto a{Auto::Calcul{}};
+        EXPECT_EQ(SondeAuto{a}.capture().getNumSamples(), 0);
         a.preparer(c.frequence, c.canaux);
-        EXPECT_EQ(a.capture.getNumChannels(), c.canauxCapture);
-        EXPECT_EQ(a.capture.getNumSamples(), c.longueur);
+        EXPECT_EQ(SondeAuto{a}.capture().getNumChannels(), c.canauxCapture);
+        EXPECT_EQ(SondeAuto{a}.capture().getNumSamples(), c.longueur);
     }
 }
 
 TEST(AutoCapture, silenceIgnoreEtCanauxCompletes)
 {
-    Auto a;
+    Auto a{Auto::Calcul{}};
     a.preparer(48000, 2);
     a.capturer(bloc(2, 512)); // not armed: nothing
-    EXPECT_EQ(a.position.load(), 0);
-    a.arme = true;
+    EXPECT_EQ(SondeAuto{a}.position(), 0);
+    SondeAuto::armer(a);
 
     a.capturer(bloc(2, 512, 0, 0.0015f)); // loudest sample below 0.001
     juce::AudioBuffer<float> efface(2, 512);
@@ -120,29 +128,30 @@ TEST(AutoCapture, silenceIgnoreEtCanauxCompletes)
     a.capturer(efface);
     a.capturer(juce::AudioBuffer<float>(2, 0));
     a.capturer(juce::AudioBuffer<float>(0, 512));
-    EXPECT_EQ(a.position.load(), 0);
+    EXPECT_EQ(SondeAuto{a}.position(), 0);
 
     // A one-channel block fills both capture channels, then a stereo block
     // each its own.
     a.capturer(bloc(1, 100));
     a.capturer(bloc(2, 50, 100));
-    ASSERT_EQ(a.position.load(), 150);
+    ASSERT_EQ(SondeAuto{a}.position(), 150);
     for (int i = 0; i < 100; ++i)
         for (int c = 0; c < 2; ++c)
-            ASSERT_EQ(a.capture.getSample(c, i), 0.1f + (float) i * 1e-7f) << c << " " << i;
+            ASSERT_EQ(SondeAuto{a}.capture().getSample(c, i), 0.1f + (float) i * 1e-7f) << c << " " << i;
     for (int i = 100; i < 150; ++i)
         for (int c = 0; c < 2; ++c)
-            ASSERT_EQ(a.capture.getSample(c, i), 0.1f + 0.5f * (float) c + (float) i * 1e-7f) << c << " " << i;
+            ASSERT_EQ(SondeAuto{a}.capture().getSample(c, i), 0.1f + 0.5f * (float) c + (float) i * 1e-7f)
+                << c << " " << i;
 
     // The capture stops at six seconds and disarms itself.
     jouer(a, 2, 300000);
-    EXPECT_EQ(a.position.load(), 288000);
-    EXPECT_FALSE(a.arme.load());
+    EXPECT_EQ(SondeAuto{a}.position(), 288000);
+    EXPECT_FALSE(SondeAuto{a}.arme());
 }
 
 TEST(AutoCapture, capturerNAlloueRien)
 {
-    Auto a;
+    Auto a{Auto::Calcul{}};
     a.preparer(48000, 2);
     const auto stereo = bloc(2, 4096);
     const auto mono = bloc(1, 4096);
@@ -150,39 +159,39 @@ TEST(AutoCapture, capturerNAlloueRien)
 
     aides::CompteurAllocations compteur;
     a.capturer(stereo);
-    a.arme = true;
+    SondeAuto::armer(a);
     for (int i = 0; i < 80; ++i) // past the end of the capture
     {
         a.capturer(i % 2 == 0 ? stereo : mono);
         a.capturer(silence);
     }
     EXPECT_EQ(compteur.nombre(), 0u);
-    EXPECT_EQ(a.position.load(), 288000);
+    EXPECT_EQ(SondeAuto{a}.position(), 288000);
 }
 
 TEST(AutoCapture, nouvellePreparation)
 {
-    Auto a;
+    Auto a{Auto::Calcul{}};
     a.preparer(48000, 2);
-    a.arme = true;
+    SondeAuto::armer(a);
     jouer(a, 2, 48000);
 
     // The same setup again leaves a capture in progress alone.
     a.preparer(48000.0, 2);
-    EXPECT_TRUE(a.arme.load());
-    EXPECT_EQ(a.position.load(), 48000);
+    EXPECT_TRUE(SondeAuto{a}.arme());
+    EXPECT_EQ(SondeAuto{a}.position(), 48000);
 
     // Another rate or channel count stops and empties it.
     a.preparer(48000, 1);
-    EXPECT_FALSE(a.arme.load());
-    EXPECT_EQ(a.position.load(), 0);
-    EXPECT_EQ(a.capture.getNumChannels(), 1);
-    a.arme = true;
+    EXPECT_FALSE(SondeAuto{a}.arme());
+    EXPECT_EQ(SondeAuto{a}.position(), 0);
+    EXPECT_EQ(SondeAuto{a}.capture().getNumChannels(), 1);
+    SondeAuto::armer(a);
     jouer(a, 1, 1000);
     a.preparer(96000, 1);
-    EXPECT_FALSE(a.arme.load());
-    EXPECT_EQ(a.position.load(), 0);
-    EXPECT_EQ(a.capture.getNumSamples(), 576000);
+    EXPECT_FALSE(SondeAuto{a}.arme());
+    EXPECT_EQ(SondeAuto{a}.position(), 0);
+    EXPECT_EQ(SondeAuto{a}.capture().getNumSamples(), 576000);
 }
 
 TEST_F(AutoTest, resultatAppliqueEnGestesPuisAnnule)
@@ -190,102 +199,109 @@ TEST_F(AutoTest, resultatAppliqueEnGestesPuisAnnule)
     aides::regler(*processeur, "resonances", 42);
     aides::regler(*processeur, "bas", 180);
     aides::regler(*processeur, "retrait", 1);
-    const float avantValeurs[] = { brut("mode"), brut("resonances"), brut("profondeur"), brut("bas"), brut("haut"),
-                                   brut("retrait"), brut("equilibre") };
+    const float avantValeurs[] = {brut("mode"), brut("resonances"), brut("profondeur"), brut("bas"),
+                                  brut("haut"), brut("retrait"),    brut("equilibre")};
 
-    reponse.valeurs = { { "mode", 1.0f },     { "resonances", 150.0f }, { "inconnu", 3.0f }, { "profondeur", 10.0f },
-                        { "bas", 315.0f },    { "haut", 6000.0f },      { "retrait", 0.0f } };
+    reponse.valeurs = {{"mode", 1.0f},  {"resonances", 150.0f}, {"inconnu", 3.0f}, {"profondeur", 10.0f},
+                       {"bas", 315.0f}, {"haut", 6000.0f},      {"retrait", 0.0f}};
     reponse.texte = fr("Voix claire : résonances 100 %.");
 
     a.cliquer(parametres());
-    EXPECT_EQ(a.etat.load(), Auto::EnEcoute);
-    EXPECT_TRUE(a.arme.load());
+    EXPECT_EQ(a.etape(), Auto::EnEcoute);
+    EXPECT_TRUE(SondeAuto{a}.arme());
     EXPECT_TRUE(a.minuterieActive());
     EXPECT_EQ(message(a), "");
 
     jouer(a, 2, 100000);
-    a.timerCallback(); // not full yet
-    EXPECT_EQ(a.etat.load(), Auto::EnEcoute);
+    a.avancer(); // not full yet
+    EXPECT_EQ(a.etape(), Auto::EnEcoute);
     jouer(a, 2, 188000);
-    a.timerCallback();
-    EXPECT_EQ(a.etat.load(), Auto::EnCalcul);
-    EXPECT_FALSE(a.arme.load());
+    a.avancer();
+    EXPECT_EQ(a.etape(), Auto::EnCalcul);
+    EXPECT_FALSE(SondeAuto{a}.arme());
     EXPECT_TRUE(a.minuterieActive());
 
     a.cliquer(parametres()); // a computation cannot be interrupted
-    EXPECT_EQ(a.etat.load(), Auto::EnCalcul);
+    EXPECT_EQ(a.etape(), Auto::EnCalcul);
 
     attendreResultat(a);
     aides::Gestes gestes(*processeur);
-    a.timerCallback();
-    EXPECT_EQ(a.etat.load(), Auto::Applique);
+    a.avancer();
+    EXPECT_EQ(a.etape(), Auto::Applique);
     EXPECT_FALSE(a.minuterieActive());
     EXPECT_EQ(message(a), reponse.texte);
     EXPECT_EQ(appels, 1);
     EXPECT_EQ(frequenceRecue, 48000.0);
     ASSERT_EQ(recu.getNumSamples(), 288000);
-    EXPECT_EQ(recu.getSample(1, 287999), a.capture.getSample(1, 287999));
+    EXPECT_EQ(recu.getSample(1, 287999), SondeAuto{a}.capture().getSample(1, 287999));
 
     // One gesture per known value, in order, each clamped to its range.
-    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({ 4, 0, 5, 6, 7, 3 }));
+    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({4, 0, 5, 6, 7, 3}));
     EXPECT_EQ(brut("mode"), 1.0f);
     EXPECT_EQ(brut("resonances"), 100.0f);
     EXPECT_EQ(brut("profondeur"), 25.0f);
     EXPECT_EQ(brut("bas"), 315.0f);
     EXPECT_EQ(brut("haut"), 6000.0f);
     EXPECT_EQ(brut("retrait"), 0.0f);
-    ASSERT_EQ(a.avant.size(), 6u);
+    ASSERT_EQ(SondeAuto{a}.avant().size(), 6u);
 
     // The next click puts back exactly what was there.
     gestes.evenements.clear();
     a.cliquer(parametres());
-    EXPECT_EQ(a.etat.load(), Auto::Repos);
+    EXPECT_EQ(a.etape(), Auto::Repos);
     EXPECT_EQ(message(a), fr("Réglages d'avant l'Auto remis."));
-    EXPECT_TRUE(a.avant.empty());
-    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({ 4, 0, 5, 6, 7, 3 }));
-    const float apres[] = { brut("mode"), brut("resonances"), brut("profondeur"), brut("bas"), brut("haut"),
-                            brut("retrait"), brut("equilibre") };
+    EXPECT_TRUE(SondeAuto{a}.avant().empty());
+    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({4, 0, 5, 6, 7, 3}));
+    const float apres[] = {brut("mode"), brut("resonances"), brut("profondeur"), brut("bas"),
+                           brut("haut"), brut("retrait"),    brut("equilibre")};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(apres[i], avantValeurs[i]) << i;
 
     // And a further one starts a new run.
     a.cliquer(parametres());
-    EXPECT_EQ(a.etat.load(), Auto::EnEcoute);
-    EXPECT_EQ(a.position.load(), 0);
+    EXPECT_EQ(a.etape(), Auto::EnEcoute);
+    EXPECT_EQ(SondeAuto{a}.position(), 0);
     EXPECT_EQ(message(a), "");
 }
 
 TEST_F(AutoTest, echecsDeLAnalyse)
 {
-    struct Cas { std::function<Resultat(const juce::AudioBuffer<float>&, double)> calcul; const char* message; };
-    const auto avecErreur = [](const char* erreur) {
-        return [erreur](const juce::AudioBuffer<float>&, double) {
+    struct Cas
+    {
+        std::function<Resultat(const juce::AudioBuffer<float>&, double)> calcul;
+        const char* message;
+    };
+    const auto avecErreur = [](const char* erreur)
+    {
+        return [erreur](const juce::AudioBuffer<float>&, double)
+        {
             Resultat r;
-            r.valeurs = { { "resonances", 0.0f } };
+            r.valeurs = {{"resonances", 0.0f}};
             r.erreur = fr(erreur);
             return r;
         };
     };
     const Cas cas[] = {
-        { avecErreur("le son entendu est vide"), "Auto : le son entendu est vide." },
-        { avecErreur("je n'ai pas entendu assez de son"), "Auto : je n'ai pas entendu assez de son." },
-        { [](const juce::AudioBuffer<float>&, double) -> Resultat { throw std::runtime_error("panne"); },
-          "Auto : le calcul a échoué." },
-        { [](const juce::AudioBuffer<float>&, double) -> Resultat { throw 42; }, "Auto : le calcul a échoué." },
+        {avecErreur("le son entendu est vide"), "Auto : le son entendu est vide."},
+        {avecErreur("je n'ai pas entendu assez de son"), "Auto : je n'ai pas entendu assez de son."},
+        {[](const juce::AudioBuffer<float>&, double) -> Resultat { throw std::runtime_error("panne"); },
+         "Auto : le calcul a échoué."},
+        {[](const juce::AudioBuffer<float>&, double) -> Resultat { throw 42; }, "Auto : le calcul a échoué."},
     };
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.message);
         const auto avant = processeur->instantane();
-        a.calcul = c.calcul;
+        Auto a2{c.calcul, horloge};
+        a2.preparer(48000, 2);
         aides::Gestes gestes(*processeur);
-        executer();
-        EXPECT_EQ(a.etat.load(), Auto::Echec);
-        EXPECT_EQ(message(a), fr(c.message));
-        EXPECT_FALSE(a.minuterieActive());
+        executer(a2);
+        EXPECT_EQ(a2.etape(), Auto::Echec);
+        EXPECT_EQ(message(a2), fr(c.message));
+        EXPECT_FALSE(a2.minuterieActive());
         EXPECT_TRUE(gestes.evenements.empty());
         EXPECT_EQ(processeur->instantane(), avant);
-        EXPECT_TRUE(a.avant.empty());
+        EXPECT_TRUE(SondeAuto{a2}.avant().empty());
     }
 }
 
@@ -295,56 +311,59 @@ TEST_F(AutoTest, unDeuxiemeClicArreteLEcoute)
     a.cliquer(parametres());
     jouer(a, 2, 48000);
     a.cliquer(parametres());
-    EXPECT_EQ(a.etat.load(), Auto::Repos);
-    EXPECT_FALSE(a.arme.load());
+    EXPECT_EQ(a.etape(), Auto::Repos);
+    EXPECT_FALSE(SondeAuto{a}.arme());
     EXPECT_FALSE(a.minuterieActive());
     EXPECT_EQ(message(a), fr("Auto arrêté."));
     jouer(a, 2, 4800);
-    EXPECT_EQ(a.position.load(), 48000);
+    EXPECT_EQ(SondeAuto{a}.position(), 48000);
     EXPECT_EQ(processeur->instantane(), avant);
     EXPECT_EQ(appels, 0);
 }
 
 TEST_F(AutoTest, pasEncorePret)
 {
-    Auto jamaisPrepare;
-    jamaisPrepare.calcul = a.calcul;
+    Auto jamaisPrepare{calcul, horloge};
     jamaisPrepare.cliquer(parametres());
-    EXPECT_EQ(jamaisPrepare.etat.load(), Auto::Echec);
+    EXPECT_EQ(jamaisPrepare.etape(), Auto::Echec);
     EXPECT_EQ(message(jamaisPrepare), fr(pasPret));
-    EXPECT_FALSE(jamaisPrepare.arme.load());
+    EXPECT_FALSE(SondeAuto{jamaisPrepare}.arme());
 
-    Auto sansAnalyse;
+    Auto sansAnalyse{Auto::Calcul{}, horloge};
     sansAnalyse.preparer(48000, 2);
     sansAnalyse.cliquer(parametres());
-    EXPECT_EQ(sansAnalyse.etat.load(), Auto::Echec);
+    EXPECT_EQ(sansAnalyse.etape(), Auto::Echec);
     EXPECT_EQ(message(sansAnalyse), fr(pasPret));
     EXPECT_FALSE(sansAnalyse.minuterieActive());
 
     // Once ready, a click after a failure starts a new run.
-    sansAnalyse.calcul = a.calcul;
-    sansAnalyse.cliquer(parametres());
-    EXPECT_EQ(sansAnalyse.etat.load(), Auto::EnEcoute);
-    EXPECT_EQ(message(sansAnalyse), "");
+    jamaisPrepare.preparer(48000, 2);
+    jamaisPrepare.cliquer(parametres());
+    EXPECT_EQ(jamaisPrepare.etape(), Auto::EnEcoute);
+    EXPECT_EQ(message(jamaisPrepare), "");
 }
 
 TEST_F(AutoTest, limiteDeVingtCinqSecondes)
 {
-    struct Cas { const char* nom; int echantillons; bool reprepare; int analyses; };
+    struct Cas
+    {
+        const char* nom;
+        int echantillons;
+        bool reprepare;
+        int analyses;
+    };
     const Cas cas[] = {
-        { "silence", 0, false, 0 },
-        { "1,9 s", 91200, false, 0 },
-        { "2 s", 96000, false, 96000 },
-        { "lecture arretee apres 3 s", 144000, false, 144000 },
-        { "frequence changee apres 3 s", 144000, true, 0 },
+        {"silence", 0, false, 0},
+        {"1,9 s", 91200, false, 0},
+        {"2 s", 96000, false, 96000},
+        {"lecture arretee apres 3 s", 144000, false, 144000},
+        {"frequence changee apres 3 s", 144000, true, 0},
     };
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.nom);
-        Auto a2;
-        a2.horloge = [this] { return maintenant; };
+        Auto a2{calcul, horloge};
         a2.preparer(48000, 2);
-        a2.calcul = a.calcul;
         appels = 0;
         const double debut = maintenant;
 
@@ -356,26 +375,26 @@ TEST_F(AutoTest, limiteDeVingtCinqSecondes)
         {
             a2.preparer(96000, 2);
             jouer(a2, 2, 96000);
-            EXPECT_EQ(a2.position.load(), 0);
+            EXPECT_EQ(SondeAuto{a2}.position(), 0);
         }
 
         maintenant = debut + 24999.0;
-        a2.timerCallback();
-        EXPECT_EQ(a2.etat.load(), Auto::EnEcoute);
+        a2.avancer();
+        EXPECT_EQ(a2.etape(), Auto::EnEcoute);
         maintenant = debut + 25000.0;
-        a2.timerCallback();
+        a2.avancer();
         if (c.analyses == 0)
         {
-            EXPECT_EQ(a2.etat.load(), Auto::Echec);
+            EXPECT_EQ(a2.etape(), Auto::Echec);
             EXPECT_EQ(message(a2), fr(rienEntendu));
             EXPECT_FALSE(a2.minuterieActive());
             EXPECT_EQ(appels, 0);
             continue;
         }
-        ASSERT_EQ(a2.etat.load(), Auto::EnCalcul);
+        ASSERT_EQ(a2.etape(), Auto::EnCalcul);
         attendreResultat(a2);
-        a2.timerCallback();
-        EXPECT_EQ(a2.etat.load(), Auto::Applique);
+        a2.avancer();
+        EXPECT_EQ(a2.etape(), Auto::Applique);
         EXPECT_EQ(recu.getNumSamples(), c.analyses);
         EXPECT_EQ(recu.getNumChannels(), 2);
     }
@@ -383,19 +402,30 @@ TEST_F(AutoTest, limiteDeVingtCinqSecondes)
 
 TEST_F(AutoTest, valeursBorneesUnGesteChacune)
 {
-    struct Cas { const char* id; float valeur; float attendu; };
-    const Cas cas[] = {
-        { "resonances", -5.0f, 0.0f },      { "equilibre", 1e9f, 100.0f },      { "brillance", -250.0f, -100.0f },
-        { "profondeur", 300.5f, 300.0f },   { "bas", 1.0f, 20.0f },             { "haut", 50000.0f, 20000.0f },
-        { "mode", 7.0f, 1.0f },             { "retrait", -1.0f, 0.0f },         { "equilibre", INFINITY, 100.0f },
-        { "resonances", -INFINITY, 0.0f },  { "bas", 5000.0f, 5000.0f },
+    struct Cas
+    {
+        const char* id;
+        float valeur;
+        float attendu;
     };
-    a.parametres = &parametres();
+    const Cas cas[] = {
+        {"resonances", -5.0f, 0.0f},
+        {"equilibre", 1e9f, 100.0f},
+        {"brillance", -250.0f, -100.0f},
+        {"profondeur", 300.5f, 300.0f},
+        {"bas", 1.0f, 20.0f},
+        {"haut", 50000.0f, 20000.0f},
+        {"mode", 7.0f, 1.0f},
+        {"retrait", -1.0f, 0.0f},
+        {"equilibre", INFINITY, 100.0f},
+        {"resonances", -INFINITY, 0.0f},
+        {"bas", 5000.0f, 5000.0f},
+    };
     for (const auto& c : cas)
     {
         SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.valeur));
         aides::Gestes gestes(*processeur);
-        a.poser({ { c.id, c.valeur } });
+        SondeAuto::poser(a, parametres(), {{c.id, c.valeur}});
         EXPECT_EQ(gestes.evenements.size(), 3u);
         EXPECT_EQ(brut(c.id), c.attendu);
     }
@@ -403,39 +433,41 @@ TEST_F(AutoTest, valeursBorneesUnGesteChacune)
     // Unknown identifiers and values that are not numbers are skipped.
     const auto avant = processeur->instantane();
     aides::Gestes gestes(*processeur);
-    a.poser({ { "inconnu", 1.0f }, { "haut", std::nanf("") }, { "", 0.0f } });
+    SondeAuto::poser(a, parametres(), {{"inconnu", 1.0f}, {"haut", std::nanf("")}, {"", 0.0f}});
     EXPECT_TRUE(gestes.evenements.empty());
     EXPECT_EQ(processeur->instantane(), avant);
 
-    Auto sansParametres;
-    sansParametres.poser({ { "haut", 1000.0f } });
+    Auto sansParametres{calcul};
+    SondeAuto::poserSansParametres(sansParametres, {{"haut", 1000.0f}});
     EXPECT_EQ(processeur->instantane(), avant);
 }
 
 TEST_F(AutoTest, ecouteAvecUnVraiFilAudio)
 {
     // The audio thread keeps delivering blocks while the timer polls.
-    std::atomic<bool> fin { false };
+    std::atomic<bool> fin{false};
     a.cliquer(parametres());
-    std::thread audio([&] {
-        int depart = 0;
-        while (!fin.load())
+    std::thread audio(
+        [&]
         {
-            a.capturer(bloc(2, 256, depart));
-            depart += 256;
-        }
-    });
-    while (a.etat.load() == Auto::EnEcoute)
+            int depart = 0;
+            while (!fin.load())
+            {
+                a.capturer(bloc(2, 256, depart));
+                depart += 256;
+            }
+        });
+    while (a.etape() == Auto::EnEcoute)
     {
-        a.timerCallback();
+        a.avancer();
         std::this_thread::yield();
     }
-    EXPECT_EQ(a.etat.load(), Auto::EnCalcul);
+    EXPECT_EQ(a.etape(), Auto::EnCalcul);
     attendreResultat(a);
-    a.timerCallback();
+    a.avancer();
     fin = true;
     audio.join();
-    EXPECT_EQ(a.etat.load(), Auto::Applique);
+    EXPECT_EQ(a.etape(), Auto::Applique);
     EXPECT_EQ(recu.getNumSamples(), 288000);
     for (int i = 0; i < 288000; i += 997)
         ASSERT_EQ(recu.getSample(0, i), 0.1f + (float) i * 1e-7f) << i;
@@ -443,43 +475,46 @@ TEST_F(AutoTest, ecouteAvecUnVraiFilAudio)
 
 TEST(AutoFil, unSeulCalculALaFois)
 {
-    Auto a;
+    std::atomic<int> enCours{0}, maximum{0}, faits{0};
+    Auto a{[&](const juce::AudioBuffer<float>&, double)
+           {
+               const int n = ++enCours;
+               int m = maximum.load();
+               while (n > m && !maximum.compare_exchange_weak(m, n))
+               {
+               }
+               std::this_thread::sleep_for(std::chrono::milliseconds(20));
+               --enCours;
+               ++faits;
+               return Resultat();
+           }};
     a.preparer(48000, 1);
-    std::atomic<int> enCours { 0 }, maximum { 0 }, faits { 0 };
-    a.calcul = [&](const juce::AudioBuffer<float>&, double) {
-        const int n = ++enCours;
-        int m = maximum.load();
-        while (n > m && !maximum.compare_exchange_weak(m, n)) {}
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        --enCours;
-        ++faits;
-        return Resultat();
-    };
     for (int i = 0; i < 3; ++i)
-        a.lancerCalcul(1000);
+        SondeAuto::lancerCalcul(a, 1000);
     attendreResultat(a);
-    a.timerCallback(); // not computing: only stops the timer
+    a.avancer(); // not computing: only stops the timer
     EXPECT_EQ(maximum.load(), 1);
-    EXPECT_EQ(a.copie.getNumSamples(), 1000);
+    EXPECT_EQ(SondeAuto{a}.copie().getNumSamples(), 1000);
 
     // Longer than the capture: only what exists is copied.
-    a.lancerCalcul(10000000);
-    EXPECT_EQ(a.copie.getNumSamples(), 288000);
+    SondeAuto::lancerCalcul(a, 10000000);
+    EXPECT_EQ(SondeAuto{a}.copie().getNumSamples(), 288000);
 }
 
 TEST(AutoFil, laDestructionAttendLeCalcul)
 {
-    std::atomic<bool> commence { false }, termine { false };
+    std::atomic<bool> commence{false}, termine{false};
     {
-        auto a = std::make_unique<Auto>();
+        auto a = std::make_unique<Auto>(
+            [&](const juce::AudioBuffer<float>&, double)
+            {
+                commence = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                termine = true;
+                return Resultat();
+            });
         a->preparer(44100, 2);
-        a->calcul = [&](const juce::AudioBuffer<float>&, double) {
-            commence = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            termine = true;
-            return Resultat();
-        };
-        a->lancerCalcul(44100);
+        SondeAuto::lancerCalcul(*a, 44100);
         while (!commence.load())
             std::this_thread::yield();
         a.reset();

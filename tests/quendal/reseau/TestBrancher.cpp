@@ -1,4 +1,4 @@
-#include "quendal/reseau/Membre.h"
+#include "quendal/reseau/Brancher.h"
 
 #include "aides/Processeur.h"
 
@@ -67,9 +67,7 @@ struct Gestes : juce::AudioProcessorListener
 TEST(Brancher, ReleveChaqueParametreAvecNomCourtEtUnite)
 {
     ProcesseurMinimal p;
-    quendal::reseau::Membre membre;
-    quendal::reseau::brancher(membre, p.parametres);
-    const auto releve = membre.releve();
+    const auto releve = quendal::reseau::releve(p.parametres);
     ASSERT_TRUE(releve.isArray());
     ASSERT_EQ(releve.size(), 3);
 
@@ -91,8 +89,6 @@ TEST(Brancher, RegleParGesteEnBornantLaValeur)
     ProcesseurMinimal p;
     Gestes gestes;
     p.addListener(&gestes);
-    quendal::reseau::Membre membre;
-    quendal::reseau::brancher(membre, p.parametres);
     const auto brut = [&](const char* id) { return p.parametres.getRawParameterValue(id)->load(); };
 
     const struct
@@ -109,15 +105,15 @@ TEST(Brancher, RegleParGesteEnBornantLaValeur)
     int n = 0;
     for (const auto& c : cas)
     {
-        (c.parBrut ? membre.reglerBrut : membre.reglerValeur)(c.id, c.entree);
+        (c.parBrut ? quendal::reseau::reglerBrut : quendal::reseau::reglerValeur)(p.parametres, c.id, c.entree);
         ++n;
         EXPECT_FLOAT_EQ(brut(c.id), c.attendu) << c.id << " " << c.entree;
         EXPECT_EQ(gestes.debuts, n);
         EXPECT_EQ(gestes.fins, n);
     }
 
-    membre.reglerBrut("inconnu", 1.0f);
-    membre.reglerValeur("", 1.0f);
+    quendal::reseau::reglerBrut(p.parametres, "inconnu", 1.0f);
+    quendal::reseau::reglerValeur(p.parametres, "", 1.0f);
     EXPECT_EQ(gestes.debuts, n);
     p.removeListener(&gestes);
 }
@@ -125,7 +121,7 @@ TEST(Brancher, RegleParGesteEnBornantLaValeur)
 TEST(Brancher, ReleveLesHuitParametresDuProcesseurDansLOrdre)
 {
     auto p = std::make_unique<SorvelinProcessor>();
-    const auto releve = p->membre.releve();
+    const auto releve = quendal::reseau::releve(p->parametres);
     const char* ids[] = {"resonances", "equilibre", "brillance", "retrait", "mode", "profondeur", "bas", "haut"};
     ASSERT_EQ(releve.size(), 8);
     for (int i = 0; i < 8; ++i)

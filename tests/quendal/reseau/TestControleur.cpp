@@ -28,10 +28,10 @@ TEST(Controleur, RetrouveLesInstancesParLeDebutDeLeurIdentifiant)
     auto b = std::make_unique<SorvelinProcessor>();
     ASSERT_TRUE(aides::attendre([&] { return temoin.controleur.instances().size() == 2; }, 3000));
 
-    const auto& ida = a->membre.id;
+    const auto& ida = a->lien().identite().id;
     EXPECT_EQ(temoin.controleur.trouver(ida), ida);
     int court = 1;
-    while (b->membre.id.startsWith(ida.substring(0, court)))
+    while (b->lien().identite().id.startsWith(ida.substring(0, court)))
         ++court;
     EXPECT_EQ(temoin.controleur.trouver(ida.substring(0, court)), ida);
     EXPECT_EQ(temoin.controleur.trouver(""), "");

@@ -1,4 +1,5 @@
 #include "quendal/Texte.h"
+#include "quendal/reseau/Brancher.h"
 #include "quendal/reseau/Liaison.h"
 #include "quendal/reseau/Membre.h"
 #include "quendal/reseau/Message.h"
@@ -38,7 +39,7 @@ struct Relie : testing::Test
         ASSERT_TRUE(temoin.controleur.ecouter(premierPort()));
         processeur = std::make_unique<SorvelinProcessor>();
         ASSERT_TRUE(temoin.attendreMessages("bonjour", 1, 3000));
-        id = processeur->membre.id;
+        id = processeur->lien().identite().id;
     }
 
     void envoyer(const juce::var& message) { ASSERT_TRUE(temoin.controleur.envoyer(id, message)); }
@@ -76,7 +77,7 @@ TEST(Membre, TrouveLeControleurAuQuatriemePortDesLePremierBalayage)
         EXPECT_EQ(champs.getName(i).toString(), noms[i]);
 
     const auto id = bonjour["id"].toString();
-    EXPECT_EQ(id, p->membre.id);
+    EXPECT_EQ(id, p->lien().identite().id);
     EXPECT_EQ(id.length(), 32);
     EXPECT_TRUE(id.containsOnly("0123456789abcdef"));
     EXPECT_EQ(bonjour["plugin"].toString(), "Sorvelin");
@@ -84,15 +85,16 @@ TEST(Membre, TrouveLeControleurAuQuatriemePortDesLePremierBalayage)
     EXPECT_EQ(bonjour["version"].toString(), SORVELIN_VERSION);
     EXPECT_EQ(bonjour["piste"].toString(), "");
     EXPECT_EQ(bonjour["logiciel"].toString(), juce::PluginHostType().getHostDescription());
-    EXPECT_EQ(juce::JSON::toString(bonjour["parametres"], true), juce::JSON::toString(p->membre.releve(), true));
+    EXPECT_EQ(juce::JSON::toString(bonjour["parametres"], true),
+              juce::JSON::toString(quendal::reseau::releve(p->parametres), true));
     EXPECT_EQ(bonjour["parametres"].size(), 8);
-    EXPECT_TRUE(p->membre.connecte);
+    EXPECT_TRUE(p->lien().estConnecte());
 }
 
 TEST(Membre, IdentiteDifferenteParInstance)
 {
     SorvelinProcessor a, b;
-    EXPECT_NE(a.membre.id, b.membre.id);
+    EXPECT_NE(a.lien().identite().id, b.lien().identite().id);
 }
 
 TEST_F(Relie, UnChangementDonneUnSeulMessageParametres)
@@ -181,10 +183,8 @@ TEST_F(Relie, GrandsEntiersBornesSansRetournement)
         const char* nombre;
         float attendu;
     } cas[] = {
-        {"brillance", "brut", "10000000000000000000", 100.0f},
-        {"profondeur", "valeur", "9223372036854775808", 300.0f},
-        {"equilibre", "brut", "-10000000000000000000", 0.0f},
-        {"resonances", "valeur", "-18446744073709551616", 0.0f},
+        {"brillance", "brut", "10000000000000000000", 100.0f}, {"profondeur", "valeur", "9223372036854775808", 300.0f},
+        {"equilibre", "brut", "-10000000000000000000", 0.0f},  {"resonances", "valeur", "-18446744073709551616", 0.0f},
         {"haut", "brut", "18446744073709551615", 20000.0f},
     };
     aides::regler(*processeur, "haut", 3000.0f);
@@ -226,13 +226,13 @@ TEST_F(Relie, IgnoreLesMessagesMalFormesSansPerdreLaLiaison)
     EXPECT_FLOAT_EQ(aides::brut(*processeur, "resonances"), 60.0f);
     EXPECT_EQ(temoin.connexions(), 1);
     EXPECT_EQ(temoin.deconnexions(), 0);
-    EXPECT_TRUE(processeur->membre.connecte);
+    EXPECT_TRUE(processeur->lien().estConnecte());
 }
 
 TEST_F(Relie, SeReconnecteQuandLeControleurRedemarre)
 {
     temoin.controleur.arreter();
-    ASSERT_TRUE(aides::attendre([&] { return !processeur->membre.connecte; }, 1000));
+    ASSERT_TRUE(aides::attendre([&] { return !processeur->lien().estConnecte(); }, 1000));
     ASSERT_TRUE(temoin.controleur.ecouter(premierPort()));
     ASSERT_TRUE(temoin.attendreMessages("bonjour", 2, 3500));
     const auto bonjours = temoin.messages("bonjour");

@@ -63,7 +63,7 @@ TEST_F(Brut, ChaqueTrameEstMagiePuisLongueurPuisJsonUtf8)
     EXPECT_TRUE(texte.startsWith("{") && texte.endsWith("}"));
     const auto message = juce::JSON::parse(texte);
     EXPECT_EQ(message["type"].toString(), "bonjour");
-    EXPECT_EQ(message["id"].toString(), processeur->membre.id);
+    EXPECT_EQ(message["id"].toString(), processeur->lien().identite().id);
 }
 
 TEST_F(Brut, UneTrameInvalideCoupeLaLiaisonSansRienAllouer)
@@ -86,8 +86,8 @@ TEST_F(Brut, UneTrameInvalideCoupeLaLiaisonSansRienAllouer)
         ASSERT_TRUE(pair.trame(c.magie, c.longueur, debut, sizeof(debut)));
         attendreReconnexion();
     }
-    EXPECT_TRUE(processeur->membre.connecte ||
-                aides::attendre([&] { return processeur->membre.connecte.load(); }, 1000));
+    EXPECT_TRUE(processeur->lien().estConnecte() ||
+                aides::attendre([&] { return processeur->lien().estConnecte(); }, 1000));
 }
 
 TEST_F(Brut, UneTrameAuPlafondEstLueEtIgnoree)
@@ -106,10 +106,13 @@ TEST_F(Brut, UnPairQuiNeLitJamaisNeBloquePersonne)
     // report must then give up quickly and drop the connection.
     const double debut = aides::maintenant();
     for (int i = 0; i < 40; ++i)
-        processeur->membre.envoyer(quendal::reseau::objet(
-            {{"type", "piste"}, {"piste", juce::String::repeatedString("x", 200000) + juce::String(i)}}));
+    {
+        juce::AudioProcessor::TrackProperties piste;
+        piste.name = juce::String::repeatedString("x", 200000) + juce::String(i);
+        processeur->updateTrackProperties(piste);
+    }
     EXPECT_LT(aides::maintenant() - debut, 2000.0);
-    EXPECT_FALSE(processeur->membre.connecte);
+    EXPECT_FALSE(processeur->lien().estConnecte());
 
     // Host renames, on this (message) thread, stay immediate.
     const double renommage = aides::maintenant();
@@ -161,7 +164,7 @@ TEST_F(Brut, LesPetitesTramesEnAttenteDuFilDesMessagesRestentPeuNombreuses)
     }
     EXPECT_TRUE(retenu);
     EXPECT_LT(envoye, objectif / 8);
-    EXPECT_TRUE(processeur->membre.connecte);
+    EXPECT_TRUE(processeur->lien().estConnecte());
 }
 
 TEST(Liaison, ReconnaitUneConnexionASoiMeme)

@@ -1,0 +1,56 @@
+# The product's code, one static library per layer, each linking only the
+# layers below it:
+#
+#   SorvelinRendu    tools/rendu/   the offline renderer's pieces
+#   SorvelinPlugin   plugin/        processor, parameters, window
+#   SorvelinAutovox  autovox/       the Auto analysis
+#   SorvelinQuendal  quendal/       the maker's library       (framework)
+#   SorvelinMoteur   engine/        the correction engine     (framework's core)
+#
+# Each layer sees its own folder and those of the layers it links, nothing
+# else: its include root, in the build tree, holds only a link to its folder.
+# An include that climbs a layer does not compile.
+
+# The framework as the product's code compiles against it: the plug-in's
+# settings, headers and modules.
+add_library(SorvelinCadre INTERFACE)
+target_include_directories(SorvelinCadre INTERFACE $<TARGET_PROPERTY:Sorvelin,INCLUDE_DIRECTORIES>)
+target_compile_definitions(SorvelinCadre INTERFACE $<TARGET_PROPERTY:Sorvelin,COMPILE_DEFINITIONS>)
+target_link_libraries(SorvelinCadre INTERFACE Sorvelin)
+
+# A layer made of every source below `dossier` (relative to the tree), except
+# those matching `exclure`.
+function(sorvelin_couche cible dossier)
+  cmake_parse_arguments(ARG "" "EXCLURE" "" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dossier}/*.cpp")
+  if(ARG_EXCLURE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLURE}")
+  endif()
+  add_library(${cible} STATIC ${sources})
+
+  set(racine "${CMAKE_BINARY_DIR}/couches/${cible}")
+  get_filename_component(parent "${racine}/${dossier}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${dossier}" "${racine}/${dossier}" SYMBOLIC)
+  target_include_directories(${cible} PUBLIC "${racine}")
+
+  target_link_libraries(${cible} PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+  sorvelin_bibliotheque(${cible})
+  sorvelin_instrumenter(${cible})
+endfunction()
+
+sorvelin_couche(SorvelinMoteur engine)
+target_link_libraries(SorvelinMoteur PUBLIC SorvelinJuceNoyau)
+
+sorvelin_couche(SorvelinQuendal quendal)
+target_link_libraries(SorvelinQuendal PUBLIC SorvelinCadre)
+
+sorvelin_couche(SorvelinAutovox autovox)
+target_link_libraries(SorvelinAutovox PUBLIC SorvelinMoteur SorvelinQuendal)
+
+# The standalone application's own class belongs to its format target only.
+sorvelin_couche(SorvelinPlugin plugin EXCLURE "/plugin/autonome/")
+target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources)
+
+sorvelin_couche(SorvelinRendu tools/rendu)
+target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin)
