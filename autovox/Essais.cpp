@@ -48,9 +48,10 @@ int repetitions(long n, double frequence)
 }
 
 Essais::Essais(const juce::AudioBuffer<float>& c, double f, const Ecoute& e, const Reglages& r, double b, double h,
-               int base, int max)
+               int base, int max, std::vector<Bosse> bossesMesurees)
     : capture(c), frequence(f), ecoute(e), reglages(r), bas(b), haut(h), resonancesBase(base), resonancesMax(max),
-      reps(repetitions(c.getNumSamples(), f)), spectresIci(f), spectresAilleurs(f)
+      reps(repetitions(c.getNumSamples(), f)), mesurees(std::move(bossesMesurees)), initiales(mesurees), spectresIci(f),
+      spectresAilleurs(f)
 {
     // What the recording will take: analysed, every pass and the latency;
     // resynthesised, the last pass and the two frames before it.
@@ -172,7 +173,7 @@ Mesure Essais::mesurer(const Spectre& spectreApres) const
 {
     Mesure m;
     double poids = 0.0, somme = 0.0;
-    for (const auto& b : bosses)
+    for (const auto& b : mesurees)
     {
         const double h = spectreApres.bosse(b.frequence);
         m.hauteurs.push_back(h);
@@ -181,7 +182,7 @@ Mesure Essais::mesurer(const Spectre& spectreApres) const
         somme += w * (b.hauteur - h);
     }
     m.retrait = poids > 0.0 ? somme / poids : 0.0;
-    m.creux = creux(ecoute.spectre, spectreApres, bossesInitiales, bas, haut, frequence);
+    m.creux = creux(ecoute.spectre, spectreApres, initiales, bas, haut, frequence);
     return m;
 }
 
@@ -195,22 +196,20 @@ const Mesure& Essais::operator()(double x)
     return cache.emplace(k, mesurer(spectre)).first->second;
 }
 
-void Essais::oublier()
+void Essais::changerBosses(std::vector<Bosse> nouvelles)
 {
+    mesurees = std::move(nouvelles);
     cache.clear();
 }
 
 int Essais::testerMobilite()
 {
-    if (bosses.empty())
+    if (mesurees.empty())
         return 0;
-    auto mobiles = bossesMobiles(bosses, (*this)(2.0).hauteurs);
-    const int immobiles = (int) (bosses.size() - mobiles.size());
+    auto mobiles = bossesMobiles(mesurees, (*this)(2.0).hauteurs);
+    const int immobiles = (int) (mesurees.size() - mobiles.size());
     if (immobiles > 0)
-    {
-        bosses = std::move(mobiles);
-        oublier();
-    }
+        changerBosses(std::move(mobiles));
     return immobiles;
 }
 

@@ -40,15 +40,16 @@ int repetitions(long n, double frequence);
 class Essais
 {
   public:
-    // `reglages` holds everything but "resonances" and "profondeur".
+    // `reglages` holds everything but "resonances" and "profondeur";
+    // `bosses` are the humps measured, highest first.
     Essais(const juce::AudioBuffer<float>& capture, double frequence, const Ecoute& ecoute, const Reglages& reglages,
-           double bas, double haut, int resonancesBase, int resonancesMax);
+           double bas, double haut, int resonancesBase, int resonancesMax, std::vector<Bosse> bosses);
     ~Essais();
 
     Essais(const Essais&) = delete;
     Essais& operator=(const Essais&) = delete;
 
-    // T(x). The reference stays valid until `oublier`.
+    // T(x). The reference stays valid until the humps change.
     const Mesure& operator()(double x);
 
     // Starts the engine run of T(x) on another thread if none is running
@@ -56,8 +57,9 @@ class Essais
     // under way.
     bool anticiper(double x);
 
-    // Drops the measures (the humps changed); the engine runs are kept.
-    void oublier();
+    // Other humps to measure: the measures are dropped, the engine runs
+    // kept. The dips are still measured against the humps first given.
+    void changerBosses(std::vector<Bosse> bosses);
 
     // Drops the humps that the strongest setting, T(2), lowers by less than
     // 1 dB. Returns how many were dropped.
@@ -65,11 +67,9 @@ class Essais
 
     Cle cle(double x) const { return cleEssai(x, resonancesBase, resonancesMax); }
     const std::map<Cle, Mesure>& mesures() const { return cache; }
-
-    std::vector<Bosse> bosses;          // the humps measured, highest first
-    std::vector<Bosse> bossesInitiales; // as first selected, for the dips
-    int essais = 0;                     // measures made
-    int passages = 0;                   // engine runs made
+    const std::vector<Bosse>& bosses() const { return mesurees; }
+    int nombreEssais() const { return essais; }     // measures made
+    int nombrePassages() const { return passages; } // engine runs made
 
   private:
     using Execution = std::shared_future<std::shared_ptr<const Spectre>>;
@@ -91,6 +91,10 @@ class Essais
     const int resonancesBase, resonancesMax;
     const int reps;
 
+    std::vector<Bosse> mesurees;        // the humps measured, highest first
+    const std::vector<Bosse> initiales; // as first given, for the dips
+    int essais = 0;
+    int passages = 0;
     std::map<Cle, Mesure> cache;
     Spectres spectresIci, spectresAilleurs;
     Moteur::Enregistrement enregistrement;

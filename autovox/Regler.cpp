@@ -80,8 +80,8 @@ Conclusion conclure(Essais& essais, int immobiles, bool courbeComplete)
     Conclusion c;
     const Essai T = [&essais](double x) { return essais(x); };
     const Anticipation anticiper = [&essais](double x) { return essais.anticiper(x); };
-    c.cible = cibleRetrait(essais.bosses);
-    double x = essais.bosses.empty() ? 0.0 : chercherForce(T, c.cible, anticiper);
+    c.cible = cibleRetrait(essais.bosses());
+    double x = essais.bosses().empty() ? 0.0 : chercherForce(T, c.cible, anticiper);
     x = securiserForce(T, x);
     if (courbeComplete)
         parcourirForces(T, anticiper);
@@ -94,11 +94,11 @@ Conclusion conclure(Essais& essais, int immobiles, bool courbeComplete)
     c.profondeur = cle.second;
     c.retrait = m.retrait;
     c.creux = m.creux;
-    c.bosses = essais.bosses;
+    c.bosses = essais.bosses();
     for (size_t i = 0; i < c.bosses.size(); ++i)
         c.bosses[i].apres = m.hauteurs[i];
     c.immobiles = immobiles;
-    c.essais = essais.essais;
+    c.essais = essais.nombreEssais();
     return c;
 }
 
@@ -149,10 +149,9 @@ Decision regler(const juce::AudioBuffer<float>& captureBrute, double frequence, 
     d.zone = zoneTraitee(d.ecoute.spectre, frequence, d.classement.frequenceBase, d.classement.instrument);
 
     Essais essais(capture, frequence, d.ecoute, reglagesDEssai(actuels, d.classement, d.zone), d.zone.bas, d.zone.haut,
-                  d.classement.resonancesBase, d.classement.resonancesMax);
-    essais.bosses = choisirBosses(d.ecoute, d.zone.bas, d.zone.haut, d.classement.instrument, frequence);
-    essais.bossesInitiales = essais.bosses;
-    if (!essais.bosses.empty())
+                  d.classement.resonancesBase, d.classement.resonancesMax,
+                  choisirBosses(d.ecoute, d.zone.bas, d.zone.haut, d.classement.instrument, frequence));
+    if (!essais.bosses().empty())
         essais.anticiper(-1.0); // the search starts there, unless every hump proves immobile
     const int immobiles = essais.testerMobilite();
 

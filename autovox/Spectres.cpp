@@ -8,28 +8,41 @@
 namespace sorvelin::autovox
 {
 
-Spectres::Spectres(double f) : frequence(f)
+namespace
 {
-    // Twice the engine's frame: a finer grid for the offline analysis.
-    const int ordre = ordreTrame(frequence) + 1;
-    taille = 1 << ordre;
-    pas = taille / 4;
-    hzParCase = frequence / taille;
-    fft = std::make_unique<Transformee>(ordre);
+// Twice the engine's frame: a finer grid for the offline analysis.
+int ordrePour(double frequence)
+{
+    return ordreTrame(frequence) + 1;
+}
 
-    fenetre.resize((size_t) taille);
+std::vector<float> hann(int taille)
+{
+    std::vector<float> w((size_t) taille);
     for (int k = 0; k < taille; ++k)
-        fenetre[(size_t) k] = (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / taille));
-    travail.assign((size_t) (2 * taille), 0.0f);
+        w[(size_t) k] = (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / taille));
+    return w;
+}
 
-    // A rate that is not a number or not positive leaves an empty pitch range.
-    const double plusCourte = std::isfinite(frequence) ? std::trunc(frequence / fondamentaleMax) : 0.0;
-    const double plusLongue = std::isfinite(frequence) ? std::trunc(frequence / fondamentaleMin) : 0.0;
-    lagMin = (int) std::clamp(plusCourte, 2.0, (double) taille);
-    lagMax = (int) std::clamp(plusLongue, -1.0, (double) (taille / 2 - 1));
+// The pitch search's range of lags. A rate that is not a number or not
+// positive leaves an empty range.
+int lagPlusCourt(double frequence, int taille)
+{
+    const double l = std::isfinite(frequence) ? std::trunc(frequence / fondamentaleMax) : 0.0;
+    return (int) std::clamp(l, 2.0, (double) taille);
+}
 
-    autocorrelationFenetre.assign((size_t) std::max(0, lagMax + 2), 0.0);
-    for (int l = 0; l < (int) autocorrelationFenetre.size() && l < taille; ++l)
+int lagPlusLong(double frequence, int taille)
+{
+    const double l = std::isfinite(frequence) ? std::trunc(frequence / fondamentaleMin) : 0.0;
+    return (int) std::clamp(l, -1.0, (double) (taille / 2 - 1));
+}
+
+std::vector<double> autocorrelationDe(const std::vector<float>& fenetre, int lagMax)
+{
+    const int taille = (int) fenetre.size();
+    std::vector<double> a((size_t) std::max(0, lagMax + 2), 0.0);
+    for (int l = 0; l < (int) a.size() && l < taille; ++l)
     {
         // Two partial sums halve the length of the dependency chain.
         const float* w = fenetre.data();
@@ -43,8 +56,18 @@ Spectres::Spectres(double f) : frequence(f)
         }
         if (k < fin)
             pair += (double) w[k] * w[k + l];
-        autocorrelationFenetre[(size_t) l] = pair + impair;
+        a[(size_t) l] = pair + impair;
     }
+    return a;
+}
+} // namespace
+
+Spectres::Spectres(double f)
+    : frequence(f), taille(1 << ordrePour(f)), pas(taille / 4), hzParCase(frequence / taille), fenetre(hann(taille)),
+      lagMin(lagPlusCourt(frequence, taille)), lagMax(lagPlusLong(frequence, taille)),
+      autocorrelationFenetre(autocorrelationDe(fenetre, lagMax)), fft(std::make_unique<Transformee>(ordrePour(f))),
+      travail((size_t) (2 * taille), 0.0f)
+{
 }
 
 void Spectres::puissance(const juce::AudioBuffer<float>& tampon, int debut, std::vector<double>& sortie)

@@ -24,21 +24,24 @@ class Spectres
     void puissance(const juce::AudioBuffer<float>& tampon, int debut, std::vector<double>& sortie);
 
     // Circular autocorrelation of a frame from its power spectrum (N/2 + 1
-    // bins), scaled by 1/N: N values in `travail`, returned.
+    // bins), scaled by 1/N: N values, valid until the next call.
     const float* autocorrelation(const std::vector<double>& puissances);
 
-    double frequence = 0.0;
-    double hzParCase = 0.0;
-    int taille = 4096;
-    int pas = 1024;
+    // Fixed by the rate.
+    const double frequence;
+    const int taille; // N
+    const int pas;    // N / 4
+    const double hzParCase;
+    const std::vector<float> fenetre;                 // periodic Hann
+    const int lagMin;                                 // shortest pitch period searched (1 kHz)
+    const int lagMax;                                 // longest pitch period searched (70 Hz)
+    const std::vector<double> autocorrelationFenetre; // by lag, 0 … lagMax + 1
+
+  private:
     // The engine's own real transform: the same bins as the framework's,
     // several times faster, which matters once per frame of every trial.
     std::unique_ptr<Transformee> fft;
-    std::vector<float> fenetre;
     std::vector<float> travail;
-    std::vector<double> autocorrelationFenetre; // by lag, 0 … lagMax + 1
-    int lagMin = 2;                             // shortest pitch period searched (1 kHz)
-    int lagMax = 0;                             // longest pitch period searched (70 Hz)
 };
 
 } // namespace sorvelin::autovox

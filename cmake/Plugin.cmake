@@ -58,6 +58,13 @@ target_sources(Sorvelin_Standalone PRIVATE ${sorvelin_sources_autonome})
 target_compile_definitions(Sorvelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 sorvelin_instrumenter_sources(${sorvelin_sources_autonome})
 
+# What the scripts need to know of this build (scripts/captures-jalv.sh):
+# shell assignments, read with `.`.
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/sorvelin.env"
+  CONTENT "SORVELIN_LV2URI='${SORVELIN_LV2URI}'
+SORVELIN_LV2='$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>'
+")
+
 # Only the format's entry points leave a plug-in binary: the C++ runtime's
 # template instances would otherwise be exported too, and a host could bind
 # its own uses of them to ours.

@@ -38,6 +38,12 @@ const char* const aideResonancesInstrument = "les fréquences qui sonnent trop";
 const char* const aideEquilibreVoix = "le timbre général de la voix";
 const char* const aideEquilibreInstrument = "le timbre général de l'instrument";
 
+// How long Auto listens, as the texts say it: "6 secondes".
+juce::String dureeEcoute()
+{
+    return juce::String((int) std::lround(quendal::autoreglage::secondesCapture)) + " secondes";
+}
+
 // A parameter's display name, as the table writes it.
 juce::String nomDe(Parametre quoi)
 {
@@ -98,8 +104,9 @@ SorvelinEditor::SorvelinEditor(SorvelinProcessor& p)
             processeur.cliquerAuto();
             majAuto();
         });
-    boutonAuto->setTooltip(fr("Auto : lance la lecture et clique. Il écoute ta piste 6 secondes, puis règle les "
-                              "boutons d'après le son. Clique encore pour revenir aux réglages d'avant."));
+    boutonAuto->setTooltip(fr("Auto : lance la lecture et clique. Il écoute ta piste ") + dureeEcoute() +
+                           fr(", puis règle les boutons d'après le son. Clique encore pour revenir aux réglages "
+                              "d'avant."));
     addAndMakeVisible(*boutonAuto);
 
     ligneAuto = std::make_unique<LigneAuto>();
@@ -238,13 +245,15 @@ void SorvelinEditor::majAuto()
     if (e == Etat::EnCalcul)
         texte = fr("Auto : je cherche le bon réglage pour cette piste…");
     else if (e == Etat::EnEcoute)
-        texte = f > 0.0f ? fr("Auto : j'écoute ta piste… laisse la lecture tourner.")
-                         : fr("Auto : lance la lecture d'un passage où la piste joue (il écoute 6 secondes).");
+        texte = f > 0.0f
+                    ? fr("Auto : j'écoute ta piste… laisse la lecture tourner.")
+                    : fr("Auto : lance la lecture d'un passage où la piste joue (il écoute ") + dureeEcoute() + ").";
 
     int etatLigne = e == Etat::Applique ? 2 : 1;
     if (texte.isEmpty())
     {
-        texte = fr("Auto : il écoute ta piste 6 secondes et règle le correcteur pour elle (un 2e clic annule).");
+        texte = fr("Auto : il écoute ta piste ") + dureeEcoute() +
+                fr(" et règle le correcteur pour elle (un 2e clic annule).");
         etatLigne = 0;
     }
 

@@ -76,6 +76,9 @@ class SorvelinProcessor : public juce::AudioProcessor
     void avancerAuto();
     const quendal::autoreglage::Auto& controleurAuto() const { return autoReglage; }
 
+    // A parameter's plain value, as the audio path reads it.
+    float brut(sorvelin::Parametre p) const { return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed); }
+
     // This instance's end of the link, read-only: its identity, the track
     // name and whether it is connected.
     const quendal::reseau::Membre& lien() const { return membre; }
@@ -85,8 +88,6 @@ class SorvelinProcessor : public juce::AudioProcessor
   private:
     using Pointeurs = std::array<std::atomic<float>*, sorvelin::nombreParametres>;
     static Pointeurs pointeurs(juce::AudioProcessorValueTreeState& parametres);
-
-    float brut(sorvelin::Parametre p) const { return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed); }
 
     sorvelin::Moteur moteur;
     quendal::reseau::Membre membre;

@@ -10,9 +10,15 @@
 set -u
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$racine/build}" 2>/dev/null && pwd)" || { echo "captures-jalv.sh : dossier de construction introuvable." >&2; exit 1; }
-lv2="$build/Sorvelin_artefacts/Release/LV2"
 sortie="$build/artefacts/editeur"
-uri="https://quendal.fr/plugins/sorvelin"
+if [ ! -f "$build/sorvelin.env" ]; then
+    echo "captures-jalv.sh : $build n'est pas configuré (sorvelin.env absent) ; construire d'abord." >&2
+    exit 1
+fi
+# The plug-in's URI and bundle, as the build set them.
+. "$build/sorvelin.env"
+uri="$SORVELIN_LV2URI"
+lv2="$(dirname "$SORVELIN_LV2")"
 
 for outil in Xvfb openbox jackd jalv.gtk3 xdotool xwininfo /usr/bin/import /usr/bin/identify; do
     if ! command -v "$outil" >/dev/null 2>&1; then

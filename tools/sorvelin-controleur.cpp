@@ -221,7 +221,8 @@ int main(int argc, char** argv)
         {
             if (!lireEntier(argv[++i], port))
             {
-                std::cerr << fr("Port invalide : ").toStdString() << argv[i] << (fr(" (1 à ") + juce::String(quendal::reseau::portMaximal) + ").").toStdString()
+                std::cerr << fr("Port invalide : ").toStdString() << argv[i]
+                          << (fr(" (1 à ") + juce::String(quendal::reseau::portMaximal) + ").").toStdString()
                           << std::endl;
                 return 2;
             }
@@ -241,8 +242,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Controleur controleur;
-    controleur.surEvenement = [&controleur](const Controleur::Evenement& e) { surEvenement(controleur, e); };
+    Controleur controleur([&controleur](const Controleur::Evenement& e) { surEvenement(controleur, e); });
     if (port != 0)
     {
         if (!controleur.ecouter(port))

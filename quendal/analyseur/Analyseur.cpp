@@ -21,11 +21,11 @@ constexpr double recouvrementCourt = 0.33999999999999997;
 constexpr int rapportMaximal = 1024;
 constexpr size_t blocsReserves = 40000;
 constexpr size_t courtsReserves = 4000;
-constexpr double constanteMoyenne = 3.0; // seconds
+constexpr double constanteMoyenne = 3.0;      // seconds
 constexpr int trancheReechantillonnee = 8192; // input samples resampled at a time
 
 // Bands of the summary, Hz.
-constexpr double bandes[6][2] = { { 20, 60 }, { 60, 150 }, { 150, 400 }, { 400, 2000 }, { 2000, 6000 }, { 6000, 14000 } };
+constexpr double bandes[6][2] = {{20, 60}, {60, 150}, {150, 400}, {400, 2000}, {2000, 6000}, {6000, 14000}};
 
 double sonieDe(double energie)
 {
@@ -192,7 +192,7 @@ void Analyseur::ajouter(const float* gauche, const float* droite, int n)
 {
     if (gauche == nullptr || n <= 0)
         return;
-    if (! reechantillonne)
+    if (!reechantillonne)
     {
         ajouterInterne(gauche, droite, n);
         return;
@@ -202,8 +202,7 @@ void Analyseur::ajouter(const float* gauche, const float* droite, int n)
     // as for one long resampled buffer (both stages keep their state), and
     // the buffers stay small.
     const bool deux = canaux == 2 && droite != nullptr;
-    const auto& r = reechantillonneurs[0];
-    const double parTranche = std::ceil((double) trancheReechantillonnee * r.interpolation / r.decimation) + 2.0;
+    const long parTranche = reechantillonneurs[0].sortiesAuPlus(trancheReechantillonnee);
     for (auto& t : tampons)
         t.reserve((size_t) parTranche);
     for (long debut = 0; debut < n; debut += trancheReechantillonnee)
@@ -259,7 +258,7 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
 
         const double milieu = ((double) xg + (double) xd) / 2.0;
         const double cote = ((double) xg - (double) xd) / 2.0;
-        for (auto* s : { &sommesStereo, &sommesPas })
+        for (auto* s : {&sommesStereo, &sommesPas})
         {
             s->milieu += milieu * milieu;
             s->cote += cote * cote;
@@ -277,7 +276,7 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
 
         // True peak: Catmull-Rom between the two middle samples of the last
         // four, at quarter steps.
-        const float entrees[2] = { xg, xd };
+        const float entrees[2] = {xg, xd};
         for (int c = 0; c < canaux; ++c)
         {
             float* p = historiqueCrete[c];
@@ -289,10 +288,10 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
                 continue;
             const double p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
             double maximum = std::abs(p1);
-            for (double t : { 0.25, 0.5, 0.75 })
+            for (double t : {0.25, 0.5, 0.75})
             {
-                const double v = 0.5 * (2.0 * p1 + (p2 - p0) * t + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * t * t
-                                        + (-p0 + 3.0 * p1 - 3.0 * p2 + p3) * t * t * t);
+                const double v = 0.5 * (2.0 * p1 + (p2 - p0) * t + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * t * t +
+                                        (-p0 + 3.0 * p1 - 3.0 * p2 + p3) * t * t * t);
                 maximum = std::max(maximum, std::abs(v));
             }
             crete = std::max(crete, maximum);
@@ -342,7 +341,7 @@ void Analyseur::trameFft()
         for (size_t k = 0; k < moitie; ++k)
         {
             const double p = re[k] * re[k] + im[k] * im[k];
-            if (! fige)
+            if (!fige)
                 somme[k] += p;
             moyenne[k] = moyenne[k] * coefMoyenne + p;
         }
@@ -352,7 +351,7 @@ void Analyseur::trameFft()
     if (canaux == 2)
         spectre(anneauCote, sommeCote, moyenneCote);
 
-    if (! fige)
+    if (!fige)
     {
         const long avant = tramesSommees++;
         if (tramesMax > 0 && avant >= tramesMax)
@@ -483,7 +482,8 @@ Analyseur::Bilan Analyseur::bilan() const
         }
     }
 
-    b.muet = energiesBlocs.empty() || ! std::isfinite(b.sonie) || ! (b.energieBandes > 0.0);
+    b.muet = energiesBlocs.empty() || !std::isfinite(b.sonie) || !(b.energieBandes > 0.0);
+    b.crete = crete;
     return b;
 }
 

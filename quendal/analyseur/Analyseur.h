@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Tests only.
+struct SondeAnalyseur;
+
 namespace quendal
 {
 
@@ -21,19 +24,21 @@ namespace quendal
 // resets everything. Not for the audio thread: `ajouter` grows its buffers.
 class Analyseur
 {
-public:
+  public:
     struct Gating
     {
-        double sonie = 0.0;        // LUFS, -infinity when no block passes
-        std::vector<int> retenus;  // indices of the blocks kept
+        double sonie = 0.0;       // LUFS, -infinity when no block passes
+        std::vector<int> retenus; // indices of the blocks kept
     };
 
+    // What a measurement found.
     struct Bilan
     {
-        double sonie = 0.0;           // integrated loudness, LUFS
-        double energieBandes = 0.0;   // total energy of the six bands
-        double parts[6] = {};         // band shares in dB (-40 at the lowest)
-        bool muet = true;             // nothing measurable was heard
+        double sonie = 0.0;         // integrated loudness, LUFS
+        double energieBandes = 0.0; // total energy of the six bands
+        double parts[6] = {};       // band shares in dB (-40 at the lowest)
+        bool muet = true;           // nothing measurable was heard
+        double crete = 0.0;         // highest true-peak estimate, linear (1 = full scale)
     };
 
     struct Biquad
@@ -67,17 +72,20 @@ public:
     // n samples per channel at `frequence`; `droite` may be null (channel 0
     // is then used for both).
     void ajouter(const float* gauche, const float* droite, int n);
-    // n samples per channel at `frequenceAnalyse`.
-    void ajouterInterne(const float* gauche, const float* droite, int n);
 
     // In-place complex forward FFT; the length must be a power of two no
-    // larger than `tailleFft`. Shorter than 2 (or malformed) is left as is.
+    // larger than the analyser's own. Shorter than 2 (or malformed) is left
+    // as is.
     void fft(std::vector<double>& re, std::vector<double>& im) const;
 
     // Two-stage gating of mean-square block energies.
     static Gating gating(const std::vector<double>& energies, double seuilRelatif);
 
     Bilan bilan() const;
+
+  private:
+    // n samples per channel at `frequenceAnalyse`.
+    void ajouterInterne(const float* gauche, const float* droite, int n);
 
     // Input
     double frequence = 48000.0;
@@ -132,7 +140,6 @@ public:
     long tramesTotales = 0;
     long echantillons = 0;
 
-private:
     // Sample counts at which the next block, short-term window and FFT frame
     // end.
     long prochainBloc = 0;
@@ -142,6 +149,9 @@ private:
     void concevoirPonderation();
     double energieAnneaux(long longueur) const;
     void trameFft();
+
+    // Tests look inside through this one probe.
+    friend struct ::SondeAnalyseur;
 };
 
 } // namespace quendal

@@ -68,7 +68,8 @@ void Reechantillonneur::preparer(int l, int m, int)
         for (int k = 0; k < prises; ++k)
             somme += h[(size_t) (k * L + j)];
         for (int k = 0; k < prises; ++k)
-            coefficients[(size_t) (j * prises + k)] = static_cast<float>(h[(size_t) ((prises - 1 - k) * L + j)] / somme);
+            coefficients[(size_t) (j * prises + k)] =
+                static_cast<float>(h[(size_t) ((prises - 1 - k) * L + j)] / somme);
     }
 
     coefficientsDoubles.assign(coefficients.begin(), coefficients.end());
@@ -126,6 +127,11 @@ void Reechantillonneur::traiter(const float* entree, int n, std::vector<float>& 
             }
         }
     }
+}
+
+long Reechantillonneur::sortiesAuPlus(long n) const
+{
+    return (long) std::ceil((double) n * interpolation / decimation) + 2;
 }
 
 } // namespace quendal

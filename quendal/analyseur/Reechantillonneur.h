@@ -2,6 +2,9 @@
 
 #include <vector>
 
+// Tests only.
+struct SondeReechantillonneur;
+
 namespace quendal
 {
 
@@ -11,7 +14,7 @@ namespace quendal
 // 32 input samples late: the first output comes with the 33rd input sample.
 class Reechantillonneur
 {
-public:
+  public:
     Reechantillonneur();
 
     // Builds the filter for L / M and resets the state. Factors below 1 are
@@ -23,6 +26,10 @@ public:
     // calls.
     void traiter(const float* entree, int n, std::vector<float>& sortie);
 
+    // The most outputs that n inputs can give, whatever the phase.
+    long sortiesAuPlus(long n) const;
+
+  private:
     int interpolation = 1; // L
     int decimation = 1;    // M
     int prises = 64;       // taps per branch
@@ -36,7 +43,6 @@ public:
     long lus = 0;
     long produits = 0;
 
-private:
     // produits·M split as base·L + branche, advanced by additions rather
     // than divided out for every output.
     long base = 0;
@@ -48,6 +54,9 @@ private:
     // copies of the floats above).
     std::vector<double> coefficientsDoubles;
     std::vector<double> historiqueDouble;
+
+    // Tests look inside through this one probe.
+    friend struct ::SondeReechantillonneur;
 };
 
 } // namespace quendal

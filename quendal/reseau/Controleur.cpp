@@ -82,7 +82,7 @@ class Controleur::Accueil : public juce::Thread
     Controleur& controleur;
 };
 
-Controleur::Controleur() = default;
+Controleur::Controleur(std::function<void(const Evenement&)> rappel) : surEvenement(std::move(rappel)) {}
 
 Controleur::~Controleur()
 {

@@ -34,7 +34,8 @@ class Controleur
         juce::var message;
     };
 
-    Controleur();
+    // `surEvenement` hears every connection, message and disconnection.
+    explicit Controleur(std::function<void(const Evenement&)> surEvenement = {});
     ~Controleur();
 
     // Listens on the given port. False when the port is taken.
@@ -53,8 +54,6 @@ class Controleur
     bool envoyer(const juce::String& id, const juce::var& message);
     bool envoyerBloc(const juce::String& id, const juce::MemoryBlock& bloc);
 
-    std::function<void(const Evenement&)> surEvenement;
-
   private:
     class Pair;
     class Accueil;
@@ -69,6 +68,7 @@ class Controleur
     std::unique_ptr<Accueil> accueil;
     mutable std::mutex verrou;
     std::vector<std::unique_ptr<Pair>> pairs;
+    const std::function<void(const Evenement&)> surEvenement;
     std::mutex verrouRappel;
     int compteur = 0;
     int portEcoute = 0;

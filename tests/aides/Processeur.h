@@ -42,7 +42,7 @@ inline void regler(SorvelinProcessor& p, const char* id, float valeur)
 
 inline float brut(SorvelinProcessor& p, const char* id)
 {
-    return p.parametres.getRawParameterValue(id)->load();
+    return p.brut(sorvelin::trouverParametre(id)->quoi);
 }
 
 // What the Auto controller last said.

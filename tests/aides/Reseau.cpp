@@ -55,12 +55,13 @@ class PortsEssai : public testing::Environment
 } // namespace
 
 Temoin::Temoin()
+    : controleur(
+          [this](const Evenement& e)
+          {
+              const std::lock_guard<std::mutex> garde(verrou);
+              recus.push_back(e);
+          })
 {
-    controleur.surEvenement = [this](const Evenement& e)
-    {
-        const std::lock_guard<std::mutex> garde(verrou);
-        recus.push_back(e);
-    };
 }
 
 Temoin::~Temoin()

@@ -33,11 +33,13 @@ class Temoin
     // Pumps the message loop until `nombre` messages of that type came in.
     bool attendreMessages(const juce::String& type, int nombre, int ms);
 
-    quendal::reseau::Controleur controleur;
-
   private:
     mutable std::mutex verrou;
     std::vector<Evenement> recus;
+
+  public:
+    // Last: its callback writes the members above.
+    quendal::reseau::Controleur controleur;
 };
 
 // A bare listener that speaks bytes, for frames no controller would send.

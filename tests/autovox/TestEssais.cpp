@@ -76,29 +76,26 @@ TEST(Essais, memeMesureQueLaFaconSimple)
     r.bas = 150.0f;
     r.haut = 12000.0f;
 
-    Essais essais(capture, f, ecoute, r, 150.0, 12000.0, 50, 60);
-    essais.bosses = choisirBosses(ecoute, 150.0, 12000.0, false, f);
-    ASSERT_FALSE(essais.bosses.empty());
-    essais.bossesInitiales = essais.bosses;
+    Essais essais(capture, f, ecoute, r, 150.0, 12000.0, 50, 60, choisirBosses(ecoute, 150.0, 12000.0, false, f));
+    ASSERT_FALSE(essais.bosses().empty());
 
     EXPECT_TRUE(essais.anticiper(-1.0));
     for (const double x : {2.0, -1.0, 0.5})
     {
         SCOPED_TRACE(x);
-        const auto reference = essaiDeReference(capture, f, ecoute, r, essais.cle(x), essais.bosses, 150.0, 12000.0);
+        const auto reference = essaiDeReference(capture, f, ecoute, r, essais.cle(x), essais.bosses(), 150.0, 12000.0);
         const auto m = essais(x);
         EXPECT_EQ(m.retrait, reference.retrait);
         EXPECT_EQ(m.creux, reference.creux);
         EXPECT_EQ(m.hauteurs, reference.hauteurs);
     }
-    EXPECT_EQ(essais.essais, 3);
-    EXPECT_EQ(essais.passages, 3);
+    EXPECT_EQ(essais.nombreEssais(), 3);
+    EXPECT_EQ(essais.nombrePassages(), 3);
 
     // New humps: measured again from the kept runs, without running the engine.
-    essais.bosses.resize(1);
-    essais.oublier();
-    const auto reference = essaiDeReference(capture, f, ecoute, r, essais.cle(2.0), essais.bosses, 150.0, 12000.0);
+    essais.changerBosses({essais.bosses().front()});
+    const auto reference = essaiDeReference(capture, f, ecoute, r, essais.cle(2.0), essais.bosses(), 150.0, 12000.0);
     EXPECT_EQ(essais(2.0).hauteurs, reference.hauteurs);
-    EXPECT_EQ(essais.passages, 3);
-    EXPECT_EQ(essais.essais, 4);
+    EXPECT_EQ(essais.nombrePassages(), 3);
+    EXPECT_EQ(essais.nombreEssais(), 4);
 }

@@ -16,9 +16,8 @@ TEST(Spectres, taillesSelonLaFrequence)
         int taille, lagMin, lagMax;
     };
     const Cas cas[] = {
-        { 44100, 4096, 44, 630 },     { 48000, 4096, 48, 685 },     { 56000, 4096, 56, 800 },
-        { 56001, 8192, 56, 800 },     { 96000, 8192, 96, 1371 },    { 112001, 16384, 112, 1600 },
-        { 192000, 16384, 192, 2742 }, { 1000, 4096, 2, 14 },
+        {44100, 4096, 44, 630},  {48000, 4096, 48, 685},     {56000, 4096, 56, 800},     {56001, 8192, 56, 800},
+        {96000, 8192, 96, 1371}, {112001, 16384, 112, 1600}, {192000, 16384, 192, 2742}, {1000, 4096, 2, 14},
     };
     for (const auto& c : cas)
     {
@@ -27,9 +26,6 @@ TEST(Spectres, taillesSelonLaFrequence)
         EXPECT_EQ(s.taille, c.taille);
         EXPECT_EQ(s.pas, c.taille / 4);
         EXPECT_DOUBLE_EQ(s.hzParCase, c.frequence / c.taille);
-        ASSERT_NE(s.fft, nullptr);
-        EXPECT_EQ(s.fft->taille(), c.taille);
-        EXPECT_EQ(s.travail.size(), (size_t) (2 * c.taille));
         EXPECT_EQ(s.lagMin, c.lagMin);
         EXPECT_EQ(s.lagMax, c.lagMax);
         // Periodic Hann: zero at 0, one at N/2, and its energy is 3N/8.
@@ -45,7 +41,7 @@ TEST(Spectres, taillesSelonLaFrequence)
     }
 
     // A rate that makes no sense gives an empty pitch range, not a crash.
-    for (double f : { 0.0, -48000.0, std::nan("") })
+    for (double f : {0.0, -48000.0, std::nan("")})
     {
         const Spectres s(f);
         EXPECT_EQ(s.taille, 4096);

@@ -150,8 +150,8 @@ juce::StringArray avertissementsAvant(const Commande& commande, const Source& so
 
     // The engine widens a zone narrower than a third of an octave to that,
     // above its low edge: say so rather than render almost nothing.
-    const float bas = p.parametres.getRawParameterValue(id(Parametre::bas))->load();
-    const float haut = p.parametres.getRawParameterValue(id(Parametre::haut))->load();
+    const float bas = p.brut(Parametre::bas);
+    const float haut = p.brut(Parametre::haut);
     const auto zone = zoneEffective(bas, haut, source.frequence);
     if (zone.elargie)
         a.add(fr("zone traitée vide ou inversée (début ") + SorvelinProcessor::texteHz(bas) + ", fin " +

@@ -1,3 +1,4 @@
+#include "aides/SondesAnalyseur.h"
 #include "quendal/analyseur/Analyseur.h"
 
 #include <ebur128.h>
@@ -68,7 +69,7 @@ std::vector<float> rose(double taux, double secondes, double gain, unsigned grai
 
 Stereo roseStereo(double taux, double secondes)
 {
-    return { rose(taux, secondes, 0.02, 1), rose(taux, secondes, 0.02, 2) };
+    return {rose(taux, secondes, 0.02, 1), rose(taux, secondes, 0.02, 2)};
 }
 
 double sonieReference(const Stereo& s, double taux)
@@ -109,28 +110,28 @@ TEST(Analyseur, sonieCommeLaReference)
     };
     const double rien = std::numeric_limits<double>::quiet_NaN();
     const Signal signaux[] = {
-        { "sinus -23 dBFS", [](double t) { return sinus(t, 4.0, -23.0); }, -23.0 },
-        { "sinus -33 dBFS", [](double t) { return sinus(t, 4.0, -33.0); }, -33.0 },
-        { "partie 20 dB plus calme", sequence, rien },
-        { "bruit rose", [](double t) { return roseStereo(t, 4.0); }, rien },
-        { "bruit rose mono",
-          [](double t)
-          {
-              Stereo s = roseStereo(t, 4.0);
-              s.droite.clear();
-              return s;
-          },
-          rien },
+        {"sinus -23 dBFS", [](double t) { return sinus(t, 4.0, -23.0); }, -23.0},
+        {"sinus -33 dBFS", [](double t) { return sinus(t, 4.0, -33.0); }, -33.0},
+        {"partie 20 dB plus calme", sequence, rien},
+        {"bruit rose", [](double t) { return roseStereo(t, 4.0); }, rien},
+        {"bruit rose mono",
+         [](double t)
+         {
+             Stereo s = roseStereo(t, 4.0);
+             s.droite.clear();
+             return s;
+         },
+         rien},
     };
     Analyseur a;
-    for (double taux : { 48000.0, 44100.0, 96000.0 })
+    for (double taux : {48000.0, 44100.0, 96000.0})
         for (const auto& s : signaux)
         {
             SCOPED_TRACE(std::string(s.nom) + " a " + std::to_string((int) taux) + " Hz");
             const Stereo x = s.fabriquer(taux);
             const auto b = mesurer(a, x, taux);
             EXPECT_NEAR(b.sonie, sonieReference(x, taux), 0.1);
-            if (! std::isnan(s.attendu))
+            if (!std::isnan(s.attendu))
             {
                 EXPECT_NEAR(b.sonie, s.attendu, 0.05);
             }
@@ -145,23 +146,23 @@ TEST(Analyseur, porteRelativeEcarteLaPartieCalme)
     // The quiet half sits 20 dB down: only the loud half (and the blocks
     // straddling the change) count.
     EXPECT_NEAR(b.sonie, -18.0, 0.3);
-    const auto g = Analyseur::gating(a.energiesBlocs, -10.0);
-    EXPECT_LT(g.retenus.size(), a.energiesBlocs.size() * 6 / 10);
-    EXPECT_GT(g.retenus.size(), a.energiesBlocs.size() * 4 / 10);
+    const auto g = Analyseur::gating(SondeAnalyseur{a}.energiesBlocs(), -10.0);
+    EXPECT_LT(g.retenus.size(), SondeAnalyseur{a}.energiesBlocs().size() * 6 / 10);
+    EXPECT_GT(g.retenus.size(), SondeAnalyseur{a}.energiesBlocs().size() * 4 / 10);
 }
 
 TEST(Analyseur, silenceEtCaptureTropCourte)
 {
     Analyseur a;
-    for (double taux : { 48000.0, 44100.0 })
+    for (double taux : {48000.0, 44100.0})
     {
         SCOPED_TRACE(taux);
         Stereo silence;
         silence.gauche.assign((size_t) (2 * taux), 0.0f);
         silence.droite = silence.gauche;
         const auto b = mesurer(a, silence, taux);
-        ASSERT_FALSE(a.energiesBlocs.empty());
-        for (double e : a.energiesBlocs)
+        ASSERT_FALSE(SondeAnalyseur{a}.energiesBlocs().empty());
+        for (double e : SondeAnalyseur{a}.energiesBlocs())
             EXPECT_EQ(e, 0.0);
         EXPECT_TRUE(std::isinf(b.sonie) && b.sonie < 0);
         EXPECT_TRUE(b.muet);
@@ -172,14 +173,14 @@ TEST(Analyseur, silenceEtCaptureTropCourte)
 
     // Shorter than one 400 ms block: no block at all.
     const auto b = mesurer(a, sinus(48000, 0.39, -20.0), 48000);
-    EXPECT_TRUE(a.energiesBlocs.empty());
+    EXPECT_TRUE(SondeAnalyseur{a}.energiesBlocs().empty());
     EXPECT_TRUE(b.muet);
 
     // Nothing fed, or fed nothing.
     a.preparer(48000, 2);
     a.ajouter(nullptr, nullptr, 1000);
     a.ajouter(sinus(48000, 1, -20).gauche.data(), nullptr, 0);
-    EXPECT_EQ(a.echantillons, 0);
+    EXPECT_EQ(SondeAnalyseur{a}.echantillons(), 0);
     EXPECT_TRUE(a.bilan().muet);
     EXPECT_TRUE(Analyseur().bilan().muet);
 }
@@ -197,54 +198,62 @@ TEST(Analyseur, choixDuTauxEtDesFiltres)
         int canauxRetenus;
     };
     const Cas cas[] = {
-        { 48000, 2, false, 1, 1, 48000, 4096, 2 },      { 48000.3, 2, false, 1, 1, 48000.3, 4096, 2 },
-        { 44100, 2, true, 160, 147, 48000, 4096, 2 },   { 32000, 1, true, 3, 4, 24000, 2048, 1 },
-        { 44100.5, 2, false, 1, 1, 44100.5, 4096, 2 },  { 44101, 2, false, 1, 1, 44101, 4096, 2 },
-        { 88200, 2, true, 160, 147, 96000, 8192, 2 },   { 96000, 2, false, 1, 1, 96000, 8192, 2 },
-        { 22050, 2, true, 160, 147, 24000, 2048, 2 },   { 11025, 2, true, 160, 147, 12000, 1024, 2 },
-        { 8000, 2, true, 3, 2, 12000, 1024, 2 },        { 192000, 2, false, 1, 1, 192000, 16384, 2 },
-        { 384000, 2, true, 1, 2, 192000, 16384, 2 },    { 0, 5, false, 1, 1, 48000, 4096, 2 },
-        { -44100, 0, false, 1, 1, 48000, 4096, 1 },
-        { std::numeric_limits<double>::quiet_NaN(), 2, false, 1, 1, 48000, 4096, 2 },
-        { std::numeric_limits<double>::infinity(), 2, false, 1, 1, 48000, 4096, 2 },
+        {48000, 2, false, 1, 1, 48000, 4096, 2},
+        {48000.3, 2, false, 1, 1, 48000.3, 4096, 2},
+        {44100, 2, true, 160, 147, 48000, 4096, 2},
+        {32000, 1, true, 3, 4, 24000, 2048, 1},
+        {44100.5, 2, false, 1, 1, 44100.5, 4096, 2},
+        {44101, 2, false, 1, 1, 44101, 4096, 2},
+        {88200, 2, true, 160, 147, 96000, 8192, 2},
+        {96000, 2, false, 1, 1, 96000, 8192, 2},
+        {22050, 2, true, 160, 147, 24000, 2048, 2},
+        {11025, 2, true, 160, 147, 12000, 1024, 2},
+        {8000, 2, true, 3, 2, 12000, 1024, 2},
+        {192000, 2, false, 1, 1, 192000, 16384, 2},
+        {384000, 2, true, 1, 2, 192000, 16384, 2},
+        {0, 5, false, 1, 1, 48000, 4096, 2},
+        {-44100, 0, false, 1, 1, 48000, 4096, 1},
+        {std::numeric_limits<double>::quiet_NaN(), 2, false, 1, 1, 48000, 4096, 2},
+        {std::numeric_limits<double>::infinity(), 2, false, 1, 1, 48000, 4096, 2},
     };
     Analyseur a;
     for (const auto& c : cas)
     {
         SCOPED_TRACE(std::to_string(c.frequence) + " Hz");
         a.preparer(c.frequence, c.canaux);
-        EXPECT_EQ(a.reechantillonne, c.reechantillonne);
-        EXPECT_EQ(a.canaux, c.canauxRetenus);
+        EXPECT_EQ(SondeAnalyseur{a}.reechantillonne(), c.reechantillonne);
+        EXPECT_EQ(SondeAnalyseur{a}.canaux(), c.canauxRetenus);
         if (c.reechantillonne)
-            for (const auto& r : a.reechantillonneurs)
+            for (const auto& r : SondeAnalyseur{a}.reechantillonneurs())
             {
-                EXPECT_EQ(r.interpolation, c.l);
-                EXPECT_EQ(r.decimation, c.m);
+                EXPECT_EQ(SondeReechantillonneur{r}.interpolation(), c.l);
+                EXPECT_EQ(SondeReechantillonneur{r}.decimation(), c.m);
             }
-        EXPECT_EQ(a.frequenceAnalyse, c.frequenceAnalyse);
-        EXPECT_EQ(a.tailleFft, c.tailleFft);
-        EXPECT_EQ(a.pasFft, c.tailleFft / 2);
+        EXPECT_EQ(SondeAnalyseur{a}.frequenceAnalyse(), c.frequenceAnalyse);
+        EXPECT_EQ(SondeAnalyseur{a}.tailleFft(), c.tailleFft);
+        EXPECT_EQ(SondeAnalyseur{a}.pasFft(), c.tailleFft / 2);
         const double fs = c.frequenceAnalyse;
-        EXPECT_EQ(a.bloc, (long) std::floor(fs * 0.4 + 0.5));
-        EXPECT_EQ(a.pasBloc, (long) std::floor(a.bloc * 0.25 + 0.5));
-        EXPECT_EQ(a.court, (long) std::floor(fs * 3 + 0.5));
-        EXPECT_EQ(a.pasCourt, (long) std::floor(a.court * 0.34 + 0.5));
-        EXPECT_EQ(a.cretesParPas.size(), (size_t) std::ceil(3 * fs / a.pasFft));
-        EXPECT_NEAR(a.coefMoyenne, std::exp(-a.pasFft / fs / 3), 1e-15);
-        EXPECT_FLOAT_EQ(a.fenetre[0], 0.0f);
-        EXPECT_FLOAT_EQ(a.fenetre[(size_t) c.tailleFft - 1], 0.0f);
+        EXPECT_EQ(SondeAnalyseur{a}.bloc(), (long) std::floor(fs * 0.4 + 0.5));
+        EXPECT_EQ(SondeAnalyseur{a}.pasBloc(), (long) std::floor(SondeAnalyseur{a}.bloc() * 0.25 + 0.5));
+        EXPECT_EQ(SondeAnalyseur{a}.court(), (long) std::floor(fs * 3 + 0.5));
+        EXPECT_EQ(SondeAnalyseur{a}.pasCourt(), (long) std::floor(SondeAnalyseur{a}.court() * 0.34 + 0.5));
+        EXPECT_EQ(SondeAnalyseur{a}.cretesParPas().size(), (size_t) std::ceil(3 * fs / SondeAnalyseur{a}.pasFft()));
+        EXPECT_NEAR(SondeAnalyseur{a}.coefMoyenne(), std::exp(-SondeAnalyseur{a}.pasFft() / fs / 3), 1e-15);
+        EXPECT_FLOAT_EQ(SondeAnalyseur{a}.fenetre()[0], 0.0f);
+        EXPECT_FLOAT_EQ(SondeAnalyseur{a}.fenetre()[(size_t) c.tailleFft - 1], 0.0f);
     }
 
     // At 48 kHz (to within half a hertz) the published K-weighting is used
     // as is; elsewhere the same filter is designed, and designing it at
     // 48000.6 Hz lands next to the published values.
     a.preparer(48000.3, 2);
-    EXPECT_EQ(a.filtres[0].b0, 1.53512485958697);
-    EXPECT_EQ(a.filtres[3].a2, 0.99007225036621);
-    const Analyseur::Biquad publie1 = a.filtres[0], publie2 = a.filtres[2];
+    EXPECT_EQ(SondeAnalyseur{a}.filtres()[0].b0, 1.53512485958697);
+    EXPECT_EQ(SondeAnalyseur{a}.filtres()[3].a2, 0.99007225036621);
+    const Analyseur::Biquad publie1 = SondeAnalyseur{a}.filtres()[0], publie2 = SondeAnalyseur{a}.filtres()[2];
     a.preparer(48000.6, 2);
-    EXPECT_NE(a.filtres[0].b0, publie1.b0);
-    for (auto [concu, publie] : { std::pair { a.filtres[1], publie1 }, { a.filtres[3], publie2 } })
+    EXPECT_NE(SondeAnalyseur{a}.filtres()[0].b0, publie1.b0);
+    for (auto [concu, publie] :
+         {std::pair{SondeAnalyseur{a}.filtres()[1], publie1}, {SondeAnalyseur{a}.filtres()[3], publie2}})
     {
         EXPECT_NEAR(concu.b0, publie.b0, 1e-4);
         EXPECT_NEAR(concu.b1, publie.b1, 1e-4);
@@ -266,15 +275,18 @@ TEST(Analyseur, decoupageIdentiqueQuelQueSoitLeDecoupageDeLEntree)
         const size_t t = std::min(taille, x.gauche.size() - debut);
         morceaux.ajouter(x.gauche.data() + debut, x.droite.data() + debut, (int) t);
     }
-    EXPECT_EQ(morceaux.energiesBlocs, entier.energiesBlocs);
-    EXPECT_EQ(morceaux.sommeMilieu, entier.sommeMilieu);
+    EXPECT_EQ(SondeAnalyseur{morceaux}.energiesBlocs(), SondeAnalyseur{entier}.energiesBlocs());
+    EXPECT_EQ(SondeAnalyseur{morceaux}.sommeMilieu(), SondeAnalyseur{entier}.sommeMilieu());
 
-    const long h = entier.echantillons;
+    const long h = SondeAnalyseur{entier}.echantillons();
     EXPECT_EQ(h, (long) std::ceil((220500 - 32) * 160.0 / 147.0));
-    EXPECT_EQ((long) entier.energiesBlocs.size(), (h - entier.bloc) / entier.pasBloc + 1);
-    EXPECT_EQ((long) entier.energiesCourtes.size(), (h - entier.court) / entier.pasCourt + 1);
-    EXPECT_EQ(entier.tramesTotales, (h - entier.tailleFft) / entier.pasFft + 1);
-    EXPECT_EQ(entier.tramesSommees, entier.tramesTotales);
+    EXPECT_EQ((long) SondeAnalyseur{entier}.energiesBlocs().size(),
+              (h - SondeAnalyseur{entier}.bloc()) / SondeAnalyseur{entier}.pasBloc() + 1);
+    EXPECT_EQ((long) SondeAnalyseur{entier}.energiesCourtes().size(),
+              (h - SondeAnalyseur{entier}.court()) / SondeAnalyseur{entier}.pasCourt() + 1);
+    EXPECT_EQ(SondeAnalyseur{entier}.tramesTotales(),
+              (h - SondeAnalyseur{entier}.tailleFft()) / SondeAnalyseur{entier}.pasFft() + 1);
+    EXPECT_EQ(SondeAnalyseur{entier}.tramesSommees(), SondeAnalyseur{entier}.tramesTotales());
 }
 
 TEST(Analyseur, monoEtCanalDroitAbsent)
@@ -289,14 +301,14 @@ TEST(Analyseur, monoEtCanalDroitAbsent)
     mono.ajouter(x.gauche.data(), x.droite.data(), (int) x.gauche.size());
 
     // A missing right channel repeats the left one.
-    EXPECT_EQ(sansDroite.energiesBlocs, stereo.energiesBlocs);
+    EXPECT_EQ(SondeAnalyseur{sansDroite}.energiesBlocs(), SondeAnalyseur{stereo}.energiesBlocs());
     EXPECT_DOUBLE_EQ(sansDroite.bilan().sonie, bs.sonie);
     // One channel counts once: 3 dB below two identical channels.
     EXPECT_NEAR(mono.bilan().sonie, bs.sonie - 10 * std::log10(2.0), 1e-6);
-    for (const auto* a : { &stereo, &mono })
+    for (auto* a : {&stereo, &mono})
     {
-        EXPECT_EQ(a->sommesStereo.cote, 0.0);
-        for (double p : a->sommeCote)
+        EXPECT_EQ(SondeAnalyseur{*a}.sommesStereo().cote, 0.0);
+        for (double p : SondeAnalyseur{*a}.sommeCote())
             ASSERT_EQ(p, 0.0);
     }
 }
@@ -308,24 +320,25 @@ TEST(Analyseur, sommesStereoEtCrete)
         v = -v;
     Analyseur a;
     mesurer(a, x, 48000);
-    const auto& s = a.sommesStereo;
+    const auto& s = SondeAnalyseur{a}.sommesStereo();
     EXPECT_EQ(s.milieu, 0.0);
     EXPECT_GT(s.gauche, 0.0);
     EXPECT_DOUBLE_EQ(s.cote, s.gauche);
     EXPECT_DOUBLE_EQ(s.produit, -s.gauche);
     EXPECT_DOUBLE_EQ(s.droite, s.gauche);
-    EXPECT_GT(a.moyennesStereo.cote, 0.0);
-    for (double p : a.sommeMilieu)
+    EXPECT_GT(SondeAnalyseur{a}.moyennesStereo().cote, 0.0);
+    for (double p : SondeAnalyseur{a}.sommeMilieu())
         ASSERT_EQ(p, 0.0);
 
     // The interpolated peak of a 1 kHz sine is its amplitude, to within the
-    // interpolation error.
+    // interpolation error; the summary reports it.
     const double amplitude = std::pow(10.0, -6.0 / 20.0);
-    EXPECT_NEAR(a.crete, amplitude, 0.002 * amplitude);
+    EXPECT_NEAR(a.bilan().crete, amplitude, 0.002 * amplitude);
+    EXPECT_EQ(a.bilan().crete, SondeAnalyseur{a}.crete());
     double plusHaute = 0.0;
-    for (double c : a.cretesParPas)
+    for (double c : SondeAnalyseur{a}.cretesParPas())
         plusHaute = std::max(plusHaute, c);
-    EXPECT_DOUBLE_EQ(plusHaute, a.crete);
+    EXPECT_DOUBLE_EQ(plusHaute, SondeAnalyseur{a}.crete());
 }
 
 TEST(Analyseur, gating)
@@ -341,13 +354,13 @@ TEST(Analyseur, gating)
     };
     const double l1 = -0.691, l3 = 10 * std::log10(1e-3) - 0.691;
     const Cas cas[] = {
-        { "aucun bloc", {}, -10, -inf, {} },
-        { "tout sous -70 LUFS", { 0.0, 1e-8, 1e-20, -1.0 }, -10, -inf, {} },
-        { "porte relative", { 1.0, 1e-4, 1e-9, 1.0 }, -10, l1, { 0, 3 } },
+        {"aucun bloc", {}, -10, -inf, {}},
+        {"tout sous -70 LUFS", {0.0, 1e-8, 1e-20, -1.0}, -10, -inf, {}},
+        {"porte relative", {1.0, 1e-4, 1e-9, 1.0}, -10, l1, {0, 3}},
         // All pass the absolute gate, none the relative one: the absolutely
         // gated loudness and blocks.
-        { "aucun au-dessus du seuil relatif", { 1e-3, 1e-3, 1e-9 }, 1.0, l3, { 0, 1 } },
-        { "un bloc non numerique est ecarte", { std::nan(""), 1.0 }, -10, l1, { 1 } },
+        {"aucun au-dessus du seuil relatif", {1e-3, 1e-3, 1e-9}, 1.0, l3, {0, 1}},
+        {"un bloc non numerique est ecarte", {std::nan(""), 1.0}, -10, l1, {1}},
     };
     for (const auto& c : cas)
     {
@@ -367,10 +380,10 @@ TEST(Analyseur, partsDesBandes)
     // share is its number of bins, both edge bins included, over 1199.
     Analyseur a;
     a.preparer(48000, 2);
-    std::fill(a.sommeMilieu.begin(), a.sommeMilieu.end(), 3.0);
-    a.tramesSommees = 3;
-    a.energiesBlocs = { 1.0 };
-    const double cases[6] = { 4, 9, 22, 138, 342, 684 };
+    std::fill(SondeAnalyseur{a}.sommeMilieu().begin(), SondeAnalyseur{a}.sommeMilieu().end(), 3.0);
+    SondeAnalyseur{a}.tramesSommees() = 3;
+    SondeAnalyseur{a}.energiesBlocs() = {1.0};
+    const double cases[6] = {4, 9, 22, 138, 342, 684};
     auto b = a.bilan();
     EXPECT_DOUBLE_EQ(b.energieBandes, 1199.0);
     for (int i = 0; i < 6; ++i)
@@ -378,21 +391,21 @@ TEST(Analyseur, partsDesBandes)
     EXPECT_FALSE(b.muet);
 
     // DC and the bins above 14 kHz belong to no band; an empty band is -40.
-    std::fill(a.sommeMilieu.begin(), a.sommeMilieu.end(), 0.0);
-    a.sommeMilieu[0] = 1e6;
-    a.sommeMilieu[1500] = 1e6;
-    a.sommeMilieu[85] = 3.0;  // 996 Hz
-    a.sommeMilieu[256] = 3.0; // 3 kHz
+    std::fill(SondeAnalyseur{a}.sommeMilieu().begin(), SondeAnalyseur{a}.sommeMilieu().end(), 0.0);
+    SondeAnalyseur{a}.sommeMilieu()[0] = 1e6;
+    SondeAnalyseur{a}.sommeMilieu()[1500] = 1e6;
+    SondeAnalyseur{a}.sommeMilieu()[85] = 3.0;  // 996 Hz
+    SondeAnalyseur{a}.sommeMilieu()[256] = 3.0; // 3 kHz
     b = a.bilan();
     EXPECT_DOUBLE_EQ(b.energieBandes, 2.0);
-    const double attendues[6] = { -40, -40, -40, 10 * std::log10(0.5), 10 * std::log10(0.5), -40 };
+    const double attendues[6] = {-40, -40, -40, 10 * std::log10(0.5), 10 * std::log10(0.5), -40};
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(b.parts[i], attendues[i], 1e-9) << "bande " << i;
 
     // Measured: a 1 kHz sine lies wholly in the 400 Hz - 2 kHz band.
     const auto m = mesurer(a, sinus(48000, 2.0, -20.0), 48000);
     EXPECT_GT(m.parts[3], -0.001);
-    for (int i : { 0, 1, 2, 4, 5 })
+    for (int i : {0, 1, 2, 4, 5})
         EXPECT_EQ(m.parts[i], -40.0);
 }
 
@@ -402,7 +415,7 @@ TEST(Analyseur, fftCommeLaTransformeeDirecte)
     a.preparer(48000, 2);
     std::mt19937 generateur(7);
     std::uniform_real_distribution<double> hasard(-1.0, 1.0);
-    for (size_t n : { 2u, 8u, 64u, 4096u })
+    for (size_t n : {2u, 8u, 64u, 4096u})
     {
         std::vector<double> re(n), im(n);
         for (size_t k = 0; k < n; ++k)
@@ -427,7 +440,7 @@ TEST(Analyseur, fftCommeLaTransformeeDirecte)
     }
 
     // Lengths it cannot transform are left untouched.
-    for (size_t n : { 0u, 1u, 6u, 8192u })
+    for (size_t n : {0u, 1u, 6u, 8192u})
     {
         std::vector<double> re(n, 1.0), im(n, 0.5);
         a.fft(re, im);

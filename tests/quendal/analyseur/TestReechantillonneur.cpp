@@ -1,4 +1,5 @@
 #include "aides/Signaux.h"
+#include "aides/SondesAnalyseur.h"
 #include "quendal/analyseur/Reechantillonneur.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(Reechantillonneur, sinusConserveFrequenceEtAmplitude)
         double taux;
     };
     // 44.1 → 48 kHz, 32 → 24 kHz, 88.2 → 96 kHz, 8 → 12 kHz.
-    const Cas cas[] = { { 160, 147, 44100 }, { 3, 4, 32000 }, { 160, 147, 88200 }, { 3, 2, 8000 } };
+    const Cas cas[] = {{160, 147, 44100}, {3, 4, 32000}, {160, 147, 88200}, {3, 2, 8000}};
     for (const auto& c : cas)
     {
         SCOPED_TRACE(std::to_string(c.l) + "/" + std::to_string(c.m) + " depuis " + std::to_string(c.taux));
@@ -56,7 +57,7 @@ TEST(Reechantillonneur, sinusConserveFrequenceEtAmplitude)
 
 TEST(Reechantillonneur, premiereSortieAuTrenteTroisiemeEchantillon)
 {
-    for (auto [l, m] : { std::pair { 1, 1 }, { 160, 147 }, { 3, 4 }, { 1, 2 } })
+    for (auto [l, m] : {std::pair{1, 1}, {160, 147}, {3, 4}, {1, 2}})
     {
         SCOPED_TRACE(std::to_string(l) + "/" + std::to_string(m));
         Reechantillonneur r;
@@ -83,8 +84,8 @@ TEST(Reechantillonneur, nombreDeSortiesEtPhaseGardeeEntreLesAppels)
     entier.traiter(entree.data(), n, attendu);
     // Outputs whose input time o·M/L lies 32 samples before the last input.
     EXPECT_EQ((long) attendu.size(), (long) std::ceil((n - 32) * 160.0 / 147.0));
-    EXPECT_EQ(entier.lus, n);
-    EXPECT_EQ(entier.produits, (long) attendu.size());
+    EXPECT_EQ(SondeReechantillonneur{entier}.lus(), n);
+    EXPECT_EQ(SondeReechantillonneur{entier}.produits(), (long) attendu.size());
 
     Reechantillonneur parMorceaux;
     parMorceaux.preparer(160, 147, 0);
@@ -111,12 +112,12 @@ TEST(Reechantillonneur, nombreDeSortiesEtPhaseGardeeEntreLesAppels)
 
 TEST(Reechantillonneur, gainContinuUnitaireSurChaqueBranche)
 {
-    for (auto [l, m] : { std::pair { 160, 147 }, { 3, 4 }, { 147, 160 }, { 7, 3 } })
+    for (auto [l, m] : {std::pair{160, 147}, {3, 4}, {147, 160}, {7, 3}})
     {
         SCOPED_TRACE(std::to_string(l) + "/" + std::to_string(m));
         Reechantillonneur r;
         r.preparer(l, m, 0);
-        ASSERT_EQ(r.coefficients.size(), (size_t) (l * 64));
+        ASSERT_EQ(SondeReechantillonneur{r}.coefficients().size(), (size_t) (l * 64));
         const std::vector<float> uns(4000, 1.0f);
         std::vector<float> sortie;
         r.traiter(uns.data(), (int) uns.size(), sortie);
@@ -131,13 +132,13 @@ TEST(Reechantillonneur, gainContinuUnitaireSurChaqueBranche)
 TEST(Reechantillonneur, identiteRetardeeParDefautEtFacteursInvalides)
 {
     const auto entree = signaux::sinus(300, 3000.0, 48000, 0.9f);
-    for (auto [l, m] : { std::pair { 1, 1 }, { 0, 0 }, { -4, 1 } })
+    for (auto [l, m] : {std::pair{1, 1}, {0, 0}, {-4, 1}})
     {
         Reechantillonneur r;
         if (l != 1)
             r.preparer(l, m, 0);
-        EXPECT_EQ(r.interpolation, 1);
-        EXPECT_EQ(r.decimation, 1);
+        EXPECT_EQ(SondeReechantillonneur{r}.interpolation(), 1);
+        EXPECT_EQ(SondeReechantillonneur{r}.decimation(), 1);
         std::vector<float> sortie;
         r.traiter(entree.data(), (int) entree.size(), sortie);
         ASSERT_EQ(sortie.size(), entree.size() - 32);
@@ -150,5 +151,5 @@ TEST(Reechantillonneur, identiteRetardeeParDefautEtFacteursInvalides)
     r.traiter(nullptr, 10, sortie);
     r.traiter(entree.data(), -3, sortie);
     EXPECT_TRUE(sortie.empty());
-    EXPECT_EQ(r.lus, 0);
+    EXPECT_EQ(SondeReechantillonneur{r}.lus(), 0);
 }
