@@ -1,3 +1,5 @@
+#include "aides/Attente.h"
+#include "aides/Processeur.h"
 #include "aides/Signaux.h"
 #include "quendal/Texte.h"
 #include "tools/rendu/AutoRendu.h"
@@ -192,6 +194,51 @@ TEST_F(RenduAuto, plusieursEntreesDansUnDossier)
     a.loadFileAsData(apres);
     EXPECT_EQ(avant, apres);
     EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+// The renderer runs the plug-in's own path: on the same capture, its Auto
+// applies exactly what a playing plug-in applies, and says the same.
+TEST_F(RenduAuto, memeResultatQueLePlugin)
+{
+    const auto entree = voix("lead.wav", 7.0);
+    Commande c;
+    ASSERT_TRUE(lire({entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName(), "--auto",
+                      "--nom-piste", "Lead Vox"},
+                     c)
+                    .isEmpty());
+    ResultatAuto rendu;
+    ASSERT_TRUE(ecouterPourAuto(c, rendu).isEmpty());
+    ASSERT_TRUE(rendu.reussi) << rendu.message;
+
+    // A plug-in on a track named so, in a host playing the file in blocks of
+    // the renderer's size, and its controller's timer on the message loop.
+    auto p = aides::processeurPret(frequence, 2, c.bloc);
+    juce::AudioProcessor::TrackProperties piste;
+    piste.name = "Lead Vox";
+    p->updateTrackProperties(piste);
+    p->cliquerAuto();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> lecteur(formats.createReaderFor(entree));
+    ASSERT_NE(lecteur, nullptr);
+    juce::AudioBuffer<float> bloc(2, c.bloc);
+    juce::MidiBuffer midi;
+    const auto& a = p->controleurAuto();
+    for (juce::int64 lu = 0; lu < lecteur->lengthInSamples && a.etape() == quendal::autoreglage::Auto::EnEcoute;
+         lu += c.bloc)
+    {
+        const int n = (int) std::min<juce::int64>(c.bloc, lecteur->lengthInSamples - lu);
+        bloc.setSize(2, n, false, false, true);
+        lecteur->read(&bloc, 0, n, lu, true, true);
+        p->processBlock(bloc, midi);
+    }
+    ASSERT_TRUE(aides::attendre([&] { return a.etape() == quendal::autoreglage::Auto::Applique; }, 30000))
+        << a.vue().message;
+
+    EXPECT_EQ(a.vue().message, rendu.message);
+    ASSERT_EQ(rendu.valeurs.size(), 6u);
+    for (const auto& [id, valeur] : rendu.valeurs)
+        EXPECT_EQ(aides::brut(*p, id.toRawUTF8()), valeur) << id;
 }
 
 #endif
