@@ -5,7 +5,7 @@
 
 #include "TempsCpu.h"
 #include "autovox/Regler.h"
-#include "tests/aides/Signaux.h"
+#include "aides/Signaux.h"
 
 #include <chrono>
 #include <cstdio>

@@ -8,8 +8,10 @@
 #   SorvelinMoteur   engine/        the correction engine     (framework's core)
 #
 # Each layer sees its own folder and those of the layers it links, nothing
-# else: its include root, in the build tree, holds only a link to its folder.
-# An include that climbs a layer does not compile.
+# else: its include root, in the build tree, holds only a link to its folder,
+# so an include that climbs a layer does not compile. The build also reads
+# every header and source of a layer and refuses such an include wherever it
+# is (cmake/VerifierCouches.cmake).
 
 # The framework as the product's code compiles against it: the plug-in's
 # settings, headers and modules.
@@ -19,10 +21,12 @@ target_compile_definitions(SorvelinCadre INTERFACE $<TARGET_PROPERTY:Sorvelin,CO
 target_link_libraries(SorvelinCadre INTERFACE Sorvelin)
 
 # A layer made of every source below `dossier` (relative to the tree), except
-# those matching `exclure`.
+# those matching `exclure`; it may include from the folders `permis` (its own
+# is always allowed).
 function(sorvelin_couche cible dossier)
-  cmake_parse_arguments(ARG "" "EXCLURE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLURE" "PERMIS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dossier}/*.cpp")
+  file(GLOB_RECURSE tout CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dossier}/*.cpp" "${CMAKE_SOURCE_DIR}/${dossier}/*.h")
   if(ARG_EXCLURE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLURE}")
   endif()
@@ -37,6 +41,18 @@ function(sorvelin_couche cible dossier)
   target_link_libraries(${cible} PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
   sorvelin_bibliotheque(${cible})
   sorvelin_instrumenter(${cible})
+
+  set(temoin "${CMAKE_BINARY_DIR}/couches/${cible}.verifiee")
+  string(REPLACE ";" "," permis "${dossier};${ARG_PERMIS}")
+  add_custom_command(OUTPUT "${temoin}"
+    COMMAND "${CMAKE_COMMAND}" "-DRACINE=${CMAKE_SOURCE_DIR}" "-DCOUCHE=${dossier}"
+            "-DPERMIS=${permis}" "-DTEMOIN=${temoin}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/VerifierCouches.cmake"
+    DEPENDS ${tout} "${CMAKE_SOURCE_DIR}/cmake/VerifierCouches.cmake"
+    COMMENT "Couche ${dossier}/ : inclusions"
+    VERBATIM)
+  add_custom_target(${cible}Verifiee DEPENDS "${temoin}")
+  add_dependencies(${cible} ${cible}Verifiee)
 endfunction()
 
 sorvelin_couche(SorvelinMoteur engine)
@@ -45,12 +61,12 @@ target_link_libraries(SorvelinMoteur PUBLIC SorvelinJuceNoyau)
 sorvelin_couche(SorvelinQuendal quendal)
 target_link_libraries(SorvelinQuendal PUBLIC SorvelinCadre)
 
-sorvelin_couche(SorvelinAutovox autovox)
+sorvelin_couche(SorvelinAutovox autovox PERMIS engine quendal)
 target_link_libraries(SorvelinAutovox PUBLIC SorvelinMoteur SorvelinQuendal)
 
 # The standalone application's own class belongs to its format target only.
-sorvelin_couche(SorvelinPlugin plugin EXCLURE "/plugin/autonome/")
+sorvelin_couche(SorvelinPlugin plugin EXCLURE "/plugin/autonome/" PERMIS engine quendal autovox)
 target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources)
 
-sorvelin_couche(SorvelinRendu tools/rendu)
+sorvelin_couche(SorvelinRendu tools/rendu PERMIS engine quendal autovox plugin)
 target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin)

@@ -77,8 +77,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # One executable per source file of a folder (tools, benchmarks), named after
-# the file and linked to the layer it needs (SORVELIN_LIEN_<name>, default the
-# plug-in's).
+# the file; each caller then links it to the layer it needs.
 function(sorvelin_executables dossier)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dossier}/*.cpp")
   foreach(source ${sources})

@@ -13,20 +13,27 @@ function(sorvelin_programme_de_tests cible)
   sorvelin_instrumenter(${cible})
 endfunction()
 
+# The allocation counter, shared by two programs (it replaces the global
+# operator new: it is linked as an object, never left out of a link).
+add_library(SorvelinAllocations OBJECT "${CMAKE_SOURCE_DIR}/tests/aides/Allocations.cpp")
+target_include_directories(SorvelinAllocations PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(SorvelinAllocations PRIVATE juce::juce_recommended_config_flags)
+sorvelin_instrumenter(SorvelinAllocations)
+
 # The engine alone, over the framework's core modules alone: this program
 # links nothing else, which shows the engine needs nothing above it.
 file(GLOB sorvelin_tests_moteur CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/engine/*.cpp")
-add_executable(SorvelinTestsMoteur ${sorvelin_tests_moteur} "${CMAKE_SOURCE_DIR}/tests/aides/Allocations.cpp")
-target_link_libraries(SorvelinTestsMoteur PRIVATE SorvelinMoteur GTest::gtest GTest::gtest_main)
+add_executable(SorvelinTestsMoteur ${sorvelin_tests_moteur})
+target_link_libraries(SorvelinTestsMoteur PRIVATE SorvelinMoteur SorvelinAllocations GTest::gtest GTest::gtest_main)
 sorvelin_programme_de_tests(SorvelinTestsMoteur)
 gtest_discover_tests(SorvelinTestsMoteur DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # Everything else but the host-level tests, over the plug-in's own library
 # (the renderer's pieces on top).
 file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/(hote|engine)/")
+list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/(hote|engine)/|/tests/aides/Allocations.cpp$")
 add_executable(SorvelinTests ${sorvelin_tests})
-target_link_libraries(SorvelinTests PRIVATE SorvelinRendu GTest::gtest PkgConfig::EBUR128)
+target_link_libraries(SorvelinTests PRIVATE SorvelinRendu SorvelinAllocations GTest::gtest PkgConfig::EBUR128)
 sorvelin_programme_de_tests(SorvelinTests)
 # The command-line tools, run as a user would.
 if(SORVELIN_OUTILS)

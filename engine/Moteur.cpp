@@ -165,12 +165,6 @@ double Moteur::octetsEnregistrement(double analyses, double resynthetises, bool 
     return sizeof(float) * (trames * lignes * cases + resynthetisees * canaux * (taille + 2));
 }
 
-size_t Moteur::Enregistrement::octets() const
-{
-    return sizeof(float) * (equilibre.size() + ecart.size() + masque.size() + persistance.size() + masqueLisse.size() +
-                            puissance.size() + spectres.size());
-}
-
 void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages)
 {
     // An engine that was never prepared has nothing to stream through.

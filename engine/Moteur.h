@@ -62,9 +62,6 @@ class Moteur
     // input and the block sizes must be those of the recording.
     class Enregistrement
     {
-      public:
-        size_t octets() const;
-
       private:
         friend class Moteur;
         friend struct ::SondeMoteur;

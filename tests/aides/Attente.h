@@ -7,12 +7,17 @@
 #include <thread>
 
 #if !JUCE_MODAL_LOOPS_PERMITTED
+#if !(JUCE_LINUX || JUCE_WINDOWS)
+#error "Sans boucles modales, les tests pompent les messages avec une fonction de JUCE propre à Linux et Windows."
+#endif
 namespace juce
 {
-// The framework's own step of its message loop (the one its modal loops run),
-// which it builds whether modal loops are permitted or not. The plug-in's
-// library carries no modal loops; tests that wait for the message thread
-// dispatch its messages with this instead.
+// The framework's own step of its message loop on Linux and Windows (the one
+// its modal loops run), which it builds whether modal loops are permitted or
+// not. The plug-in's library carries no modal loops; tests that wait for the
+// message thread dispatch its messages with this instead. Not part of the
+// framework's public interface: this one helper is the only place that
+// knows it.
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 #endif
