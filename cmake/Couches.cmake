@@ -64,8 +64,11 @@ target_link_libraries(SorvelinQuendal PUBLIC SorvelinCadre)
 sorvelin_couche(SorvelinAutovox autovox PERMIS engine quendal)
 target_link_libraries(SorvelinAutovox PUBLIC SorvelinMoteur SorvelinQuendal)
 
-# The standalone application's own class belongs to its format target only.
-sorvelin_couche(SorvelinPlugin plugin EXCLURE "/plugin/autonome/" PERMIS engine quendal autovox)
+# The standalone application and its window belong to its format target only
+# (they need the framework's standalone support); its audio settings panel is
+# the plug-in layer's, where tests reach it.
+sorvelin_couche(SorvelinPlugin plugin EXCLURE "/plugin/autonome/(ApplicationAutonome|FenetreAutonome)\\.cpp$"
+                PERMIS engine quendal autovox)
 target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources)
 
 sorvelin_couche(SorvelinRendu tools/rendu PERMIS engine quendal autovox plugin)

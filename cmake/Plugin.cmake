@@ -51,9 +51,11 @@ foreach(format ${sorvelin_formats})
   target_link_libraries(Sorvelin_${format} PRIVATE SorvelinPlugin)
 endforeach()
 
-# The standalone application is our own class, with French texts
+# The standalone application is our own class, with its own window in French
 # (plugin/autonome/); only its target needs to know.
-file(GLOB sorvelin_sources_autonome CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/plugin/autonome/*.cpp")
+set(sorvelin_sources_autonome
+  "${CMAKE_SOURCE_DIR}/plugin/autonome/ApplicationAutonome.cpp"
+  "${CMAKE_SOURCE_DIR}/plugin/autonome/FenetreAutonome.cpp")
 target_sources(Sorvelin_Standalone PRIVATE ${sorvelin_sources_autonome})
 target_compile_definitions(Sorvelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 sorvelin_instrumenter_sources(${sorvelin_sources_autonome})

@@ -57,8 +57,10 @@ std::unique_ptr<juce::RangedAudioParameter> creer(const DescriptionParametre& d)
     case Genre::frequence:
         return std::make_unique<juce::AudioParameterFloat>(
             identifiant, nom, plageLog(d.debut, d.fin), d.defaut,
-            juce::AudioParameterFloatAttributes().withLabel(d.unite).withStringFromValueFunction(
-                [](float valeur, int) { return texteHz(valeur); }));
+            juce::AudioParameterFloatAttributes()
+                .withLabel(d.unite)
+                .withStringFromValueFunction([](float valeur, int) { return texteHz(valeur); })
+                .withValueFromStringFunction([](const juce::String& texte) { return lireHz(texte); }));
     case Genre::interrupteur:
         return std::make_unique<juce::AudioParameterBool>(identifiant, nom, d.defaut > 0.5f);
     case Genre::choix:
@@ -116,6 +118,31 @@ juce::String texteHz(float hz)
         flux << std::fixed << std::setprecision(1);
     flux << (double) khz;
     return juce::String(flux.str()).replaceCharacter('.', ',') + " kHz";
+}
+
+float lireHz(const juce::String& texte)
+{
+    // The unit last, then the number alone.
+    auto t = texte.trim().toLowerCase();
+    double facteur = 1.0;
+    if (t.endsWith("khz"))
+    {
+        facteur = 1000.0;
+        t = t.dropLastCharacters(3);
+    }
+    else if (t.endsWith("hz"))
+        t = t.dropLastCharacters(2);
+
+    double v = 0.0;
+    if (quendal::lireNombre(t, v))
+        v *= facteur;
+    else
+        v = texte.getFloatValue(); // as the framework reads a typed number
+
+    // Beyond any range: the range's end on that side.
+    if (std::isnan(v))
+        return 0.0f;
+    return (float) juce::jlimit(-1.0e9, 1.0e9, v);
 }
 
 } // namespace sorvelin

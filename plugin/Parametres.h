@@ -70,4 +70,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout reglages();
 // Frequency text with a decimal comma: "250 Hz", "2,5 kHz".
 juce::String texteHz(float hz);
 
+// The frequency a typed text stands for, Hz: a number with a decimal comma or
+// point, then "Hz" or "kHz" in any case, or nothing (hertz); spaces around
+// are allowed ("12,5 kHz", "12.5 khz", "800"). Any other text is read as the
+// framework reads a number, its leading figures (0 without any). Always
+// finite: the parameter then holds it to its range.
+float lireHz(const juce::String& texte);
+
 } // namespace sorvelin

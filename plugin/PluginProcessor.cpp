@@ -4,6 +4,7 @@
 #include "plugin/Parametres.h"
 #include "plugin/PluginEditor.h"
 #include "quendal/Geste.h"
+#include "quendal/Texte.h"
 #include "quendal/reseau/Brancher.h"
 
 #include <cmath>
@@ -60,6 +61,19 @@ SorvelinProcessor::SorvelinProcessor(Environnement environnement)
     quendal::reseau::brancher(membre, parametres);
     if (environnement.lien)
         membre.demarrer();
+    annonce.annoncer();
+}
+
+void SorvelinProcessor::Annonce::annoncer()
+{
+    if (processeur.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        triggerAsyncUpdate();
+}
+
+void SorvelinProcessor::Annonce::handleAsyncUpdate()
+{
+    for (auto* p : processeur.getParameters())
+        p->sendValueChangedMessageToListeners(p->getValue());
 }
 
 SorvelinProcessor::Pointeurs SorvelinProcessor::pointeurs(juce::AudioProcessorValueTreeState& etat)
@@ -158,7 +172,8 @@ void SorvelinProcessor::setCurrentProgram(int) {}
 
 const juce::String SorvelinProcessor::getProgramName(int)
 {
-    return {};
+    // LV2 hosts list the program as a preset: it needs a name.
+    return quendal::fr("Réglages par défaut");
 }
 
 void SorvelinProcessor::changeProgramName(int, const juce::String&) {}
@@ -199,6 +214,7 @@ void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
                                                         {valeur, parametre->convertFrom0to1(parametre->getValue())}}),
                                  nullptr);
     parametres.replaceState(etat);
+    annonce.annoncer();
 }
 
 void SorvelinProcessor::updateTrackProperties(const TrackProperties& properties)

@@ -86,6 +86,23 @@ class SorvelinProcessor : public juce::AudioProcessor
     juce::AudioProcessorValueTreeState parametres;
 
   private:
+    // Tells an LV2 host every parameter's value, once, from the message
+    // thread: the framework's LV2 wrapper reports a value to the host only
+    // when the parameter announces it, so a host would otherwise read its
+    // own defaults after a load or a restore. In the other formats the same
+    // announcement would reach the host as a user's edit, and is not made.
+    class Annonce : public juce::AsyncUpdater
+    {
+      public:
+        explicit Annonce(juce::AudioProcessor& p) : processeur(p) {}
+        ~Annonce() override { cancelPendingUpdate(); }
+        void annoncer();
+
+      private:
+        void handleAsyncUpdate() override;
+        juce::AudioProcessor& processeur;
+    };
+
     using Pointeurs = std::array<std::atomic<float>*, sorvelin::nombreParametres>;
     static Pointeurs pointeurs(juce::AudioProcessorValueTreeState& parametres);
 
@@ -94,6 +111,7 @@ class SorvelinProcessor : public juce::AudioProcessor
     // Plain values read by the audio path, looked up once, in host order.
     const Pointeurs valeursBrutes;
     quendal::autoreglage::Auto autoReglage;
+    Annonce annonce{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvelinProcessor)
 };

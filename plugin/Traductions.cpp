@@ -2,8 +2,6 @@
 
 #include "quendal/Texte.h"
 
-#include <utility>
-
 namespace sorvelin
 {
 
@@ -82,38 +80,11 @@ countries: fr be ch ca lu
 "change..." = "changer…"
 )TRADUCTIONS";
 
-// Texts the standalone window writes without translation.
-const std::pair<const char*, const char*> litteraux[] = {
-    {"Options", "Options"},
-    {"Audio input is muted to avoid feedback loop", "L'entrée audio est coupée pour éviter un larsen"},
-    {"Settings...", "Réglages…"},
-    {"Unmute Input", "Rétablir l'entrée"},
-    {"Feedback Loop:", "Larsen :"},
-    {"Mute audio input", "Couper l'entrée audio"},
-};
-
-juce::String enFrancais(const juce::String& texte)
-{
-    for (const auto& [anglais, francais] : litteraux)
-        if (texte == anglais)
-            return fr(francais);
-    return texte;
-}
 } // namespace
 
 void installerTraductions()
 {
     juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(fr(traductions), false));
-}
-
-void franciser(juce::Component& racine)
-{
-    if (auto* etiquette = dynamic_cast<juce::Label*>(&racine))
-        etiquette->setText(enFrancais(etiquette->getText()), juce::dontSendNotification);
-    else if (auto* bouton = dynamic_cast<juce::Button*>(&racine))
-        bouton->setButtonText(enFrancais(bouton->getButtonText()));
-    for (auto* enfant : racine.getChildren())
-        franciser(*enfant);
 }
 
 } // namespace sorvelin

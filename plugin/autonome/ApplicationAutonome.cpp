@@ -1,18 +1,8 @@
-// The standalone application: JUCE's standalone window around the plug-in,
-// with its texts in French.
+// The standalone application: the plug-in in a window of its own, in
+// French.
 
 #include "plugin/Traductions.h"
-
-// JUCE's standalone window expects the plug-in client's headers first.
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
-#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
-#include <juce_audio_plugin_client/utility/juce_IncludeSystemHeaders.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_core/system/juce_TargetPlatform.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include "plugin/autonome/FenetreAutonome.h"
 
 namespace
 {
@@ -22,7 +12,8 @@ class ApplicationAutonome : public juce::JUCEApplication
     ApplicationAutonome()
     {
         sorvelin::installerTraductions();
-        // Audio settings and the last state: ~/.config/Sorvelin.settings.
+        // Audio settings, the last state and the window's place and size:
+        // ~/.config/Sorvelin.settings.
         juce::PropertiesFile::Options options;
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
@@ -49,11 +40,7 @@ class ApplicationAutonome : public juce::JUCEApplication
 
     void initialise(const juce::String&) override
     {
-        fenetre = std::make_unique<juce::StandaloneFilterWindow>(
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
-            proprietes.getUserSettings(), false);
-        sorvelin::franciser(*fenetre);
+        fenetre = std::make_unique<sorvelin::FenetreAutonome>(getApplicationName(), proprietes.getUserSettings());
         fenetre->setVisible(true);
     }
 
@@ -66,7 +53,7 @@ class ApplicationAutonome : public juce::JUCEApplication
     void systemRequestedQuit() override
     {
         if (fenetre != nullptr)
-            fenetre->pluginHolder->savePluginState();
+            fenetre->enregistrerEtat();
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
             juce::Timer::callAfterDelay(100,
                                         []
@@ -80,7 +67,7 @@ class ApplicationAutonome : public juce::JUCEApplication
 
   private:
     juce::ApplicationProperties proprietes;
-    std::unique_ptr<juce::StandaloneFilterWindow> fenetre;
+    std::unique_ptr<sorvelin::FenetreAutonome> fenetre;
 };
 } // namespace
 

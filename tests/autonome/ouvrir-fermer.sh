@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The standalone application opens its window on a display with no audio
-# device, and quits cleanly when the window is closed, as a user closes it.
+# device, opens its audio settings from the "Options" menu, and quits cleanly
+# when the window is closed, as a user closes it; opened again, the window
+# has the size it was closed at.
 # Usage: ouvrir-fermer.sh APPLICATION [artefacts folder]
 # Exit 77 (skipped) without a display or the window tools.
 set -u
@@ -21,46 +23,93 @@ gestionnaire=$!
 trap 'kill $gestionnaire 2>/dev/null; rm -rf "$maison"' EXIT
 sleep 1
 
-"$application" >"$maison/sortie.log" 2>&1 &
-pid=$!
-fenetre=""
-for _ in $(seq 1 100); do
-  fenetre="$(xdotool search --name '^Sorvelin$' 2>/dev/null | head -1)"
-  [ -n "$fenetre" ] && break
-  kill -0 "$pid" 2>/dev/null || break
+# Starts the application and waits for its window; its id in $fenetre.
+lancer() {
+  "$application" >"$maison/sortie.log" 2>&1 &
+  pid=$!
+  fenetre=""
+  for _ in $(seq 1 100); do
+    fenetre="$(xdotool search --name '^Sorvelin$' 2>/dev/null | head -1)"
+    [ -n "$fenetre" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if [ -z "$fenetre" ]; then
+    echo "ouvrir-fermer : aucune fenêtre « Sorvelin » n'est apparue." >&2
+    cat "$maison/sortie.log" >&2
+    kill "$pid" 2>/dev/null
+    exit 1
+  fi
+  sleep 1
+}
+
+# Closes the window as a user does: the application must end, and well.
+fermer() {
+  wmctrl -i -c "$fenetre"
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "ouvrir-fermer : l'application ne s'est pas fermée." >&2
+    kill -9 "$pid"
+    exit 1
+  fi
+  wait "$pid"
+  code=$?
+  if [ "$code" -ne 0 ]; then
+    echo "ouvrir-fermer : code de sortie $code." >&2
+    cat "$maison/sortie.log" >&2
+    exit 1
+  fi
+}
+
+capturer() {
+  if [ -n "$artefacts" ] && command -v import >/dev/null; then
+    mkdir -p "$artefacts"
+    import -window root "$artefacts/$1.png" 2>/dev/null || true
+  fi
+}
+
+lancer
+capturer application-autonome
+
+# "Options", then its first entry: the audio settings, in their own window.
+eval "$(xdotool getwindowgeometry --shell "$fenetre")"
+xdotool mousemove $((X + 30)) $((Y + 12)) click 1
+sleep 0.8
+xdotool key Down Return
+reglages=""
+for _ in $(seq 1 50); do
+  reglages="$(xdotool search --name '^Réglages audio$' 2>/dev/null | head -1)"
+  [ -n "$reglages" ] && break
   sleep 0.2
 done
-if [ -z "$fenetre" ]; then
-  echo "ouvrir-fermer : aucune fenêtre « Sorvelin » n'est apparue." >&2
-  cat "$maison/sortie.log" >&2
-  kill "$pid" 2>/dev/null
+if [ -z "$reglages" ]; then
+  echo "ouvrir-fermer : le menu Options n'a pas ouvert « Réglages audio »." >&2
   exit 1
 fi
-sleep 1
-if [ -n "$artefacts" ] && command -v import >/dev/null; then
-  mkdir -p "$artefacts"
-  import -window root "$artefacts/application-autonome.png" 2>/dev/null || true
-fi
+sleep 0.5
+capturer application-autonome-reglages
+xdotool key Escape
+sleep 0.5
 
-wmctrl -i -c "$fenetre"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "ouvrir-fermer : l'application ne s'est pas fermée." >&2
-  kill -9 "$pid"
-  exit 1
-fi
-wait "$pid"
-code=$?
-if [ "$code" -ne 0 ]; then
-  echo "ouvrir-fermer : code de sortie $code." >&2
-  cat "$maison/sortie.log" >&2
-  exit 1
-fi
+# A larger window, closed, then opened again: the same size.
+xdotool windowsize "$fenetre" 1000 700
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$fenetre")"
+largeur=$WIDTH
+hauteur=$HEIGHT
+fermer
 if [ ! -f "$maison/.config/Sorvelin.settings" ]; then
   echo "ouvrir-fermer : ~/.config/Sorvelin.settings n'a pas été écrit." >&2
   exit 1
 fi
-echo "ouvrir-fermer : fenêtre ouverte puis fermée proprement."
+lancer
+eval "$(xdotool getwindowgeometry --shell "$fenetre")"
+if [ "$WIDTH" -ne "$largeur" ] || [ "$HEIGHT" -ne "$hauteur" ]; then
+  echo "ouvrir-fermer : fermée à ${largeur}x${hauteur}, rouverte à ${WIDTH}x${HEIGHT}." >&2
+  exit 1
+fi
+fermer
+echo "ouvrir-fermer : fenêtre ouverte, réglages audio ouverts, fermée proprement, rouverte à sa taille (${largeur}x${hauteur})."

@@ -26,7 +26,7 @@ bool accepteLeMono(const Format& f)
     return juce::String(f.nom) == "VST3";
 }
 
-const Format formats[] = { { "VST3", SORVELIN_VST3, "" }, { "LV2", SORVELIN_LV2, SORVELIN_LV2_URI } };
+const Format formats[] = {{"VST3", SORVELIN_VST3, ""}, {"LV2", SORVELIN_LV2, SORVELIN_LV2_URI}};
 
 // The plug-in's own parameters, without the bypass that formats add.
 juce::Array<juce::AudioProcessorParameter*> parametresDuPlugin(juce::AudioPluginInstance& p)
@@ -48,7 +48,7 @@ juce::AudioProcessor::BusesLayout disposition(const juce::AudioChannelSet& entre
 
 class HoteTest : public ::testing::TestWithParam<Format>
 {
-protected:
+  protected:
     std::unique_ptr<juce::AudioPluginInstance> charger(double frequence, int tailleBloc = 512)
     {
         const auto types = hote.decrire(GetParam().chemin, GetParam().nom, GetParam().uri);
@@ -97,8 +97,12 @@ TEST_P(HoteTest, trouveLePlugin)
 TEST_P(HoteTest, latenceSelonLaFrequence)
 {
     // One fresh instance per rate: hosts prepare once per rate change.
-    struct Cas { double frequence; int latence; };
-    for (auto [frequence, latence] : { Cas { 44100, 2048 }, Cas { 48000, 2048 }, Cas { 96000, 4096 } })
+    struct Cas
+    {
+        double frequence;
+        int latence;
+    };
+    for (auto [frequence, latence] : {Cas{44100, 2048}, Cas{48000, 2048}, Cas{96000, 4096}})
     {
         SCOPED_TRACE(frequence);
         auto p = charger(frequence);
@@ -125,7 +129,7 @@ TEST_P(HoteTest, dispositions)
 
 TEST_P(HoteTest, blocsDeTaillesImpaires)
 {
-    for (auto canaux : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    for (auto canaux : {juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono()})
     {
         SCOPED_TRACE(canaux.getDescription().toStdString());
         if (canaux == juce::AudioChannelSet::mono() && !accepteLeMono(GetParam()))
@@ -155,11 +159,20 @@ TEST(HoteVST3, parametresNomsEtTextes)
     auto p = hote.charger(*types[0], 48000, 512, erreur);
     ASSERT_NE(p, nullptr) << erreur;
 
-    struct Attendu { const char* nom; const char* texte; };
+    struct Attendu
+    {
+        const char* nom;
+        const char* texte;
+    };
     const Attendu attendus[] = {
-        { "Résonances", "60" },           { "Équilibre", "60" },          { "Brillance", "0" },
-        { "Écouter ce qui est retiré", "Off" }, { "Onglet", "Voix" },    { "Profondeur", "100" },
-        { "Zone traitée : début", "20 Hz" },   { "Zone traitée : fin", "20 kHz" },
+        {"Résonances", "60"},
+        {"Équilibre", "60"},
+        {"Brillance", "0"},
+        {"Écouter ce qui est retiré", "Off"},
+        {"Onglet", "Voix"},
+        {"Profondeur", "100"},
+        {"Zone traitée : début", "20 Hz"},
+        {"Zone traitée : fin", "20 kHz"},
     };
     const auto parametres = parametresDuPlugin(*p);
     ASSERT_EQ(parametres.size(), 8);
@@ -186,4 +199,71 @@ TEST(HoteLV2, huitParametres)
     auto p = hote.charger(*types[0], 48000, 512, erreur);
     ASSERT_NE(p, nullptr) << erreur;
     EXPECT_EQ(parametresDuPlugin(*p).size(), 8);
+}
+
+// What a user types into a zone edge in a host reads back as the edge's own
+// text; anything else stays inside the range.
+TEST(HoteVST3, bordsDeZoneTapes)
+{
+    aides::Hote hote;
+    const auto types = hote.decrire(SORVELIN_VST3, "VST3");
+    ASSERT_EQ(types.size(), 1);
+    juce::String erreur;
+    auto p = hote.charger(*types[0], 48000, 512, erreur);
+    ASSERT_NE(p, nullptr) << erreur;
+    const auto parametres = parametresDuPlugin(*p);
+    ASSERT_EQ(parametres.size(), 8);
+    auto* bas = parametres[6];
+    auto* haut = parametres[7];
+
+    struct Cas
+    {
+        juce::AudioProcessorParameter* bord;
+        const char* tape;
+        const char* lu;
+    };
+    const Cas cas[] = {
+        {haut, "12 kHz", "12 kHz"},
+        {haut, "12,5 kHz", "12,5 kHz"},
+        {haut, "12.5 KHZ", "12,5 kHz"},
+        {haut, "5,0 kHz", "5,0 kHz"},
+        {haut, " 20 kHz ", "20 kHz"},
+        {haut, "50 kHz", "20 kHz"},
+        {bas, "250 Hz", "250 Hz"},
+        {bas, "1,2 kHz", "1,2 kHz"},
+        {bas, "800", "800 Hz"},
+        {bas, "-5 kHz", "20 Hz"},
+        {bas, "", "20 Hz"},
+        {bas, "beaucoup", "20 Hz"},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.tape);
+        c.bord->setValue(c.bord->getValueForText(quendal::fr(c.tape)));
+        EXPECT_EQ(c.bord->getCurrentValueAsText(), quendal::fr(c.lu));
+    }
+    for (const char* hostile : {"nan", "inf", "-inf kHz", "1e9", "0x1p20", ",", "12 345"})
+        for (auto* bord : {bas, haut})
+        {
+            const float v = bord->getValueForText(hostile);
+            EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << hostile;
+        }
+}
+
+// The LV2 bundle's description: its one preset has a name (hosts list it).
+TEST(HoteLV2, presetNomme)
+{
+    const auto bundle = juce::File(SORVELIN_LV2);
+    juce::String turtle;
+    for (const auto& f : bundle.findChildFiles(juce::File::findFiles, false, "*.ttl"))
+        turtle << f.loadFileAsString();
+    int presets = 0;
+    for (int i = turtle.indexOf("a pset:Preset"); i >= 0; i = turtle.indexOf(i + 1, "a pset:Preset"))
+    {
+        ++presets;
+        const auto bloc = turtle.substring(i, turtle.indexOf(i, " ."));
+        EXPECT_TRUE(bloc.contains(quendal::fr("rdfs:label \"Réglages par défaut\""))) << bloc;
+    }
+    EXPECT_EQ(presets, 1);
+    EXPECT_FALSE(turtle.contains("rdfs:label \"\""));
 }

@@ -18,14 +18,14 @@ struct Attendu
 
 // Host order, names, defaults and default texts of a fresh instance.
 const Attendu parametresAttendus[] = {
-    { "resonances", "Résonances", 60.0f, "60", "" },
-    { "equilibre", "Équilibre", 60.0f, "60", "" },
-    { "brillance", "Brillance", 0.0f, "0", "" },
-    { "retrait", "Écouter ce qui est retiré", 0.0f, "Off", "" },
-    { "mode", "Onglet", 0.0f, "Voix", "" },
-    { "profondeur", "Profondeur", 100.0f, "100", "%" },
-    { "bas", "Zone traitée : début", 20.0f, "20 Hz", "" },
-    { "haut", "Zone traitée : fin", 20000.0f, "20 kHz", "" },
+    {"resonances", "Résonances", 60.0f, "60", ""},
+    {"equilibre", "Équilibre", 60.0f, "60", ""},
+    {"brillance", "Brillance", 0.0f, "0", ""},
+    {"retrait", "Écouter ce qui est retiré", 0.0f, "Off", ""},
+    {"mode", "Onglet", 0.0f, "Voix", ""},
+    {"profondeur", "Profondeur", 100.0f, "100", "%"},
+    {"bas", "Zone traitée : début", 20.0f, "20 Hz", ""},
+    {"haut", "Zone traitée : fin", 20000.0f, "20 kHz", ""},
 };
 } // namespace
 
@@ -56,10 +56,14 @@ TEST(Parametres, instanceNeuveDansLOrdreDeLHote)
 TEST(Parametres, plagesEtPas)
 {
     SorvelinProcessor p;
-    struct Plage { const char* id; float debut, fin; };
-    for (auto [id, debut, fin] : { Plage { "resonances", 0, 100 }, Plage { "equilibre", 0, 100 },
-                                   Plage { "brillance", -100, 100 }, Plage { "profondeur", 25, 300 },
-                                   Plage { "bas", 20, 5000 }, Plage { "haut", 1000, 20000 } })
+    struct Plage
+    {
+        const char* id;
+        float debut, fin;
+    };
+    for (auto [id, debut, fin] :
+         {Plage{"resonances", 0, 100}, Plage{"equilibre", 0, 100}, Plage{"brillance", -100, 100},
+          Plage{"profondeur", 25, 300}, Plage{"bas", 20, 5000}, Plage{"haut", 1000, 20000}})
     {
         SCOPED_TRACE(id);
         const auto& plage = aides::parametre(p, id).getNormalisableRange();
@@ -78,11 +82,15 @@ TEST(Parametres, plagesEtPas)
 
 TEST(Parametres, zoneArrondieAuHertzPuisParDixHertz)
 {
-    struct Cas { const char* id; float demande, stocke; };
+    struct Cas
+    {
+        const char* id;
+        float demande, stocke;
+    };
     const Cas cas[] = {
-        { "bas", 999.6f, 1000.0f }, { "bas", 1004.0f, 1000.0f }, { "bas", 1005.0f, 1010.0f },
-        { "bas", 6000.0f, 5000.0f }, { "bas", 10.0f, 20.0f }, { "bas", 250.4f, 250.0f },
-        { "bas", 250.5f, 251.0f }, { "haut", 12345.0f, 12350.0f }, { "haut", 500.0f, 1000.0f },
+        {"bas", 999.6f, 1000.0f},  {"bas", 1004.0f, 1000.0f},    {"bas", 1005.0f, 1010.0f},
+        {"bas", 6000.0f, 5000.0f}, {"bas", 10.0f, 20.0f},        {"bas", 250.4f, 250.0f},
+        {"bas", 250.5f, 251.0f},   {"haut", 12345.0f, 12350.0f}, {"haut", 500.0f, 1000.0f},
     };
     SorvelinProcessor p;
     for (const auto& c : cas)
@@ -112,12 +120,15 @@ TEST(Parametres, correspondanceLogarithmique)
 
 TEST(Parametres, texteHz)
 {
-    struct Cas { float hz; const char* texte; };
+    struct Cas
+    {
+        float hz;
+        const char* texte;
+    };
     const Cas cas[] = {
-        { 20.0f, "20 Hz" },       { 250.4f, "250 Hz" },       { 250.5f, "251 Hz" },
-        { 999.6f, "1000 Hz" },    { 1000.0f, "1,0 kHz" },     { 2500.0f, "2,5 kHz" },
-        { 9999.0f, "10,0 kHz" },  { 10000.0f, "10 kHz" },     { 12345.0f, "12,345 kHz" },
-        { 12345.6f, "12,3456 kHz" }, { 20000.0f, "20 kHz" },
+        {20.0f, "20 Hz"},         {250.4f, "250 Hz"},        {250.5f, "251 Hz"},    {999.6f, "1000 Hz"},
+        {1000.0f, "1,0 kHz"},     {2500.0f, "2,5 kHz"},      {9999.0f, "10,0 kHz"}, {10000.0f, "10 kHz"},
+        {12345.0f, "12,345 kHz"}, {12345.6f, "12,3456 kHz"}, {20000.0f, "20 kHz"},
     };
     for (const auto& c : cas)
         EXPECT_EQ(SorvelinProcessor::texteHz(c.hz), c.texte) << c.hz;
@@ -126,4 +137,82 @@ TEST(Parametres, texteHz)
     SorvelinProcessor p;
     aides::regler(p, "haut", 2500.0f);
     EXPECT_EQ(aides::parametre(p, "haut").getCurrentValueAsText(), "2,5 kHz");
+}
+
+// What a host lets the user type into a zone edge: the edge's own texts read
+// back, a bare number in hertz, the range's end beyond it, and the framework's
+// reading of anything else (its leading figures, the minimum without any).
+TEST(Parametres, bordsDeZoneTapes)
+{
+    struct Cas
+    {
+        const char* id;
+        const char* texte;
+        float attendu;
+    };
+    const Cas cas[] = {
+        {"haut", "12 kHz", 12000},
+        {"haut", "12,5 kHz", 12500},
+        {"haut", "12.5 kHz", 12500},
+        {"haut", "5,0 kHz", 5000},
+        {"haut", "20 kHz", 20000},
+        {"haut", "12 KHZ", 12000},
+        {"haut", "  12,5  khz ", 12500},
+        {"haut", "12500", 12500},
+        {"haut", "12500 hz", 12500},
+        {"haut", "12 345 Hz", 1000},
+        {"bas", "250 Hz", 250},
+        {"bas", "1,2 kHz", 1200},
+        {"bas", "800", 800},
+        {"bas", "250HZ", 250},
+        {"bas", "999.6", 1000},
+        {"bas", "1004 Hz", 1000},
+        {"bas", "1005", 1010},
+        // Beyond the range: its end.
+        {"haut", "50 kHz", 20000},
+        {"haut", "500 Hz", 1000},
+        {"bas", "6 kHz", 5000},
+        {"bas", "-5 kHz", 20},
+        {"bas", "1e9", 5000},
+        {"haut", "1e-9 kHz", 1000},
+        // Not a frequency: as the framework reads a number.
+        {"bas", "", 20},
+        {"bas", "beaucoup", 20},
+        {"bas", "kHz", 20},
+        {"haut", "12 kHz environ", 1000},
+        {"bas", "300 et plus", 300},
+    };
+    SorvelinProcessor p;
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(std::string(c.id) + " « " + c.texte + " »");
+        auto& param = aides::parametre(p, c.id);
+        param.setValueNotifyingHost(param.getValueForText(fr(c.texte)));
+        EXPECT_FLOAT_EQ(aides::brut(p, c.id), c.attendu);
+    }
+
+    // Whatever is typed, a finite value inside the range, never a crash.
+    const juce::String hostiles[] = {"nan",
+                                     "NaN kHz",
+                                     "inf",
+                                     "-inf Hz",
+                                     "1e400",
+                                     "-1e400 kHz",
+                                     "0x1p20",
+                                     fr("éèà 日本語 🎤"),
+                                     juce::String::repeatedString("9", 5000),
+                                     juce::String::repeatedString("kHz", 2000),
+                                     ",",
+                                     ".",
+                                     "1,2,3 kHz"};
+    for (const char* id : {"bas", "haut"})
+        for (const auto& texte : hostiles)
+        {
+            auto& param = aides::parametre(p, id);
+            const float v = param.getValueForText(texte);
+            ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << id << " « " << texte.substring(0, 40) << " »";
+            param.setValueNotifyingHost(v);
+            const auto plage = param.getNormalisableRange();
+            ASSERT_TRUE(aides::brut(p, id) >= plage.start && aides::brut(p, id) <= plage.end);
+        }
 }
