@@ -14,6 +14,12 @@ paquets=(
   fonts-dejavu-core x11-utils jalv jackd2
 )
 
+# --ardour: also Ardour 7, for scripts/verifier-ardour.sh (a check by hand,
+# not part of the test suite).
+if [ "${1:-}" = "--ardour" ]; then
+  paquets+=(ardour)
+fi
+
 sudo_si_besoin() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -250,6 +250,69 @@ TEST(HoteVST3, bordsDeZoneTapes)
         }
 }
 
+// An LV2 host keeps its own copy of each value and learns the plug-in's only
+// from its reports. After a restore that leaves the plug-in's values as they
+// were, the host's copies still come to read what the plug-in holds: here the
+// host sent values between steps, which the plug-in snapped.
+TEST(HoteLV2, copiesDeLHoteAJourApresRestauration)
+{
+    aides::Hote hote;
+    const auto types = hote.decrire(SORVELIN_LV2, "LV2", SORVELIN_LV2_URI);
+    ASSERT_EQ(types.size(), 1);
+    juce::String erreur;
+    auto p = hote.charger(*types[0], 48000, 512, erreur);
+    ASSERT_NE(p, nullptr) << erreur;
+    const auto parametres = parametresDuPlugin(*p);
+    ASSERT_EQ(parametres.size(), 8);
+
+    juce::AudioBuffer<float> bloc(2, 512);
+    juce::MidiBuffer midi;
+    const auto jouer = [&]
+    {
+        bloc.clear();
+        p->processBlock(bloc, midi);
+    };
+    // The host's copies are plain values over each range (this host sorts
+    // them, so they are found by identifier).
+    const auto parId = [&](const char* id) -> juce::AudioProcessorParameter*
+    {
+        for (auto* q : parametres)
+            if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*>(q))
+                if (h->getParameterID().endsWith(juce::String(":") + id))
+                    return q;
+        return nullptr;
+    };
+    struct Cas
+    {
+        const char* id;
+        float envoye;
+        const char* tenu;
+    };
+    const Cas cas[] = {{"resonances", 0.333f, "33"}, {"equilibre", 0.777f, "78"}, {"brillance", 0.5013f, "0"},
+                       {"profondeur", 0.25f, "94"},  {"bas", 0.333f, "1680"},     {"haut", 0.3337f, "7340"}};
+    for (const auto& c : cas)
+    {
+        ASSERT_NE(parId(c.id), nullptr) << c.id;
+        parId(c.id)->setValueNotifyingHost(c.envoye);
+    }
+    jouer();
+    juce::MemoryBlock etat;
+    p->getStateInformation(etat);
+    p->setStateInformation(etat.getData(), (int) etat.getSize());
+
+    const auto aJour = [&]
+    {
+        jouer();
+        for (const auto& c : cas)
+            if (parId(c.id)->getCurrentValueAsText() != c.tenu)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(aides::attendre(aJour, 5000));
+    for (const auto& c : cas)
+        EXPECT_EQ(parId(c.id)->getCurrentValueAsText(), juce::String(c.tenu)) << c.id;
+}
+
 // The LV2 bundle's description: its one preset has a name (hosts list it).
 TEST(HoteLV2, presetNomme)
 {

@@ -1,3 +1,4 @@
+#include "aides/Attente.h"
 #include "aides/Processeur.h"
 
 #include <gtest/gtest.h>
@@ -412,5 +413,51 @@ TEST(Etat, blobsAuHasard)
         ASSERT_LE(etat.getSize(), 2 * blob.getSize() + 1024) << texteModifie;
         restaurer(relu, etat);
         ASSERT_EQ(sauver(relu), etat) << texteModifie;
+    }
+}
+
+// Only the LV2 build tells the host every value after a load and after a
+// restore (its wrapper reports nothing else); in the other formats the same
+// report would reach the host as the user's own edit.
+TEST(Etat, valeursAnnonceesAuxHotesLV2Seulement)
+{
+    struct Compteur : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int indice, float valeur) override
+        {
+            recues[indice] = valeur;
+            ++annonces;
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> recues;
+        int annonces = 0;
+    };
+    const std::pair<juce::AudioProcessor::WrapperType, int> cas[] = {{juce::AudioProcessor::wrapperType_LV2, 8},
+                                                                     {juce::AudioProcessor::wrapperType_VST3, 0},
+                                                                     {juce::AudioProcessor::wrapperType_Standalone, 0}};
+    for (const auto& [type, attendues] : cas)
+    {
+        SCOPED_TRACE(juce::AudioProcessor::getWrapperTypeDescription(type));
+        juce::AudioProcessor::setTypeOfNextNewPlugin(type);
+        auto p = aides::processeurPret(48000, 2);
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+
+        Compteur compteur;
+        p->addListener(&compteur);
+        aides::attendre([] { return false; }, 100);
+        EXPECT_EQ(compteur.annonces, attendues) << "au chargement";
+
+        aides::regler(*p, "profondeur", 150.0f);
+        compteur = {};
+        juce::MemoryBlock etat;
+        p->getStateInformation(etat);
+        p->setStateInformation(etat.getData(), (int) etat.getSize());
+        aides::attendre([] { return false; }, 100);
+        EXPECT_EQ(compteur.annonces, attendues) << "à la restauration";
+        if (attendues > 0)
+        {
+            EXPECT_FLOAT_EQ(compteur.recues[5], p->getParameters()[5]->getValue());
+        }
+        p->removeListener(&compteur);
     }
 }
