@@ -27,12 +27,25 @@ std::uint64_t fnv(const void* donnees, size_t taille, std::uint64_t h = 0xcbf29c
     return h;
 }
 
-std::uint64_t empreinteFichier(const juce::File& f)
+// The decoded samples of an audio file, with its rate and channel count,
+// whatever the container's header holds.
+std::uint64_t empreinteAudio(const juce::File& f)
 {
-    juce::MemoryBlock bloc;
-    if (!f.loadFileAsData(bloc))
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> l(formats.createReaderFor(f));
+    if (l == nullptr)
         return 0;
-    return fnv(bloc.getData(), bloc.getSize());
+    juce::AudioBuffer<float> b((int) l->numChannels, (int) l->lengthInSamples);
+    l->read(&b, 0, b.getNumSamples(), 0, true, true);
+    const double frequence = l->sampleRate;
+    const int canaux = b.getNumChannels(), longueur = b.getNumSamples();
+    std::uint64_t h = fnv(&frequence, sizeof frequence);
+    h = fnv(&canaux, sizeof canaux, h);
+    h = fnv(&longueur, sizeof longueur, h);
+    for (int c = 0; c < canaux; ++c)
+        h = fnv(b.getReadPointer(c), sizeof(float) * (size_t) longueur, h);
+    return h;
 }
 
 // The pixels of a picture, whatever the encoder's choices.
@@ -164,78 +177,78 @@ TEST_F(Empreintes, rendusParReglagesFrequencesCanauxEtBlocs)
 
     Table t;
     t.attendu = {
-        {"defauts/44100-1.wav/1", 0xe02c7dc5a3edf600ull},
-        {"defauts/44100-1.wav/4096", 0xe02c7dc5a3edf600ull},
-        {"defauts/44100-1.wav/511", 0xe02c7dc5a3edf600ull},
-        {"defauts/44100-1.wav/512", 0xe02c7dc5a3edf600ull},
-        {"defauts/44100-2.wav/1", 0x92d74a7948d2733aull},
-        {"defauts/44100-2.wav/4096", 0x92d74a7948d2733aull},
-        {"defauts/44100-2.wav/511", 0x92d74a7948d2733aull},
-        {"defauts/44100-2.wav/512", 0x92d74a7948d2733aull},
-        {"defauts/48000-1.wav/1", 0x0bcaf7b7289df751ull},
-        {"defauts/48000-1.wav/4096", 0x0bcaf7b7289df751ull},
-        {"defauts/48000-1.wav/511", 0x0bcaf7b7289df751ull},
-        {"defauts/48000-1.wav/512", 0x0bcaf7b7289df751ull},
-        {"defauts/48000-2.wav/1", 0x4772859b2d814c48ull},
-        {"defauts/48000-2.wav/4096", 0x4772859b2d814c48ull},
-        {"defauts/48000-2.wav/511", 0x4772859b2d814c48ull},
-        {"defauts/48000-2.wav/512", 0x4772859b2d814c48ull},
-        {"defauts/96000-1.wav/1", 0xc49ff9f0771ebacaull},
-        {"defauts/96000-1.wav/4096", 0xc49ff9f0771ebacaull},
-        {"defauts/96000-1.wav/511", 0xc49ff9f0771ebacaull},
-        {"defauts/96000-1.wav/512", 0xc49ff9f0771ebacaull},
-        {"defauts/96000-2.wav/1", 0x3f9ffd6f5829e0edull},
-        {"defauts/96000-2.wav/4096", 0x3f9ffd6f5829e0edull},
-        {"defauts/96000-2.wav/511", 0x3f9ffd6f5829e0edull},
-        {"defauts/96000-2.wav/512", 0x3f9ffd6f5829e0edull},
-        {"instrument/44100-1.wav/1", 0x31a6cd319d443a79ull},
-        {"instrument/44100-1.wav/4096", 0x31a6cd319d443a79ull},
-        {"instrument/44100-1.wav/511", 0x31a6cd319d443a79ull},
-        {"instrument/44100-1.wav/512", 0x31a6cd319d443a79ull},
-        {"instrument/44100-2.wav/1", 0x8e50a06aa12f18a2ull},
-        {"instrument/44100-2.wav/4096", 0x8e50a06aa12f18a2ull},
-        {"instrument/44100-2.wav/511", 0x8e50a06aa12f18a2ull},
-        {"instrument/44100-2.wav/512", 0x8e50a06aa12f18a2ull},
-        {"instrument/48000-1.wav/1", 0x0e181755a4520cfaull},
-        {"instrument/48000-1.wav/4096", 0x0e181755a4520cfaull},
-        {"instrument/48000-1.wav/511", 0x0e181755a4520cfaull},
-        {"instrument/48000-1.wav/512", 0x0e181755a4520cfaull},
-        {"instrument/48000-2.wav/1", 0xf8c9f9b77b209a99ull},
-        {"instrument/48000-2.wav/4096", 0xf8c9f9b77b209a99ull},
-        {"instrument/48000-2.wav/511", 0xf8c9f9b77b209a99ull},
-        {"instrument/48000-2.wav/512", 0xf8c9f9b77b209a99ull},
-        {"instrument/96000-1.wav/1", 0xac6fffbddccf65e1ull},
-        {"instrument/96000-1.wav/4096", 0xac6fffbddccf65e1ull},
-        {"instrument/96000-1.wav/511", 0xac6fffbddccf65e1ull},
-        {"instrument/96000-1.wav/512", 0xac6fffbddccf65e1ull},
-        {"instrument/96000-2.wav/1", 0xcaf9090bc14fcab9ull},
-        {"instrument/96000-2.wav/4096", 0xcaf9090bc14fcab9ull},
-        {"instrument/96000-2.wav/511", 0xcaf9090bc14fcab9ull},
-        {"instrument/96000-2.wav/512", 0xcaf9090bc14fcab9ull},
-        {"retrait/44100-1.wav/1", 0xe2b164a0c0fa8025ull},
-        {"retrait/44100-1.wav/4096", 0xe2b164a0c0fa8025ull},
-        {"retrait/44100-1.wav/511", 0xe2b164a0c0fa8025ull},
-        {"retrait/44100-1.wav/512", 0xe2b164a0c0fa8025ull},
-        {"retrait/44100-2.wav/1", 0x9e483e4cc84bddacull},
-        {"retrait/44100-2.wav/4096", 0x9e483e4cc84bddacull},
-        {"retrait/44100-2.wav/511", 0x9e483e4cc84bddacull},
-        {"retrait/44100-2.wav/512", 0x9e483e4cc84bddacull},
-        {"retrait/48000-1.wav/1", 0xc9eccb84ca7d52a0ull},
-        {"retrait/48000-1.wav/4096", 0xc9eccb84ca7d52a0ull},
-        {"retrait/48000-1.wav/511", 0xc9eccb84ca7d52a0ull},
-        {"retrait/48000-1.wav/512", 0xc9eccb84ca7d52a0ull},
-        {"retrait/48000-2.wav/1", 0x4c20d4c678667cc7ull},
-        {"retrait/48000-2.wav/4096", 0x4c20d4c678667cc7ull},
-        {"retrait/48000-2.wav/511", 0x4c20d4c678667cc7ull},
-        {"retrait/48000-2.wav/512", 0x4c20d4c678667cc7ull},
-        {"retrait/96000-1.wav/1", 0x29932f19ba3567c2ull},
-        {"retrait/96000-1.wav/4096", 0x29932f19ba3567c2ull},
-        {"retrait/96000-1.wav/511", 0x29932f19ba3567c2ull},
-        {"retrait/96000-1.wav/512", 0x29932f19ba3567c2ull},
-        {"retrait/96000-2.wav/1", 0xfee70f625abdf78aull},
-        {"retrait/96000-2.wav/4096", 0xfee70f625abdf78aull},
-        {"retrait/96000-2.wav/511", 0xfee70f625abdf78aull},
-        {"retrait/96000-2.wav/512", 0xfee70f625abdf78aull},
+        {"defauts/44100-1.wav/1", 0x334d8b0626118969ull},
+        {"defauts/44100-1.wav/4096", 0x334d8b0626118969ull},
+        {"defauts/44100-1.wav/511", 0x334d8b0626118969ull},
+        {"defauts/44100-1.wav/512", 0x334d8b0626118969ull},
+        {"defauts/44100-2.wav/1", 0x0c38ae6841f61269ull},
+        {"defauts/44100-2.wav/4096", 0x0c38ae6841f61269ull},
+        {"defauts/44100-2.wav/511", 0x0c38ae6841f61269ull},
+        {"defauts/44100-2.wav/512", 0x0c38ae6841f61269ull},
+        {"defauts/48000-1.wav/1", 0x0f3caa08a5d08109ull},
+        {"defauts/48000-1.wav/4096", 0x0f3caa08a5d08109ull},
+        {"defauts/48000-1.wav/511", 0x0f3caa08a5d08109ull},
+        {"defauts/48000-1.wav/512", 0x0f3caa08a5d08109ull},
+        {"defauts/48000-2.wav/1", 0x5cc8b400873a1ff5ull},
+        {"defauts/48000-2.wav/4096", 0x5cc8b400873a1ff5ull},
+        {"defauts/48000-2.wav/511", 0x5cc8b400873a1ff5ull},
+        {"defauts/48000-2.wav/512", 0x5cc8b400873a1ff5ull},
+        {"defauts/96000-1.wav/1", 0xdbc6d96eb402f694ull},
+        {"defauts/96000-1.wav/4096", 0xdbc6d96eb402f694ull},
+        {"defauts/96000-1.wav/511", 0xdbc6d96eb402f694ull},
+        {"defauts/96000-1.wav/512", 0xdbc6d96eb402f694ull},
+        {"defauts/96000-2.wav/1", 0x0b25426e214583c1ull},
+        {"defauts/96000-2.wav/4096", 0x0b25426e214583c1ull},
+        {"defauts/96000-2.wav/511", 0x0b25426e214583c1ull},
+        {"defauts/96000-2.wav/512", 0x0b25426e214583c1ull},
+        {"instrument/44100-1.wav/1", 0x876d66355d34b9ecull},
+        {"instrument/44100-1.wav/4096", 0x876d66355d34b9ecull},
+        {"instrument/44100-1.wav/511", 0x876d66355d34b9ecull},
+        {"instrument/44100-1.wav/512", 0x876d66355d34b9ecull},
+        {"instrument/44100-2.wav/1", 0xa33f2dc76946f465ull},
+        {"instrument/44100-2.wav/4096", 0xa33f2dc76946f465ull},
+        {"instrument/44100-2.wav/511", 0xa33f2dc76946f465ull},
+        {"instrument/44100-2.wav/512", 0xa33f2dc76946f465ull},
+        {"instrument/48000-1.wav/1", 0x61307fb5c41e20b2ull},
+        {"instrument/48000-1.wav/4096", 0x61307fb5c41e20b2ull},
+        {"instrument/48000-1.wav/511", 0x61307fb5c41e20b2ull},
+        {"instrument/48000-1.wav/512", 0x61307fb5c41e20b2ull},
+        {"instrument/48000-2.wav/1", 0xbac555783777f1a4ull},
+        {"instrument/48000-2.wav/4096", 0xbac555783777f1a4ull},
+        {"instrument/48000-2.wav/511", 0xbac555783777f1a4ull},
+        {"instrument/48000-2.wav/512", 0xbac555783777f1a4ull},
+        {"instrument/96000-1.wav/1", 0xd44d87ad4736f0cfull},
+        {"instrument/96000-1.wav/4096", 0xd44d87ad4736f0cfull},
+        {"instrument/96000-1.wav/511", 0xd44d87ad4736f0cfull},
+        {"instrument/96000-1.wav/512", 0xd44d87ad4736f0cfull},
+        {"instrument/96000-2.wav/1", 0xd5ba774efd58f311ull},
+        {"instrument/96000-2.wav/4096", 0xd5ba774efd58f311ull},
+        {"instrument/96000-2.wav/511", 0xd5ba774efd58f311ull},
+        {"instrument/96000-2.wav/512", 0xd5ba774efd58f311ull},
+        {"retrait/44100-1.wav/1", 0x4953abd630829b64ull},
+        {"retrait/44100-1.wav/4096", 0x4953abd630829b64ull},
+        {"retrait/44100-1.wav/511", 0x4953abd630829b64ull},
+        {"retrait/44100-1.wav/512", 0x4953abd630829b64ull},
+        {"retrait/44100-2.wav/1", 0x3d30dcc8f58b7973ull},
+        {"retrait/44100-2.wav/4096", 0x3d30dcc8f58b7973ull},
+        {"retrait/44100-2.wav/511", 0x3d30dcc8f58b7973ull},
+        {"retrait/44100-2.wav/512", 0x3d30dcc8f58b7973ull},
+        {"retrait/48000-1.wav/1", 0x07dc520875dd21c8ull},
+        {"retrait/48000-1.wav/4096", 0x07dc520875dd21c8ull},
+        {"retrait/48000-1.wav/511", 0x07dc520875dd21c8ull},
+        {"retrait/48000-1.wav/512", 0x07dc520875dd21c8ull},
+        {"retrait/48000-2.wav/1", 0x439f138eb9ceebd6ull},
+        {"retrait/48000-2.wav/4096", 0x439f138eb9ceebd6ull},
+        {"retrait/48000-2.wav/511", 0x439f138eb9ceebd6ull},
+        {"retrait/48000-2.wav/512", 0x439f138eb9ceebd6ull},
+        {"retrait/96000-1.wav/1", 0xcccc2315f442c304ull},
+        {"retrait/96000-1.wav/4096", 0xcccc2315f442c304ull},
+        {"retrait/96000-1.wav/511", 0xcccc2315f442c304ull},
+        {"retrait/96000-1.wav/512", 0xcccc2315f442c304ull},
+        {"retrait/96000-2.wav/1", 0x79959d330c08f296ull},
+        {"retrait/96000-2.wav/4096", 0x79959d330c08f296ull},
+        {"retrait/96000-2.wav/511", 0x79959d330c08f296ull},
+        {"retrait/96000-2.wav/512", 0x79959d330c08f296ull},
     };
     for (const auto& [nom, reglages] : reglagesRendus)
         for (const int bloc : blocs)
@@ -250,7 +263,7 @@ TEST_F(Empreintes, rendusParReglagesFrequencesCanauxEtBlocs)
             {
                 const auto fichier = juce::File(entree).getFileName();
                 t.obtenu[nom + "/" + fichier.toStdString() + "/" + std::to_string(bloc)] =
-                    empreinteFichier(sorties.getChildFile(fichier));
+                    empreinteAudio(sorties.getChildFile(fichier));
             }
         }
     t.verifier("rendus");
@@ -263,7 +276,7 @@ TEST_F(Empreintes, autoEtFenetre)
     t.attendu = {
         {"auto/fenetre", 0x21004849047a3b63ull},
         {"auto/json", 0xfeef8cc234b4aae8ull},
-        {"auto/sortie", 0xadf2a3d465dc4492ull},
+        {"auto/sortie", 0x79796a96e019bb28ull},
         {"fenetre/1300x900", 0xf47e4988ea7ad30aull},
         {"fenetre/560x400", 0x0a801eb16f5e92bfull},
         {"fenetre/700x480", 0x306f0d3350523554ull},
@@ -277,7 +290,7 @@ TEST_F(Empreintes, autoEtFenetre)
     const auto json = juce::JSON::parse(lignes[lignes.size() - 1]);
     const auto texteAuto = juce::JSON::toString(json["auto"], true);
     ASSERT_TRUE(json["auto"].isObject()) << e.sortie;
-    t.obtenu["auto/sortie"] = empreinteFichier(sortie);
+    t.obtenu["auto/sortie"] = empreinteAudio(sortie);
     t.obtenu["auto/json"] = fnv(texteAuto.toRawUTF8(), texteAuto.getNumBytesAsUTF8());
     t.obtenu["auto/fenetre"] = empreintePixels(dossier.getChildFile("auto.png"));
 
