@@ -71,5 +71,10 @@ sorvelin_couche(SorvelinPlugin plugin EXCLURE "/plugin/autonome/(ApplicationAuto
                 PERMIS engine quendal autovox)
 target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources)
 
+# The renderer reads and writes audio files through libsndfile (WAV, AIFF,
+# FLAC, Ogg Vorbis, Opus, MP3), so that the plug-ins' own build needs none of
+# those codecs.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile>=1.1)
 sorvelin_couche(SorvelinRendu tools/rendu PERMIS engine quendal autovox plugin)
-target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin)
+target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin PkgConfig::SNDFILE)

@@ -1,29 +1,24 @@
 // sorvelin-rendu: corrects audio files offline through the whole Sorvelin
 // processor, e.g. to batch-correct a session's takes, optionally letting
-// Auto choose the settings for each.
+// Auto choose the settings for each, several files at a time, with an HTML
+// report of what was done.
 
 #include "quendal/Texte.h"
-#include "tools/rendu/AutoRendu.h"
 #include "tools/rendu/Json.h"
-#include "tools/rendu/Rendu.h"
+#include "tools/rendu/Lot.h"
+#include "tools/rendu/Rapport.h"
 
 #include <cstdio>
-#include <set>
-#include <unistd.h>
 
 using quendal::fr;
 using namespace sorvelin::rendu;
 
 namespace
 {
-constexpr double dureeLongue = 20.0; // seconds of audio from which progress is shown
-
 enum Sortie
 {
     reussite = 0,
-    renduEchoue = 1,
-    commandeInvalide = 2,
-    autoEchoue = 3
+    commandeInvalide = 2
 };
 
 void ecrire(std::FILE* flux, const juce::String& texte)
@@ -32,54 +27,15 @@ void ecrire(std::FILE* flux, const juce::String& texte)
     std::fflush(flux);
 }
 
-// Progress of one file on the error stream, so that the standard output
-// keeps the summaries alone: every percent on a terminal, every ten in a log.
-class Progression
+// A lone file's duration, for its progress line.
+std::vector<double> durees(const Commande& commande)
 {
-  public:
-    Progression(const juce::String& prefixeDuFichier, double duree)
-        : prefixe(prefixeDuFichier), visible(duree >= dureeLongue), terminal(isatty(fileno(stderr)) != 0)
-    {
-    }
-    ~Progression()
-    {
-        if (terminal && dernier >= 0 && dernier < 100)
-            ecrire(stderr, "\n");
-    }
-    void operator()(double part)
-    {
-        if (!visible)
-            return;
-        const int pourcent = terminal ? (int) (part * 100.0) : (int) (part * 10.0) * 10;
-        if (pourcent <= dernier)
-            return;
-        dernier = pourcent;
-        ecrire(stderr, juce::String(terminal ? "\r" : "") + prefixe + "rendu : " + juce::String(pourcent) + " %" +
-                           (terminal && pourcent < 100 ? "" : "\n"));
-    }
-
-  private:
-    juce::String prefixe;
-    bool visible, terminal;
-    int dernier = -1;
-};
-
-double dureeDe(const Commande& c)
-{
-    Source s;
-    return ouvrir(c, s).isEmpty() ? (double) s.longueur / s.frequence : 0.0;
-}
-
-// Why this file cannot be written where asked: it is one of the inputs, or
-// an earlier input of this command already wrote there.
-juce::String sortieInterdite(const Commande& c, const std::set<juce::String>& sortiesFaites)
-{
-    for (const auto& e : c.entrees)
-        if (c.sortie == e)
-            return fr("la sortie ") + c.sortie.getFullPathName() + fr(" serait une des entrées : rien n'est écrit.");
-    if (sortiesFaites.count(c.sortie.getFullPathName()) != 0)
-        return fr("deux entrées donneraient la même sortie ") + c.sortie.getFullPathName() + ".";
-    return {};
+    if (commande.entrees.size() != 1)
+        return {};
+    FichierLu f;
+    if (f.ouvrir(commande.entrees.front()).isNotEmpty() || f.presentes() <= 0)
+        return {0.0};
+    return {(double) f.presentes() / f.frequence()};
 }
 } // namespace
 
@@ -105,76 +61,35 @@ int main(int argc, char** argv)
         ecrire(stdout, juce::String("sorvelin-rendu ") + SORVELIN_VERSION + "\n");
         return reussite;
     }
+    if (const auto erreur = verifierLot(commande); erreur.isNotEmpty())
+    {
+        ecrire(stderr, "sorvelin-rendu : " + erreur + "\n");
+        return commandeInvalide;
+    }
 
-    // The processor's parameter state and timers expect JUCE's message
-    // manager, as inside a host.
+    // The processor's parameter state and timers expect the framework's
+    // message manager, as inside a host; this thread is its message thread.
     const juce::ScopedJuceInitialiser_GUI juce;
+    FilPrincipal fil;
 
-    // With --json the standard output holds the JSON line alone.
-    std::FILE* messages = commande.json ? stderr : stdout;
-    const auto nombre = (int) commande.entrees.size();
-    int statut = reussite;
-    std::set<juce::String> sortiesFaites;
-    juce::Array<juce::var> rapports;
+    juce::StringArray noms;
+    for (const auto& e : commande.entrees)
+        noms.add(e.getFileName());
+    SuiviLot suivi(noms, durees(commande));
+    const auto resultats = rendreLot(commande, suivi, fil);
+    int statut = statutDuLot(resultats);
 
-    for (int i = 0; i < nombre; ++i)
+    if (commande.rapport != juce::File())
     {
-        Commande c = commande.pour(commande.entrees[(size_t) i]);
-        const juce::String prefixe =
-            nombre > 1 ? "[" + juce::String(i + 1) + "/" + juce::String(nombre) + "] " + c.entree.getFileName() + " : "
-                       : juce::String();
-        if (nombre > 1)
-            ecrire(stderr, prefixe + fr("→ ") + c.sortie.getFullPathName() + "\n");
-
-        juce::String erreur = sortieInterdite(c, sortiesFaites);
-        if (erreur.isEmpty())
-            erreur = verifierSortie(c);
-        ResultatAuto resultatAuto;
-        if (erreur.isEmpty() && c.autoReglage)
+        if (const auto erreur = ecrireRapport(commande, resultats); erreur.isNotEmpty())
         {
-            erreur = ecouterPourAuto(c, resultatAuto);
-            if (erreur.isEmpty())
-            {
-                ecrire(messages, prefixe + resultatAuto.message + "\n");
-                if (!resultatAuto.reussi && c.autoStrict && statut == reussite)
-                    statut = autoEchoue;
-                c = avecValeursAuto(c, resultatAuto);
-            }
+            ecrire(stderr, "sorvelin-rendu : " + erreur + "\n");
+            statut = 1;
         }
-
-        Bilan bilan;
-        if (erreur.isEmpty())
-        {
-            Progression progression(prefixe, dureeDe(c));
-            erreur = rendre(c, bilan, [&](double part) { progression(part); });
-        }
-        if (erreur.isNotEmpty())
-        {
-            ecrire(stderr, "sorvelin-rendu : " + prefixe + erreur + "\n");
-            statut = renduEchoue;
-        }
-        else
-        {
-            for (const auto& a : bilan.avertissements)
-                ecrire(stderr, "sorvelin-rendu : " + prefixe + fr("attention : ") + a + "\n");
-            sortiesFaites.insert(c.sortie.getFullPathName());
-            if (!c.json)
-                ecrire(stdout, resume(c, bilan) + "\n");
-        }
-        rapports.add(
-            objetRendu(c, erreur.isEmpty() ? &bilan : nullptr, c.autoReglage ? &resultatAuto : nullptr, erreur));
+        else if (!commande.json)
+            ecrire(stdout, fr("Rapport : ") + commande.rapport.getFullPathName() + "\n");
     }
-
     if (commande.json)
-    {
-        const juce::var json = nombre == 1 ? rapports.getFirst()
-                                           : [&]
-        {
-            auto* o = new juce::DynamicObject();
-            o->setProperty("rendus", rapports);
-            return juce::var(o);
-        }();
-        ecrire(stdout, juce::JSON::toString(json, true) + "\n");
-    }
+        ecrire(stdout, juce::JSON::toString(objetLot(commande, resultats), true) + "\n");
     return statut;
 }

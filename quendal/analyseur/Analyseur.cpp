@@ -487,4 +487,16 @@ Analyseur::Bilan Analyseur::bilan() const
     return b;
 }
 
+Analyseur::Spectre Analyseur::spectreLongTerme() const
+{
+    Spectre s;
+    if (tramesSommees <= 0 || tailleFft <= 0)
+        return s;
+    s.pasHz = frequenceAnalyse / tailleFft;
+    s.puissance.resize(sommeMilieu.size());
+    for (size_t k = 0; k < sommeMilieu.size(); ++k)
+        s.puissance[k] = sommeMilieu[k] / (double) tramesSommees;
+    return s;
+}
+
 } // namespace quendal

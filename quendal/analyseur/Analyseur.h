@@ -83,6 +83,15 @@ class Analyseur
 
     Bilan bilan() const;
 
+    // Long-term mean power of the mid signal per FFT bin, bins `pasHz` apart
+    // from 0 Hz; empty before the first FFT frame.
+    struct Spectre
+    {
+        std::vector<double> puissance;
+        double pasHz = 0.0;
+    };
+    Spectre spectreLongTerme() const;
+
   private:
     // n samples per channel at `frequenceAnalyse`.
     void ajouterInterne(const float* gauche, const float* droite, int n);

@@ -3,6 +3,7 @@
 #include "tools/rendu/Rendu.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "tools/rendu/Rendu.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 // Auto in the offline renderer, run as a user runs the command (when the
 // command-line tools are built).

@@ -37,7 +37,7 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
     environnement.horloge = [&horloge] { return horloge; };
     environnement.temoin = [&decision](const autovox::Decision& d) { decision = d; };
 
-    Source source;
+    FichierLu source;
     juce::String erreur;
     const auto p = ouvrirAvecProcesseur(commande, source, erreur, std::move(environnement));
     if (p == nullptr)
@@ -52,19 +52,18 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
     p->cliquerAuto();
 
     const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
-    juce::AudioBuffer<float> tampon(source.canaux, bloc);
+    juce::AudioBuffer<float> tampon(source.canaux(), bloc);
     juce::MidiBuffer midi;
     double prochainTic = periodeMinuterie;
-    for (juce::int64 lu = 0; lu < source.longueur && p->controleurAuto().etape() == Auto::EnEcoute;)
+    while (p->controleurAuto().etape() == Auto::EnEcoute)
     {
-        const int n = (int) std::min<juce::int64>(bloc, source.longueur - lu);
-        tampon.setSize(source.canaux, n, false, false, true);
-        if (!source.lecteur->read(&tampon, 0, n, lu, true, true))
-            return quendal::fr("lecture impossible dans ") + commande.entree.getFileName() +
-                   quendal::fr(" (fichier abîmé ?).");
+        tampon.setSize(source.canaux(), bloc, false, false, true);
+        const int n = source.lire(tampon, bloc);
+        if (n <= 0)
+            break;
+        tampon.setSize(source.canaux(), n, true, false, true);
         p->processBlock(tampon, midi);
-        lu += n;
-        horloge += 1000.0 * n / source.frequence;
+        horloge += 1000.0 * n / source.frequence();
         for (; horloge >= prochainTic && p->controleurAuto().etape() == Auto::EnEcoute; prochainTic += periodeMinuterie)
             p->avancerAuto();
     }

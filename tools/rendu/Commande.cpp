@@ -2,7 +2,9 @@
 
 #include "plugin/Parametres.h"
 #include "quendal/Texte.h"
+#include "tools/rendu/Formats.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvelin::rendu
@@ -42,6 +44,16 @@ juce::String exemple()
               "--dossier-sortie corrigees\n");
 }
 
+// A whole number typed for an option, within [bas, haut].
+bool lireEntier(const juce::String& texte, int bas, int haut, int& valeur)
+{
+    double v = 0;
+    if (!quendal::lireNombre(texte, v) || v != std::floor(v) || v < bas || v > haut)
+        return false;
+    valeur = (int) v;
+    return true;
+}
+
 bool drapeau(const juce::String& a, Commande& c)
 {
     if (a == "--help" || a == "-h" || a == "--aide")
@@ -67,13 +79,20 @@ Commande Commande::pour(const juce::File& uneEntree) const
     Commande c = *this;
     c.entree = uneEntree;
     if (dossierSortie != juce::File())
-    {
-        c.sortie = dossierSortie.getChildFile(uneEntree.getFileNameWithoutExtension() + ".wav");
-        // With several inputs, --image names the folder of their pictures.
-        if (image != juce::File() && entrees.size() > 1)
-            c.image = image.getChildFile(uneEntree.getFileNameWithoutExtension() + ".png");
-    }
+        c.sortie = dossierSortie.getChildFile(uneEntree.getFileNameWithoutExtension() + extensionLot);
+    if (imagesDansUnDossier())
+        c.image = image.getChildFile(uneEntree.getFileNameWithoutExtension() + ".png");
     return c;
+}
+
+bool Commande::imagesDansUnDossier() const
+{
+    return image != juce::File() && entrees.size() > 1;
+}
+
+int Commande::tachesParDefaut()
+{
+    return std::max(1, juce::SystemStats::getNumCpus());
 }
 
 void Commande::poser(const juce::String& id, const juce::String& valeur)
@@ -138,13 +157,18 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
                 return {};
             continue;
         }
-        if (!a.startsWith("--"))
+        // -j N and -jN are the short forms of --taches N.
+        juce::String nom, valeur;
+        if (a.startsWith("-j"))
+            nom = a == "-j" ? juce::String("taches") : "taches=" + a.substring(2);
+        else if (a.startsWith("--"))
+            nom = a.substring(2);
+        else
         {
             fichiers.add(a);
             continue;
         }
 
-        juce::String nom = a.substring(2), valeur;
         if (nom.contains("="))
         {
             valeur = nom.fromFirstOccurrenceOf("=", false, false);
@@ -153,15 +177,37 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
         else if (i + 1 < args.size())
             valeur = args[++i];
         else
-            return fr("l'option --") + nom + fr(" attend une valeur.");
+            return fr("l'option ") + (a == "-j" ? a : "--" + nom) + fr(" attend une valeur.");
 
         if (nom == "bloc")
         {
-            double v = 0;
-            if (!quendal::lireNombre(valeur, v) || v != std::floor(v) || v < 1 || v > blocMaximal)
+            if (!lireEntier(valeur, 1, blocMaximal, commande.bloc))
                 return fr("--bloc attend un nombre entier d'échantillons entre 1 et ") + juce::String(blocMaximal) +
                        fr(" (reçu « ") + valeur + fr(" »).");
-            commande.bloc = (int) v;
+        }
+        else if (nom == "bits")
+        {
+            if (!lireEntier(valeur, 16, 32, commande.bits) || (commande.bits != 16 && commande.bits != 24 &&
+                                                                commande.bits != 32))
+                return fr("--bits attend 16, 24 ou 32 (reçu « ") + valeur + fr(" »).");
+        }
+        else if (nom == "format")
+        {
+            commande.extensionLot = extensionDuFormat(valeur);
+            if (commande.extensionLot.isEmpty())
+                return fr("--format attend wav, aiff ou flac (reçu « ") + valeur + fr(" »).");
+        }
+        else if (nom == "taches")
+        {
+            if (!lireEntier(valeur, 1, tachesMaximales, commande.taches))
+                return fr("--taches attend un nombre entier de fichiers rendus à la fois, de 1 à ") +
+                       juce::String(tachesMaximales) + fr(" (reçu « ") + valeur + fr(" »).");
+        }
+        else if (nom == "rapport")
+        {
+            commande.rapport = juce::File::getCurrentWorkingDirectory().getChildFile(valeur);
+            if (!commande.rapport.hasFileExtension(".html;.htm"))
+                return fr("--rapport attend un fichier .html (reçu « ") + valeur + fr(" »).");
         }
         else if (nom == "nom-piste")
             commande.nomPiste = valeur;
@@ -194,9 +240,14 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
             return fr("--dossier-sortie n'est pas un dossier : ") + commande.dossierSortie.getFullPathName();
         for (const auto& f : fichiers)
             commande.entrees.push_back(ici.getChildFile(f));
-        commande = commande.pour(commande.entrees.front());
+        if (commande.entrees.size() > 1 && commande.image.hasFileExtension(".png"))
+            return fr("--image avec plusieurs entrées attend un dossier, une image par entrée (reçu « ") +
+                   commande.image.getFileName() + fr(" »).");
         return {};
     }
+    if (commande.extensionLot != ".wav")
+        return fr("--format choisit le format des sorties d'un --dossier-sortie ; sinon, l'extension de la "
+                  "sortie le dit.");
     if (fichiers.size() != 2)
         return fr("il faut un fichier d'entrée et un fichier de sortie, ou des entrées et --dossier-sortie "
                   "(voir --help).");

@@ -10,6 +10,7 @@ namespace sorvelin::rendu
 
 constexpr int blocParDefaut = 512;
 constexpr int blocMaximal = 1 << 16;
+constexpr int tachesMaximales = 64;
 
 // What the command line asks for.
 struct Commande
@@ -27,11 +28,24 @@ struct Commande
     bool json = false;       // the summary as one JSON object
     juce::File image;        // where to save the window as it looks at the end, if anywhere
     int largeurImage = 700, hauteurImage = 480;
+    int bits = 0;                        // output depth asked for; 0: the container's own
+    juce::String extensionLot = ".wav";  // with --dossier-sortie: the outputs' container
+    int taches = tachesParDefaut();      // files of a batch rendered at once
+    juce::File rapport;                  // the batch's HTML report, if asked for
     bool aide = false;
     bool version = false;
 
-    // The same command for one of its inputs: its own output file.
+    // The same command for one of its inputs: its own output file and
+    // picture. Called on the batch's command, never on its result.
     Commande pour(const juce::File& uneEntree) const;
+    // With several inputs (or a path that is not a .png), --image names the
+    // folder of their pictures.
+    bool imagesDansUnDossier() const;
+    // Loudness, spectra and the correction over time are measured for the
+    // JSON summary and the report only: they cost time.
+    bool mesurer() const { return json || rapport != juce::File(); }
+
+    static int tachesParDefaut();
     // Sets a parameter as if typed, replacing what was typed for it.
     void poser(const juce::String& id, const juce::String& valeur);
 };

@@ -1,5 +1,7 @@
 #include "tools/rendu/Json.h"
 
+#include <cmath>
+
 namespace sorvelin::rendu
 {
 
@@ -28,7 +30,18 @@ juce::var objetAuto(const ResultatAuto& r)
     return Objet()("reussi", r.reussi)("message", r.message)("valeurs", valeurs)(
         "diagnostic", r.analyse ? objetDiagnostic(r.diagnostic) : juce::var());
 }
+
+juce::var nombreOuNul(double v)
+{
+    return std::isfinite(v) ? juce::var(v) : juce::var();
+}
 } // namespace
+
+juce::var objetMesures(const Mesures& m)
+{
+    return Objet()("sonieAvant", nombreOuNul(m.sonieAvant))("sonieApres", nombreOuNul(m.sonieApres))(
+        "creteAvant", nombreOuNul(m.creteAvant))("creteApres", nombreOuNul(m.creteApres));
+}
 
 juce::var objetDiagnostic(const autovox::Diagnostic& d)
 {
@@ -65,6 +78,8 @@ juce::var objetRendu(const Commande& commande, const Bilan* bilan, const Resulta
         o("frequence", bilan->frequence)("canaux", bilan->canaux)("latence", bilan->latence)(
             "duree", bilan->frequence > 0 ? (double) bilan->echantillons / bilan->frequence
                                           : 0.0)("correctionMaximale", (double) bilan->correctionMaximale);
+    if (bilan != nullptr && commande.mesurer())
+        o("mesures", objetMesures(bilan->mesures));
     if (commande.image != juce::File() && bilan != nullptr)
         o("image", commande.image.getFullPathName());
     if (resultatAuto != nullptr)
@@ -72,6 +87,17 @@ juce::var objetRendu(const Commande& commande, const Bilan* bilan, const Resulta
     if (erreur.isNotEmpty())
         o("erreur", erreur);
     return o;
+}
+
+juce::var objetLot(const Commande& lot, const std::vector<ResultatFichier>& resultats)
+{
+    juce::Array<juce::var> rendus;
+    for (const auto& r : resultats)
+        rendus.add(objetRendu(r.commande, r.erreur.isEmpty() ? &r.bilan : nullptr,
+                              r.commande.autoReglage ? &r.resultatAuto : nullptr, r.erreur));
+    if (lot.entrees.size() == 1 && rendus.size() == 1)
+        return rendus.getFirst();
+    return Objet()("rendus", rendus);
 }
 
 } // namespace sorvelin::rendu

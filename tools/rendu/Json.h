@@ -1,16 +1,25 @@
 #pragma once
 
 #include "tools/rendu/AutoRendu.h"
+#include "tools/rendu/Lot.h"
 #include "tools/rendu/Rendu.h"
 
 namespace sorvelin::rendu
 {
 
 // One render as a JSON object: "entree", "sortie", "frequence", "canaux",
-// "latence", "duree", "correctionMaximale", and with Auto an object "auto"
-// ("message", "valeurs", "diagnostic"). A failed render carries "erreur".
+// "latence", "duree", "correctionMaximale", "mesures" (loudness in LUFS and
+// true peak in dBTP, before and after; null where there is none), and with
+// Auto an object "auto" ("message", "valeurs", "diagnostic"). A failed
+// render carries "erreur".
 juce::var objetRendu(const Commande& commande, const Bilan* bilan, const ResultatAuto* resultatAuto,
                      const juce::String& erreur);
+
+// A batch: its one render's object, or {"rendus": [...]} in input order.
+juce::var objetLot(const Commande& lot, const std::vector<ResultatFichier>& resultats);
+
+// Loudness and true peak before and after.
+juce::var objetMesures(const Mesures& m);
 
 // The analysis's account of a run.
 juce::var objetDiagnostic(const autovox::Diagnostic& d);

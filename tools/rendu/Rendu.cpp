@@ -5,9 +5,7 @@
 #include "plugin/editeur/ImageFenetre.h"
 #include "quendal/Geste.h"
 #include "quendal/Texte.h"
-#include "tools/rendu/Fichiers.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "tools/rendu/FichierEcrit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,59 +74,26 @@ juce::String regler(SorvelinProcessor& p, const Commande& commande)
     return {};
 }
 
-juce::String ouvrir(const Commande& commande, Source& source)
+juce::String enregistrerImage(const juce::Image& image, const juce::File& fichier)
 {
-    if (!commande.entree.existsAsFile())
-        return fr("fichier d'entrée introuvable : ") + commande.entree.getFullPathName();
-
-    source.lecteur = ouvrirLecteur(commande.entree);
-    if (source.lecteur == nullptr)
-        return fr("format non reconnu (WAV ou AIFF attendu, en entiers de 8 à 32 bits ou en flottants de 32 ou "
-                  "64 bits) : ") +
-               commande.entree.getFullPathName();
-    source.canaux = (int) source.lecteur->numChannels;
-    source.frequence = source.lecteur->sampleRate;
-    source.annonce = source.lecteur->lengthInSamples;
-    source.longueur = source.annonce;
-    const int octetsParTrame = source.canaux * (int) (source.lecteur->bitsPerSample / 8);
-    if (source.lecteur->getFormatName() == "WAV 64 bits")
-        source.longueur = source.annonce; // its reader already counts what is there
-    else if (const auto presentes = tramesPresentes(commande.entree, octetsParTrame); presentes >= 0)
-        source.longueur = std::min(source.annonce, presentes);
-    if (source.canaux < 1 || source.canaux > 2)
-        return fr("le fichier a ") + juce::String(source.canaux) +
-               fr(" canaux ; seuls le mono et la stéréo sont pris en charge.");
-    if (!(source.frequence > 0.0))
-        return fr("fréquence d'échantillonnage invalide dans ") + commande.entree.getFileName() + ".";
-    if (source.longueur <= 0)
-        return source.annonce > 0 ? fr("le fichier d'entrée est tronqué : aucun des ") + juce::String(source.annonce) +
-                                        fr(" échantillons annoncés n'y est.")
-                                  : fr("le fichier d'entrée ne contient aucun échantillon (vide ou tronqué).");
-    return {};
-}
-
-juce::String enregistrerImage(const Commande& commande, SorvelinProcessor& p)
-{
-    const auto image = imageFenetre(p, commande.largeurImage, commande.hauteurImage);
-    if (!commande.image.getParentDirectory().createDirectory())
-        return fr("impossible de créer le dossier ") + commande.image.getParentDirectory().getFullPathName() + ".";
-    juce::TemporaryFile temporaire(commande.image);
+    if (!fichier.getParentDirectory().createDirectory())
+        return fr("impossible de créer le dossier ") + fichier.getParentDirectory().getFullPathName() + ".";
+    juce::TemporaryFile temporaire(fichier);
     {
         auto flux = temporaire.getFile().createOutputStream();
         juce::PNGImageFormat png;
         if (flux == nullptr || !png.writeImageToStream(image, *flux))
-            return fr("impossible d'écrire l'image ") + commande.image.getFullPathName() + ".";
+            return fr("impossible d'écrire l'image ") + fichier.getFullPathName() + ".";
     }
     if (!temporaire.overwriteTargetFileWithTemporary())
-        return fr("impossible de remplacer ") + commande.image.getFullPathName() + ".";
+        return fr("impossible de remplacer ") + fichier.getFullPathName() + ".";
     return {};
 }
 
 juce::String verifierSortie(const Commande& commande)
 {
-    if (formatDeSortie(commande.sortie) == FormatSortie::inconnu)
-        return fr("extension de sortie non prise en charge : « ") + commande.sortie.getFileExtension() +
-               fr(" » (.wav, .aif ou .aiff attendu).");
+    if (auto refus = refusFormat(commande.sortie, commande.bits); refus.isNotEmpty())
+        return refus;
     if (commande.image != juce::File())
     {
         if (!commande.image.hasFileExtension(".png"))
@@ -140,19 +105,14 @@ juce::String verifierSortie(const Commande& commande)
     return {};
 }
 
-juce::StringArray avertissementsAvant(const Commande& commande, const Source& source, SorvelinProcessor& p)
+juce::StringArray avertissementsAvant(SorvelinProcessor& p, double frequence)
 {
-    juce::StringArray a;
-    if (source.longueur < source.annonce)
-        a.add(fr("fichier tronqué : ") + juce::String(source.longueur) + fr(" échantillons lus sur ") +
-              juce::String(source.annonce) + fr(" annoncés ; seuls ceux-là sont rendus (") +
-              commande.entree.getFileName() + ").");
-
     // The engine widens a zone narrower than a third of an octave to that,
     // above its low edge: say so rather than render almost nothing.
+    juce::StringArray a;
     const float bas = p.brut(Parametre::bas);
     const float haut = p.brut(Parametre::haut);
-    const auto zone = zoneEffective(bas, haut, source.frequence);
+    const auto zone = zoneEffective(bas, haut, frequence);
     if (zone.elargie)
         a.add(fr("zone traitée vide ou inversée (début ") + SorvelinProcessor::texteHz(bas) + ", fin " +
               SorvelinProcessor::texteHz(haut) + fr(") : seul un tiers d'octave au-dessus de ") +
@@ -167,14 +127,15 @@ SorvelinProcessor::Environnement horsLigne()
     return e;
 }
 
-std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, Source& source, juce::String& erreur,
+std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande, FichierLu& source,
+                                                        juce::String& erreur,
                                                         SorvelinProcessor::Environnement environnement)
 {
-    if (erreur = ouvrir(commande, source); erreur.isNotEmpty())
+    if (erreur = source.ouvrir(commande.entree); erreur.isNotEmpty())
         return {};
     auto p = std::make_unique<SorvelinProcessor>(std::move(environnement));
 
-    const auto ensemble = source.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto ensemble = source.canaux() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout disposition;
     disposition.inputBuses.add(ensemble);
     disposition.outputBuses.add(ensemble);
@@ -187,116 +148,32 @@ std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande
         return {};
 
     const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
-    p->setRateAndBufferSizeDetails(source.frequence, bloc);
-    p->prepareToPlay(source.frequence, bloc);
+    p->setRateAndBufferSizeDetails(source.frequence(), bloc);
+    p->prepareToPlay(source.frequence(), bloc);
     p->setNonRealtime(true);
     return p;
 }
 
-juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression)
+namespace
 {
-    if (commande.sortie == commande.entree)
-        return fr("le fichier de sortie doit être différent du fichier d'entrée.");
-    if (commande.sortie.isDirectory())
-        return fr("la sortie est un dossier : ") + commande.sortie.getFullPathName();
-    if (auto erreur = verifierSortie(commande); erreur.isNotEmpty())
-        return erreur;
+// Every parameter's plain value, in the table's order.
+std::vector<std::pair<juce::String, float>> reglagesDe(SorvelinProcessor& p)
+{
+    std::vector<std::pair<juce::String, float>> r;
+    for (const auto& d : tableParametres())
+        if (auto* param = p.parametres.getParameter(d.id))
+            r.emplace_back(d.id, param->convertFrom0to1(param->getValue()));
+    return r;
+}
 
-    Source source;
-    juce::String erreur;
-    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
-    if (p == nullptr)
-        return erreur;
-
-    const int canaux = source.canaux;
-    const juce::int64 total = source.longueur;
-    bilan = {};
-    bilan.frequence = source.frequence;
-    bilan.canaux = canaux;
-    bilan.echantillons = total;
-    bilan.latence = p->getLatencySamples();
-    bilan.avertissements = avertissementsAvant(commande, source, *p);
-
-    if (!commande.sortie.getParentDirectory().createDirectory())
-        return fr("impossible de créer le dossier ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
-    juce::TemporaryFile temporaire(commande.sortie);
-    std::unique_ptr<juce::AudioFormatWriter> ecrivain;
-    {
-        auto flux = temporaire.getFile().createOutputStream();
-        if (flux == nullptr)
-            return fr("impossible d'écrire dans ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
-        const bool aiff = formatDeSortie(commande.sortie) == FormatSortie::aiff;
-        std::unique_ptr<juce::AudioFormat> format;
-        if (aiff)
-            format = std::make_unique<juce::AiffAudioFormat>();
-        else
-            format = std::make_unique<juce::WavAudioFormat>();
-        ecrivain.reset(
-            format->createWriterFor(flux.get(), source.frequence, (unsigned int) canaux, aiff ? 24 : 32, {}, 0));
-        if (ecrivain == nullptr)
-            return fr("impossible de créer le fichier de sortie.");
-        flux.release(); // now owned by the writer
-    }
-
-    // With alignment, the input is followed by `latence` samples of silence and
-    // the first `latence` output samples are dropped: same length, no delay.
-    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
-    const juce::int64 aSauter = commande.aligner ? bilan.latence : 0;
-    const juce::int64 aTraiter = total + aSauter;
-    juce::AudioBuffer<float> tampon(canaux, bloc);
-    juce::MidiBuffer midi;
-    sorvelin::Moteur::Courbes courbes;
-    juce::int64 lu = 0, ecrit = 0;
-    double dernierePart = -1.0;
-    while (lu < aTraiter)
-    {
-        const int n = (int) std::min<juce::int64>(bloc, aTraiter - lu);
-        tampon.setSize(canaux, n, false, false, true);
-        tampon.clear();
-        const juce::int64 disponibles = std::max<juce::int64>(0, std::min<juce::int64>(n, total - lu));
-        if (disponibles > 0 && !source.lecteur->read(&tampon, 0, (int) disponibles, lu, true, true))
-            return fr("lecture impossible dans ") + commande.entree.getFileName() + fr(" (fichier abîmé ?).");
-        for (int c = 0; c < canaux; ++c)
-            for (int i = 0; i < (int) disponibles; ++i)
-                bilan.nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
-
-        p->processBlock(tampon, midi);
-        p->copierCourbes(courbes);
-        bilan.correctionMaximale = std::min(bilan.correctionMaximale, courbes.correctionMaximale);
-
-        // Drop what the latency pushed ahead of the first input sample.
-        const juce::int64 debut = std::max<juce::int64>(0, aSauter - lu);
-        if (debut < n)
-        {
-            const int utiles = (int) std::min<juce::int64>(n - debut, total - ecrit);
-            if (!ecrivain->isFloatingPoint())
-                for (int c = 0; c < canaux; ++c)
-                    for (int i = (int) debut; i < (int) debut + utiles; ++i)
-                        bilan.ecretes += std::abs(tampon.getSample(c, i)) > 1.0f ? 1 : 0;
-            if (utiles > 0 && !ecrivain->writeFromAudioSampleBuffer(tampon, (int) debut, utiles))
-                return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
-            ecrit += std::max(utiles, 0);
-        }
-        lu += n;
-
-        if (progression)
-        {
-            const double part = (double) lu / (double) aTraiter;
-            if (part - dernierePart >= 0.01 || lu == aTraiter)
-            {
-                progression(part);
-                dernierePart = part;
-            }
-        }
-    }
-    if (commande.image != juce::File())
-        if (erreur = enregistrerImage(commande, *p); erreur.isNotEmpty())
-            return erreur;
-    p->releaseResources();
-
-    ecrivain.reset(); // finishes the header
-    if (!temporaire.overwriteTargetFileWithTemporary())
-        return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
+// The warnings only the end of a render can give.
+void avertissementsApres(const Commande& commande, const FichierLu& source, Bilan& bilan)
+{
+    if (source.annonce() > bilan.echantillons || source.interrompu())
+        bilan.avertissements.add(
+            fr("fichier tronqué : ") + juce::String(bilan.echantillons) + fr(" échantillons lus sur ") +
+            (source.annonce() > 0 ? juce::String(source.annonce()) + fr(" annoncés") : fr("un nombre inconnu")) +
+            fr(" ; seuls ceux-là sont rendus (") + commande.entree.getFileName() + ").");
     if (bilan.nonFinis > 0)
         bilan.avertissements.add(juce::String(bilan.nonFinis) +
                                  fr(" échantillons d'entrée n'étaient pas des nombres (NaN ou infinis) : ils ont été "
@@ -305,6 +182,150 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         bilan.avertissements.add(juce::String(bilan.ecretes) +
                                  fr(" échantillons dépassaient la pleine échelle et ont été écrêtés par le format "
                                     "entier de la sortie (le WAV 32 bits flottants les garde)."));
+}
+} // namespace
+
+juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression,
+                    const Dessin& dessiner)
+{
+    if (commande.sortie == commande.entree)
+        return fr("le fichier de sortie doit être différent du fichier d'entrée.");
+    if (commande.sortie.isDirectory())
+        return fr("la sortie est un dossier : ") + commande.sortie.getFullPathName();
+    if (auto erreur = verifierSortie(commande); erreur.isNotEmpty())
+        return erreur;
+
+    FichierLu source;
+    juce::String erreur;
+    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
+    if (p == nullptr)
+        return erreur;
+
+    const int canaux = source.canaux();
+    bilan = {};
+    bilan.frequence = source.frequence();
+    bilan.canaux = canaux;
+    bilan.latence = p->getLatencySamples();
+    bilan.avertissements = avertissementsAvant(*p, source.frequence());
+    bilan.reglages = reglagesDe(*p);
+
+    // With alignment, the input is followed by `latence` samples of silence and
+    // the first `latence` output samples are dropped: same length, no delay.
+    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
+    const juce::int64 aSauter = commande.aligner ? bilan.latence : 0;
+    const juce::int64 prevus = std::max<juce::int64>(source.presentes(), 0) + aSauter;
+    Releve releve;
+    if (commande.mesurer())
+        releve.preparer(source.frequence(), canaux, (double) prevus / source.frequence());
+
+    if (!commande.sortie.getParentDirectory().createDirectory())
+        return fr("impossible de créer le dossier ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
+    juce::TemporaryFile temporaire(commande.sortie);
+    FichierEcrit ecrivain;
+    const auto format = formatDeSortie(commande.sortie, commande.bits);
+    if (erreur = ecrivain.ouvrir(temporaire.getFile(), format, source.frequence(), canaux); erreur.isNotEmpty())
+        return erreur;
+
+    juce::AudioBuffer<float> tampon(canaux, bloc);
+    juce::MidiBuffer midi;
+    sorvelin::Moteur::Courbes courbes;
+    juce::int64 traites = 0, ecrit = 0;
+    bool finEntree = false;
+    double dernierePart = -1.0;
+    for (;;)
+    {
+        // The input's next block; past its end, the silence that pushes the
+        // latency out.
+        tampon.setSize(canaux, bloc, false, false, true);
+        tampon.clear();
+        int n = bloc;
+        if (!finEntree)
+        {
+            const int lus = source.lire(tampon, bloc);
+            finEntree = lus < bloc;
+            for (int c = 0; c < canaux; ++c)
+                for (int i = 0; i < lus; ++i)
+                    bilan.nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
+            if (commande.mesurer())
+                releve.entree(tampon, lus);
+        }
+        const juce::int64 total = source.lues();
+        if (finEntree)
+            n = (int) std::min<juce::int64>(bloc, total + aSauter - traites);
+        if (n <= 0)
+            break;
+        tampon.setSize(canaux, n, true, false, true);
+
+        p->processBlock(tampon, midi);
+        p->copierCourbes(courbes);
+        bilan.correctionMaximale = std::min(bilan.correctionMaximale, courbes.correctionMaximale);
+        if (commande.mesurer())
+            releve.courbes(courbes, n);
+
+        // Drop what the latency pushed ahead of the first input sample; stop
+        // at the input's length.
+        const juce::int64 debut = std::max<juce::int64>(0, aSauter - traites);
+        if (debut < n)
+        {
+            // Until the input has ended, the whole rest of the block is due.
+            const juce::int64 reste = finEntree ? total - ecrit : n;
+            const int utiles = (int) std::min<juce::int64>(n - debut, reste);
+            if (utiles > 0)
+            {
+                if (!ecrivain.ecrire(tampon, (int) debut, utiles))
+                    return fr("écriture impossible dans ") + commande.sortie.getFullPathName() +
+                           fr(" (disque plein ?).");
+                if (commande.mesurer())
+                    releve.sortie(tampon, (int) debut, utiles);
+                ecrit += utiles;
+            }
+        }
+        traites += n;
+
+        if (progression && prevus > 0)
+        {
+            const double part = std::min(1.0, (double) traites / (double) prevus);
+            if (part - dernierePart >= 0.01)
+            {
+                progression(part);
+                dernierePart = part;
+            }
+        }
+    }
+    bilan.echantillons = source.lues();
+    if (bilan.echantillons == 0)
+        return fr("aucun échantillon n'a pu être décodé dans ") + commande.entree.getFileName() +
+               fr(" (fichier vide, tronqué ou abîmé).");
+    if (progression && dernierePart < 1.0)
+        progression(1.0);
+    bilan.ecretes = ecrivain.ecretes();
+    if (commande.mesurer())
+        bilan.mesures = releve.resultat();
+
+    if (commande.image != juce::File() || commande.rapport != juce::File())
+    {
+        const auto dessin = [&]
+        {
+            const auto image = imageFenetre(*p, commande.largeurImage, commande.hauteurImage);
+            if (commande.image != juce::File())
+                erreur = enregistrerImage(image, commande.image);
+            if (commande.rapport != juce::File())
+                bilan.fenetre = image;
+        };
+        if (dessiner)
+            dessiner(dessin);
+        else
+            dessin();
+        if (erreur.isNotEmpty())
+            return erreur;
+    }
+    p->releaseResources();
+
+    if (!ecrivain.fermer())
+        return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
+    if (!temporaire.overwriteTargetFileWithTemporary())
+        return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
+    avertissementsApres(commande, source, bilan);
     return {};
 }
 

@@ -1,0 +1,102 @@
+#include "tools/rendu/FichierEcrit.h"
+
+#include "quendal/Texte.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace sorvelin::rendu
+{
+
+using quendal::fr;
+
+namespace
+{
+int formatSndfile(FormatSortie f)
+{
+    const int profondeur = f.bits == 16 ? SF_FORMAT_PCM_16 : f.bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+    switch (f.conteneur)
+    {
+    case Conteneur::wav:
+        return SF_FORMAT_RF64 | profondeur;
+    case Conteneur::aiff:
+        return SF_FORMAT_AIFF | profondeur;
+    case Conteneur::flac:
+        return SF_FORMAT_FLAC | profondeur;
+    case Conteneur::inconnu:
+        break;
+    }
+    return 0;
+}
+} // namespace
+
+FichierEcrit::~FichierEcrit()
+{
+    fermer();
+}
+
+juce::String FichierEcrit::ouvrir(const juce::File& chemin, FormatSortie f, double frequence, int nombreCanaux)
+{
+    format = f;
+    canaux = nombreCanaux;
+    SF_INFO info{};
+    info.samplerate = juce::roundToInt(frequence);
+    info.channels = nombreCanaux;
+    info.format = formatSndfile(f);
+    if (info.format == 0 || !sf_format_check(&info))
+        return fr("format de sortie impossible pour ") + chemin.getFileName() + ".";
+    fichier = sf_open(chemin.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (fichier == nullptr)
+        return fr("impossible de créer ") + chemin.getFullPathName() + " (" + sf_strerror(nullptr) + ").";
+    // A plain WAV unless the file outgrows 4 GB; no PEAK chunk, whose time
+    // stamp would make two renders of the same file differ.
+    sf_command(fichier, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    sf_command(fichier, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    return {};
+}
+
+bool FichierEcrit::ecrire(const juce::AudioBuffer<float>& tampon, int debut, int n)
+{
+    if (fichier == nullptr || n <= 0)
+        return n == 0;
+    const size_t total = (size_t) n * (size_t) canaux;
+    if (!format.entier())
+    {
+        flottants.resize(total);
+        for (int c = 0; c < canaux; ++c)
+            for (int i = 0; i < n; ++i)
+                flottants[(size_t) i * (size_t) canaux + (size_t) c] = tampon.getSample(c, debut + i);
+        return sf_writef_float(fichier, flottants.data(), n) == n;
+    }
+
+    // Full scale is 2^(bits-1) - 1, as the framework's and libsndfile's
+    // converters have it; the integer goes in the top bits of an int.
+    const double echelle = (double) ((1 << (format.bits - 1)) - 1);
+    const int decalage = 32 - format.bits;
+    const bool tramage = format.bits == 16;
+    entiers.resize(total);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < canaux; ++c)
+        {
+            const float x = tampon.getSample(c, debut + i);
+            ecretesTotal += std::abs(x) > 1.0f ? 1 : 0;
+            double v = (double) juce::jlimit(-1.0f, 1.0f, x) * echelle;
+            if (tramage)
+                v += (double) alea.nextFloat() - (double) alea.nextFloat();
+            const auto q = (int) juce::jlimit(-echelle - 1.0, echelle, std::round(v));
+            entiers[(size_t) i * (size_t) canaux + (size_t) c] = (int) ((unsigned) q << decalage);
+        }
+    return sf_writef_int(fichier, entiers.data(), n) == n;
+}
+
+bool FichierEcrit::fermer()
+{
+    if (fichier == nullptr)
+        return true;
+    const bool ok = sf_close(fichier) == 0;
+    fichier = nullptr;
+    return ok;
+}
+
+} // namespace sorvelin::rendu

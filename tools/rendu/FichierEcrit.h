@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tools/rendu/Formats.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+struct sf_private_tag;
+
+namespace sorvelin::rendu
+{
+
+// An output file written through libsndfile: WAV (32-bit float, or 16/24-bit
+// integers; RF64 past 4 GB), AIFF or FLAC. Integer samples are clipped at
+// full scale (and counted); 16-bit ones get TPDF dither, the same for every
+// run so that a render is reproducible to the byte.
+class FichierEcrit
+{
+  public:
+    FichierEcrit() = default;
+    ~FichierEcrit();
+    FichierEcrit(const FichierEcrit&) = delete;
+    FichierEcrit& operator=(const FichierEcrit&) = delete;
+
+    // Creates `fichier`; empty on success, else the French reason.
+    juce::String ouvrir(const juce::File& fichier, FormatSortie format, double frequence, int canaux);
+
+    // Frames [debut, debut + n) of `tampon`'s first channels.
+    bool ecrire(const juce::AudioBuffer<float>& tampon, int debut, int n);
+
+    // Finishes the file (its header, FLAC's checksum); false if that failed.
+    bool fermer();
+
+    // Samples beyond full scale clipped by an integer format.
+    juce::int64 ecretes() const { return ecretesTotal; }
+
+  private:
+    sf_private_tag* fichier = nullptr;
+    FormatSortie format;
+    int canaux = 0;
+    juce::int64 ecretesTotal = 0;
+    juce::Random alea{0x536f72}; // the dither's source, seeded alike for every file
+    std::vector<float> flottants;
+    std::vector<int> entiers;
+};
+
+} // namespace sorvelin::rendu

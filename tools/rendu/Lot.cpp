@@ -1,0 +1,165 @@
+#include "tools/rendu/Lot.h"
+
+#include "quendal/Texte.h"
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace sorvelin::rendu
+{
+
+using quendal::fr;
+
+namespace
+{
+// Makes `dossier` if needed; whether files can then be written in it.
+bool dossierInscriptible(const juce::File& dossier)
+{
+    return dossier.createDirectory().wasOk() && dossier.isDirectory() && dossier.hasWriteAccess();
+}
+
+juce::String prefixeDe(const Commande& lot, int i, const Commande& c)
+{
+    const auto nombre = (int) lot.entrees.size();
+    return nombre > 1 ? "[" + juce::String(i + 1) + "/" + juce::String(nombre) + "] " + c.entree.getFileName() + " : "
+                      : juce::String();
+}
+
+ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPrincipal& fil)
+{
+    ResultatFichier r;
+    auto& c = r.commande;
+    c = lot.pour(lot.entrees[(size_t) i]);
+    suivi.commencer(i);
+    const auto prefixe = prefixeDe(lot, i, c);
+    std::FILE* messages = c.json ? stderr : stdout;
+    if (lot.entrees.size() > 1)
+        suivi.ajouter(i, stderr, prefixe + fr("→ ") + c.sortie.getFullPathName());
+
+    for (const auto& e : c.entrees)
+        if (c.sortie == e)
+            r.erreur = fr("la sortie ") + c.sortie.getFullPathName() + fr(" serait une des entrées : rien n'est écrit.");
+    if (r.erreur.isEmpty())
+        r.erreur = verifierSortie(c);
+    if (r.erreur.isEmpty() && c.autoReglage)
+    {
+        r.erreur = ecouterPourAuto(c, r.resultatAuto);
+        if (r.erreur.isEmpty())
+        {
+            suivi.ajouter(i, messages, prefixe + r.resultatAuto.message);
+            c = avecValeursAuto(c, r.resultatAuto);
+        }
+    }
+    if (r.erreur.isEmpty())
+        r.erreur = rendre(
+            c, r.bilan, [&](double part) { suivi.avancer(i, part); },
+            [&](const std::function<void()>& dessin) { fil.executer(dessin); });
+
+    if (r.erreur.isNotEmpty())
+        suivi.ajouter(i, stderr, "sorvelin-rendu : " + prefixe + r.erreur);
+    else
+    {
+        for (const auto& a : r.bilan.avertissements)
+            suivi.ajouter(i, stderr, "sorvelin-rendu : " + prefixe + fr("attention : ") + a);
+        if (!c.json)
+            suivi.ajouter(i, stdout, resume(c, r.bilan));
+    }
+    return r;
+}
+} // namespace
+
+juce::String verifierLot(const Commande& lot)
+{
+    std::set<juce::String> sorties, images;
+    for (const auto& e : lot.entrees)
+    {
+        const auto c = lot.pour(e);
+        if (!sorties.insert(c.sortie.getFullPathName()).second)
+            return fr("deux entrées donneraient la même sortie ") + c.sortie.getFullPathName() +
+                   fr(" : rien n'est rendu.");
+        if (c.image != juce::File() && !images.insert(c.image.getFullPathName()).second)
+            return fr("deux entrées donneraient la même image ") + c.image.getFullPathName() +
+                   fr(" : rien n'est rendu.");
+    }
+    for (const auto& s : sorties)
+        if (images.count(s) != 0)
+            return fr("une image prendrait la place de la sortie ") + s + ".";
+
+    if (lot.rapport != juce::File())
+    {
+        const auto chemin = lot.rapport.getFullPathName();
+        bool entree = false;
+        for (const auto& e : lot.entrees)
+            entree = entree || e == lot.rapport;
+        if (entree || sorties.count(chemin) != 0 || images.count(chemin) != 0)
+            return fr("le rapport ") + chemin + fr(" prendrait la place d'une entrée, d'une sortie ou d'une image.");
+        if (lot.rapport.isDirectory())
+            return fr("--rapport est un dossier : ") + chemin;
+    }
+
+    // Every folder something will be written in.
+    std::set<juce::String> dossiers;
+    for (const auto& s : sorties)
+        dossiers.insert(juce::File(s).getParentDirectory().getFullPathName());
+    for (const auto& s : images)
+        dossiers.insert(juce::File(s).getParentDirectory().getFullPathName());
+    if (lot.rapport != juce::File())
+        dossiers.insert(lot.rapport.getParentDirectory().getFullPathName());
+    for (const auto& d : dossiers)
+        if (!dossierInscriptible(juce::File(d)))
+            return fr("impossible d'écrire dans le dossier ") + d + fr(" : rien n'est rendu.");
+    return {};
+}
+
+std::vector<ResultatFichier> rendreLot(const Commande& lot, SuiviLot& suivi, FilPrincipal& fil)
+{
+    const int nombre = (int) lot.entrees.size();
+    std::vector<ResultatFichier> resultats((size_t) nombre);
+    const int taches = std::min(std::max(1, lot.taches), nombre);
+    if (taches <= 1)
+    {
+        for (int i = 0; i < nombre; ++i)
+        {
+            resultats[(size_t) i] = rendreFichier(lot, i, suivi, fil);
+            suivi.terminer(i);
+        }
+        return resultats;
+    }
+
+    // Each worker takes the next file until none is left; the main thread
+    // draws pictures for them and keeps the status line.
+    std::atomic<int> suivant{0}, finis{0};
+    std::vector<std::thread> ouvriers;
+    for (int t = 0; t < taches; ++t)
+        ouvriers.emplace_back(
+            [&]
+            {
+                for (int i = suivant++; i < nombre; i = suivant++)
+                {
+                    resultats[(size_t) i] = rendreFichier(lot, i, suivi, fil);
+                    suivi.terminer(i);
+                    ++finis;
+                    fil.reveiller();
+                }
+            });
+    fil.servir([&] { return finis.load() == nombre; }, [&] { suivi.rafraichir(); }, 250);
+    for (auto& o : ouvriers)
+        o.join();
+    return resultats;
+}
+
+int statutDuLot(const std::vector<ResultatFichier>& resultats)
+{
+    int statut = 0;
+    for (const auto& r : resultats)
+    {
+        if (r.erreur.isNotEmpty())
+            return 1;
+        if (r.commande.autoStrict && !r.resultatAuto.reussi)
+            statut = 3;
+    }
+    return statut;
+}
+
+} // namespace sorvelin::rendu

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tools/rendu/AutoRendu.h"
+#include "tools/rendu/FilPrincipal.h"
+#include "tools/rendu/Rendu.h"
+#include "tools/rendu/SuiviLot.h"
+
+#include <vector>
+
+namespace sorvelin::rendu
+{
+
+// One input of a batch, once rendered (or not).
+struct ResultatFichier
+{
+    Commande commande; // the file's own: its input, output and picture
+    ResultatAuto resultatAuto;
+    Bilan bilan;
+    juce::String erreur; // why it was not rendered, in French; empty when it was
+};
+
+// Why the batch cannot start, in French; empty when it can. Looked at before
+// any work: two inputs whose outputs or pictures would have the same name, a
+// folder that cannot be written (made when missing), a report that would
+// land on an input, an output or a picture.
+juce::String verifierLot(const Commande& lot);
+
+// Renders each input of `lot`, `lot.taches` files at a time, the main
+// thread serving `fil` meanwhile (pictures are drawn there). Lines go out
+// through `suivi`, in input order; the results come back in input order.
+std::vector<ResultatFichier> rendreLot(const Commande& lot, SuiviLot& suivi, FilPrincipal& fil);
+
+// The command's exit status from its results: 1 if a file failed, else 3 if
+// Auto failed with --auto-strict, else 0.
+int statutDuLot(const std::vector<ResultatFichier>& resultats);
+
+} // namespace sorvelin::rendu

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/Moteur.h"
+#include "quendal/analyseur/Analyseur.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace sorvelin::rendu
+{
+
+// What a render measured, for the summary and the report.
+struct Mesures
+{
+    // Integrated loudness (LUFS, -infinity when nothing passes the gates)
+    // and true peak (dBTP) of the input and of the output.
+    double sonieAvant = 0.0, sonieApres = 0.0;
+    double creteAvant = 0.0, creteApres = 0.0;
+
+    // Long-term mean power spectra of the mid signal, before and after, one
+    // value per `pasHz` from 0 Hz.
+    std::vector<double> spectreAvant, spectreApres;
+    double pasHz = 0.0;
+
+    // The applied correction over time: `colonnes` columns of `lignes` dB
+    // values (the deepest cut of each band over the column's span), bands
+    // spaced evenly in log frequency from `frequenceBasse` to
+    // `frequenceHaute`; column-major.
+    int colonnes = 0, lignes = 0;
+    std::vector<float> correction;
+    double frequenceBasse = 20.0, frequenceHaute = 20000.0;
+    double duree = 0.0; // seconds the columns cover (the file and the latency's tail)
+
+    bool valides() const { return !spectreAvant.empty(); }
+};
+
+// Gathers `Mesures` while a file is rendered: the input and the aligned
+// output through two loudness analysers, and the engine's correction curve
+// after every block.
+class Releve
+{
+  public:
+    // `duree`: seconds the render is expected to last (the columns' span); 0
+    // when unknown.
+    void preparer(double frequence, int canaux, double duree);
+    void entree(const juce::AudioBuffer<float>& tampon, int n);
+    void sortie(const juce::AudioBuffer<float>& tampon, int debut, int n);
+    // After a block of `n` samples; the curves as the engine published them.
+    void courbes(const Moteur::Courbes& c, int n);
+    Mesures resultat() const;
+
+  private:
+    static constexpr int lignesCarte = 96;
+    static constexpr int colonnesMax = 480;
+
+    std::unique_ptr<quendal::Analyseur> avant, apres;
+    double frequence = 0.0;
+    juce::int64 parColonne = 1; // samples each column covers
+    juce::int64 position = 0;
+    std::vector<float> carte; // column-major, grows by one column at a time
+    std::vector<float> colonne;
+    std::vector<int> casesDesLignes; // for each row, the bin range [debut, fin)
+};
+
+} // namespace sorvelin::rendu
