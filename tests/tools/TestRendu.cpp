@@ -105,6 +105,30 @@ TEST(RenduCommande, lectureDesArguments)
     EXPECT_EQ(lire({"a.wav", "--version"}, version), "");
     EXPECT_TRUE(version.version);
 
+    // Batches: how many at once, the outputs' format, the report.
+    for (const auto& [args, taches] : {std::pair{juce::StringArray{"a.wav", "b.wav", "-j", "3"}, 3},
+                                       std::pair{juce::StringArray{"a.wav", "b.wav", "-j2"}, 2},
+                                       std::pair{juce::StringArray{"a.wav", "b.wav", "--taches=5"}, 5},
+                                       std::pair{juce::StringArray{"a.wav", "b.wav"}, Commande::tachesParDefaut()}})
+    {
+        Commande lot;
+        EXPECT_EQ(lire(args, lot), "") << args.joinIntoString(" ");
+        EXPECT_EQ(lot.taches, taches) << args.joinIntoString(" ");
+    }
+    Commande lot;
+    EXPECT_EQ(lire({"a.mp3", "b.ogg", "--dossier-sortie", "d", "--format", "FLAC", "--rapport", "r.html", "--bits",
+                    "16", "--image", "images"},
+                   lot),
+              "");
+    EXPECT_EQ(lot.pour(lot.entrees[1]).sortie.getFileName(), "b.flac");
+    EXPECT_EQ(lot.pour(lot.entrees[1]).image.getFileName(), "b.png");
+    EXPECT_EQ(lot.pour(lot.entrees[1]).image.getParentDirectory().getFileName(), "images");
+    EXPECT_EQ(lot.bits, 16);
+    EXPECT_TRUE(lot.mesurer());
+    for (const char* ligne : {"--taches N, -j N", "--rapport FICHIER.html", "--format wav|aiff|flac",
+                              "--bits 16|24|32", "FLAC", "MP3", "--auto --nom-piste", "prise-corrigee.flac --bits 16"})
+        EXPECT_TRUE(texteAide().contains(quendal::fr(ligne))) << ligne;
+
     // Every refusal says why, in French.
     const juce::StringArray refus[] = {
         {"a.wav"},
@@ -114,6 +138,14 @@ TEST(RenduCommande, lectureDesArguments)
         {"a.wav", "b.wav", "--bloc", "0"},
         {"a.wav", "b.wav", "--bloc", "12.5"},
         {"a.wav", "b.wav", "--bloc", "beaucoup"},
+        {"a.wav", "b.wav", "--taches", "0"},
+        {"a.wav", "b.wav", "-j"},
+        {"a.wav", "b.wav", "-jx"},
+        {"a.wav", "b.wav", "--bits", "20"},
+        {"a.wav", "b.wav", "--format", "flac"},
+        {"a.wav", "--dossier-sortie", "d", "--format", "ogg"},
+        {"a.wav", "b.wav", "--rapport", "r.txt"},
+        {"a.wav", "b.wav", "--dossier-sortie", "d", "--image", "i.png"},
     };
     for (const auto& args : refus)
     {

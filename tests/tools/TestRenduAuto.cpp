@@ -1,4 +1,5 @@
 #include "aides/Attente.h"
+#include "aides/Lanceur.h"
 #include "aides/Processeur.h"
 #include "aides/Signaux.h"
 #include "quendal/Texte.h"
@@ -17,12 +18,7 @@ using quendal::fr;
 
 namespace
 {
-struct Execution
-{
-    int code = -1;
-    juce::String sortie;
-    juce::var json; // the last line of the output, read as JSON
-};
+using aides::Execution;
 
 class RenduAuto : public testing::Test
 {
@@ -75,21 +71,7 @@ class RenduAuto : public testing::Test
                0.5 * (signaux::niveauAutour(db, 1768.0, frequence) + signaux::niveauAutour(db, 3536.0, frequence));
     }
 
-    static Execution lancer(const juce::StringArray& args)
-    {
-        juce::StringArray commande{SORVELIN_RENDU};
-        commande.addArray(args);
-        juce::ChildProcess p;
-        Execution e;
-        if (!p.start(commande, juce::ChildProcess::wantStdOut))
-            return e;
-        e.sortie = p.readAllProcessOutput();
-        p.waitForProcessToFinish(60000);
-        e.code = (int) p.getExitCode();
-        auto lignes = juce::StringArray::fromLines(e.sortie.trim());
-        e.json = juce::JSON::parse(lignes[lignes.size() - 1]);
-        return e;
-    }
+    static Execution lancer(const juce::StringArray& args) { return aides::lancer(SORVELIN_RENDU, args, false, 60000); }
 };
 } // namespace
 

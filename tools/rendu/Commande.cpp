@@ -34,17 +34,19 @@ juce::String syntaxeOption(const DescriptionParametre& d)
     return "--" + juce::String(d.id) + " " + valeurs;
 }
 
-// "Exemple : sorvelin-rendu prise.wav prise-corrigee.wav --resonances 70 --mode Instrument --bas 120"
-juce::String exemple()
+// The help's examples: a take with typed settings, a folder of episodes with
+// Auto and a report, a single take to FLAC.
+juce::String exemples()
 {
-    return fr("Exemple : sorvelin-rendu prise.wav prise-corrigee.wav --") + id(Parametre::resonances) + " 70 --" +
-           id(Parametre::mode) + " " + fr(description(Parametre::mode).choix[1]) + " --" + id(Parametre::bas) +
-           " 120\n" +
-           fr("          sorvelin-rendu prise1.wav prise2.wav --auto --nom-piste \"Lead Vox\" "
-              "--dossier-sortie corrigees\n");
+    return fr("Exemples :\n"
+              "  sorvelin-rendu prise.wav prise-corrigee.wav --") +
+           id(Parametre::resonances) + " 70 --" + id(Parametre::mode) + " " + fr(description(Parametre::mode).choix[1]) +
+           " --" + id(Parametre::bas) + " 120\n" +
+           fr("  sorvelin-rendu episodes/*.mp3 --auto --nom-piste \"Voix off\" --dossier-sortie corriges \\\n"
+              "      --format flac --rapport corriges/rapport.html\n"
+              "  sorvelin-rendu prise.aiff prise-corrigee.flac --bits 16\n");
 }
 
-// A whole number typed for an option, within [bas, haut].
 bool lireEntier(const juce::String& texte, int bas, int haut, int& valeur)
 {
     double v = 0;
@@ -115,8 +117,11 @@ juce::String texteAide()
     return fr("Usage : sorvelin-rendu ENTRÉE SORTIE [options]\n"
               "        sorvelin-rendu ENTRÉE... --dossier-sortie DOSSIER [options]\n"
               "\n"
-              "Passe un fichier audio (WAV ou AIFF, mono ou stéréo) dans Sorvelin et écrit\n"
-              "le résultat corrigé en WAV 32 bits flottants, aligné sur l'entrée et de même durée.\n"
+              "Passe des fichiers audio dans Sorvelin et écrit le résultat corrigé, aligné sur\n"
+              "l'entrée et de même durée.\n"
+              "Entrées : WAV, AIFF, FLAC, Ogg Vorbis, Opus ou MP3, mono ou stéréo.\n"
+              "Sorties, selon l'extension : .wav (32 bits flottants), .aif/.aiff (24 bits),\n"
+              ".flac (24 bits) ; les sorties en 16 bits sont tramées (TPDF).\n"
               "\n"
               "Réglages (par identifiant ; sinon les valeurs par défaut du plug-in) :\n") +
            reglages +
@@ -127,22 +132,36 @@ juce::String texteAide()
               "  --nom-piste \"NOM\"        le nom de piste que l'Auto entend (défaut : aucun)\n"
               "  --auto-strict            comme --auto, mais un Auto qui échoue rend le code de sortie 3\n"
               "\n"
-              "Autres options :\n"
+              "Lots :\n"
               "  --dossier-sortie DOSSIER plusieurs entrées : chaque sortie y prend le nom de son entrée\n"
+              "  --format wav|aiff|flac   le format des sorties d'un --dossier-sortie (défaut wav)\n"
+              "  --taches N, -j N         fichiers rendus à la fois (défaut : ") +
+           juce::String(Commande::tachesParDefaut()) +
+           fr(", le nombre de cœurs) ;\n"
+              "                           les sorties et le résumé sont les mêmes qu'avec 1\n"
+              "  --rapport FICHIER.html   un rapport du lot en français, lisible hors ligne dans un\n"
+              "                           navigateur : tableau du lot (durée, réglages, ligne de l'Auto,\n"
+              "                           sonie intégrée et crête vraie avant et après, coupe la plus\n"
+              "                           profonde), puis par fichier les spectres avant et après, ce\n"
+              "                           qui a été retiré au fil du temps et la fenêtre du plug-in\n"
+              "\n"
+              "Autres options :\n"
+              "  --bits 16|24|32          profondeur de la sortie (32 : WAV flottant seulement)\n"
               "  --bloc N                 taille des blocs passés au plug-in (1 à 65536, défaut 512)\n"
               "  --sans-alignement        garder la latence du plug-in dans la sortie\n"
-              "  --json                   le résumé en un objet JSON, sur la dernière ligne\n"
+              "  --json                   le résumé en un objet JSON, sur la dernière ligne (avec la\n"
+              "                           sonie en LUFS et la crête vraie en dBTP, avant et après)\n"
               "  --image FICHIER.png      enregistrer la fenêtre du plug-in telle qu'elle est à la fin\n"
-              "                           du fichier (avec plusieurs entrées : un dossier, une image\n"
-              "                           par entrée)\n"
+              "                           du fichier ; avec plusieurs entrées, --image DOSSIER : une\n"
+              "                           image DOSSIER/<nom de l'entrée>.png par entrée\n"
               "  --taille LxH             taille de cette image (560x400 à 1300x900, défaut 700x480)\n"
               "  --version                afficher la version\n"
               "  --help, -h               afficher cette aide\n"
               "\n"
               "Codes de sortie : 0 rendu fait, 1 un fichier n'a pas pu être rendu, 2 commande\n"
-              "invalide, 3 un Auto a échoué avec --auto-strict.\n"
+              "invalide ou lot refusé avant tout travail, 3 un Auto a échoué avec --auto-strict.\n"
               "\n") +
-           exemple();
+           exemples();
 }
 
 juce::String lire(const juce::StringArray& args, Commande& commande)

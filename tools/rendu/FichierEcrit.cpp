@@ -13,13 +13,16 @@ using quendal::fr;
 
 namespace
 {
-int formatSndfile(FormatSortie f)
+// A WAV's sizes are 32-bit: past 4 GB, RF64.
+constexpr juce::int64 limiteWav = 0xFFFFFFFFll - (1 << 20);
+
+int formatSndfile(FormatSortie f, juce::int64 octetsPrevus)
 {
     const int profondeur = f.bits == 16 ? SF_FORMAT_PCM_16 : f.bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
     switch (f.conteneur)
     {
     case Conteneur::wav:
-        return SF_FORMAT_RF64 | profondeur;
+        return (octetsPrevus > limiteWav ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | profondeur;
     case Conteneur::aiff:
         return SF_FORMAT_AIFF | profondeur;
     case Conteneur::flac:
@@ -36,22 +39,22 @@ FichierEcrit::~FichierEcrit()
     fermer();
 }
 
-juce::String FichierEcrit::ouvrir(const juce::File& chemin, FormatSortie f, double frequence, int nombreCanaux)
+juce::String FichierEcrit::ouvrir(const juce::File& chemin, FormatSortie f, double frequence, int nombreCanaux,
+                                  juce::int64 tramesPrevues)
 {
     format = f;
     canaux = nombreCanaux;
     SF_INFO info{};
     info.samplerate = juce::roundToInt(frequence);
     info.channels = nombreCanaux;
-    info.format = formatSndfile(f);
+    info.format = formatSndfile(f, tramesPrevues * nombreCanaux * (f.bits / 8));
     if (info.format == 0 || !sf_format_check(&info))
         return fr("format de sortie impossible pour ") + chemin.getFileName() + ".";
     fichier = sf_open(chemin.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
     if (fichier == nullptr)
         return fr("impossible de créer ") + chemin.getFullPathName() + " (" + sf_strerror(nullptr) + ").";
-    // A plain WAV unless the file outgrows 4 GB; no PEAK chunk, whose time
-    // stamp would make two renders of the same file differ.
-    sf_command(fichier, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    // No PEAK chunk, whose time stamp would make two renders of the same file
+    // differ (libsndfile keeps it in RF64 files whatever it is told).
     sf_command(fichier, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return {};
 }

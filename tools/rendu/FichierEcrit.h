@@ -23,8 +23,10 @@ class FichierEcrit
     FichierEcrit(const FichierEcrit&) = delete;
     FichierEcrit& operator=(const FichierEcrit&) = delete;
 
-    // Creates `fichier`; empty on success, else the French reason.
-    juce::String ouvrir(const juce::File& fichier, FormatSortie format, double frequence, int canaux);
+    // Creates `fichier`; empty on success, else the French reason. A WAV
+    // expected to outgrow 4 GB (`tramesPrevues`) is written as RF64.
+    juce::String ouvrir(const juce::File& fichier, FormatSortie format, double frequence, int canaux,
+                        juce::int64 tramesPrevues);
 
     // Frames [debut, debut + n) of `tampon`'s first channels.
     bool ecrire(const juce::AudioBuffer<float>& tampon, int debut, int n);

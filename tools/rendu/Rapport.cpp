@@ -55,7 +55,7 @@ juce::String dataUri(const juce::Image& image, bool photo)
 juce::String figure(const juce::Image& image, bool photo, const juce::String& legende)
 {
     return "<figure><img src=\"" + dataUri(image, photo) + "\" alt=\"" + html(legende) + "\" width=\"" +
-           juce::String(image.getWidth() / (photo ? 1 : 2)) + "\"><figcaption>" + html(legende) +
+           juce::String(image.getWidth() / (photo ? 1 : 2)) + "\" /><figcaption>" + html(legende) +
            "</figcaption></figure>\n";
 }
 
@@ -221,8 +221,8 @@ juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichie
     const int echecs = (int) resultats.size() - rendus;
 
     juce::String page;
-    page << "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
-         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
+    page << "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\" />\n"
+         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>"
          << fr("Sorvelin — rapport de rendu") << "</title>\n<style>" << styles() << "</style>\n</head>\n<body>\n<main>\n"
          << "<header><h1>" << fr("Rapport de rendu") << "</h1><p>Sorvelin " << SORVELIN_VERSION << " · "
          << juce::Time::getCurrentTime().formatted("%d/%m/%Y %H:%M") << " · " << (int) resultats.size()

@@ -223,7 +223,8 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
     juce::TemporaryFile temporaire(commande.sortie);
     FichierEcrit ecrivain;
     const auto format = formatDeSortie(commande.sortie, commande.bits);
-    if (erreur = ecrivain.ouvrir(temporaire.getFile(), format, source.frequence(), canaux); erreur.isNotEmpty())
+    if (erreur = ecrivain.ouvrir(temporaire.getFile(), format, source.frequence(), canaux, source.annonce());
+        erreur.isNotEmpty())
         return erreur;
 
     juce::AudioBuffer<float> tampon(canaux, bloc);
