@@ -6,3 +6,10 @@ target_link_libraries(bench_analyseur PRIVATE SorvelinQuendal)
 target_link_libraries(bench_auto PRIVATE SorvelinAutovox)
 target_include_directories(bench_auto PRIVATE "${CMAKE_SOURCE_DIR}/tests") # its test signals
 target_link_libraries(bench_editeur PRIVATE SorvelinPlugin)
+# The renderer, run as a process on a batch.
+target_link_libraries(bench_rendu PRIVATE SorvelinMoteur PkgConfig::SNDFILE) # the test signals use the engine
+target_include_directories(bench_rendu PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+if(SORVELIN_OUTILS)
+  target_compile_definitions(bench_rendu PRIVATE SORVELIN_RENDU="$<TARGET_FILE:sorvelin-rendu>")
+  add_dependencies(bench_rendu sorvelin-rendu)
+endif()

@@ -125,8 +125,8 @@ TEST(RenduCommande, lectureDesArguments)
     EXPECT_EQ(lot.pour(lot.entrees[1]).image.getParentDirectory().getFileName(), "images");
     EXPECT_EQ(lot.bits, 16);
     EXPECT_TRUE(lot.mesurer());
-    for (const char* ligne : {"--taches N, -j N", "--rapport FICHIER.html", "--format wav|aiff|flac",
-                              "--bits 16|24|32", "FLAC", "MP3", "--auto --nom-piste", "prise-corrigee.flac --bits 16"})
+    for (const char* ligne : {"--taches N, -j N", "--rapport FICHIER.html", "--format wav|aiff|flac", "--bits 16|24|32",
+                              "FLAC", "MP3", "--auto --nom-piste", "prise-corrigee.flac --bits 16"})
         EXPECT_TRUE(texteAide().contains(quendal::fr(ligne))) << ligne;
 
     // Every refusal says why, in French.

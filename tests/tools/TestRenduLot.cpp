@@ -108,8 +108,8 @@ class RenduLot : public testing::Test
         signaux::Canaux c;
         for (int i = 0; i < canaux; ++i)
             c.push_back(signaux::resonance(
-                signaux::voixSynthetique((int) (secondes * frequence), frequence, 180.0 + 20.0 * i, graine + i),
-                2500.0, 9.0, 8.0, frequence));
+                signaux::voixSynthetique((int) (secondes * frequence), frequence, 180.0 + 20.0 * i, graine + i), 2500.0,
+                9.0, 8.0, frequence));
         return c;
     }
 };
@@ -126,10 +126,8 @@ TEST_F(RenduLot, chaqueFormatDEntreeRenduCommeLeWav)
         double correlationMinimale; // 1: identical
     };
     const Cas cas[] = {
-        {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1.0},
-        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1.0},
-        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.98},
-        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0.95},
+        {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1.0},         {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1.0},
+        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.98},          {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0.95},
         {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.95},
     };
     for (const int canaux : {1, 2})
@@ -274,7 +272,8 @@ TEST_F(RenduLot, imagesDuLotEtConflitsRefusesAvantToutTravail)
     ASSERT_EQ(e.code, 0) << e.sortie;
     for (const char* nom : {"a", "b"})
     {
-        const auto image = juce::ImageFileFormat::loadFrom(dossier.getChildFile("images").getChildFile(nom + juce::String(".png")));
+        const auto image =
+            juce::ImageFileFormat::loadFrom(dossier.getChildFile("images").getChildFile(nom + juce::String(".png")));
         EXPECT_EQ(image.getWidth(), 700) << nom;
         EXPECT_EQ(image.getHeight(), 480) << nom;
         EXPECT_EQ(lire(dossier.getChildFile("sorties").getChildFile(nom + juce::String(".flac"))).format,
@@ -322,8 +321,8 @@ TEST_F(RenduLot, deuxTachesCommeUne)
 {
     juce::StringArray entrees;
     for (int i = 0; i < 4; ++i)
-        entrees.add(ecrire(dossier.getChildFile("prise" + juce::String(i) + ".wav"), voix(1 + i % 2, 2.0 + 0.5 * i, 10 + i),
-                           SF_FORMAT_WAV | SF_FORMAT_PCM_24)
+        entrees.add(ecrire(dossier.getChildFile("prise" + juce::String(i) + ".wav"),
+                           voix(1 + i % 2, 2.0 + 0.5 * i, 10 + i), SF_FORMAT_WAV | SF_FORMAT_PCM_24)
                         .getFullPathName());
     dossier.getChildFile("abimee.wav").replaceWithText("pas du son");
     entrees.insert(2, chemin("abimee.wav"));
@@ -361,7 +360,8 @@ namespace
 std::vector<juce::Image> imagesDe(const juce::String& page)
 {
     std::vector<juce::Image> images;
-    for (int debut = page.indexOf("src=\"data:image/"); debut >= 0; debut = page.indexOf(debut + 1, "src=\"data:image/"))
+    for (int debut = page.indexOf("src=\"data:image/"); debut >= 0;
+         debut = page.indexOf(debut + 1, "src=\"data:image/"))
     {
         const int virgule = page.indexOf(debut, ",");
         const int fin = page.indexOf(virgule, "\"");
@@ -376,7 +376,11 @@ std::vector<juce::Image> imagesDe(const juce::String& page)
 
 juce::String html(const juce::String& t)
 {
-    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;").replace("'", "&#39;");
+    return t.replace("&", "&amp;")
+        .replace("<", "&lt;")
+        .replace(">", "&gt;")
+        .replace("\"", "&quot;")
+        .replace("'", "&#39;");
 }
 
 juce::String chiffre(const juce::var& v)
@@ -391,8 +395,8 @@ juce::String chiffre(const juce::var& v)
 // others rendered, nothing half-written left.
 TEST_F(RenduLot, rapportDuLot)
 {
-    const auto bon = ecrire(dossier.getChildFile("Prise <1> & \"co\".wav"), voix(2, 2.5, 7),
-                            SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    const auto bon =
+        ecrire(dossier.getChildFile("Prise <1> & \"co\".wav"), voix(2, 2.5, 7), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     const auto flac = ecrire(dossier.getChildFile("voix.flac"), voix(1, 2.0, 8), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     juce::MemoryBlock complet;
     ecrire(dossier.getChildFile("entier.flac"), voix(2, 2.0, 9), SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
@@ -407,10 +411,10 @@ TEST_F(RenduLot, rapportDuLot)
     sousDossier.createDirectory();
 
     const auto rapport = dossier.getChildFile("rapport/lot.html");
-    const auto e = lancer({bon.getFullPathName(), flac.getFullPathName(), coupe.getFullPathName(),
-                           fauxMp3.getFullPathName(), vide.getFullPathName(), sousDossier.getFullPathName(), "--auto",
-                           "--json", "--dossier-sortie", chemin("sorties"), "--rapport", rapport.getFullPathName(),
-                           "-j", "2"});
+    const auto e =
+        lancer({bon.getFullPathName(), flac.getFullPathName(), coupe.getFullPathName(), fauxMp3.getFullPathName(),
+                vide.getFullPathName(), sousDossier.getFullPathName(), "--auto", "--json", "--dossier-sortie",
+                chemin("sorties"), "--rapport", rapport.getFullPathName(), "-j", "2"});
     EXPECT_EQ(e.code, 1);
     const auto rendus = e.json["rendus"];
     ASSERT_EQ(rendus.size(), 6) << e.sortie;
@@ -448,9 +452,10 @@ TEST_F(RenduLot, rapportDuLot)
         }
         EXPECT_TRUE(page.contains(html(r["auto"]["message"].toString())));
         const auto& m = r["mesures"];
-        for (const auto& [avant, apres] : {std::pair{"sonieAvant", "sonieApres"}, std::pair{"creteAvant", "creteApres"}})
-            EXPECT_TRUE(page.contains("<span class=\"chiffre\">" + chiffre(m[avant]) + "</span> → <span class=\"chiffre\">" +
-                                      chiffre(m[apres]) + "</span>"))
+        for (const auto& [avant, apres] :
+             {std::pair{"sonieAvant", "sonieApres"}, std::pair{"creteAvant", "creteApres"}})
+            EXPECT_TRUE(page.contains("<span class=\"chiffre\">" + chiffre(m[avant]) +
+                                      "</span> → <span class=\"chiffre\">" + chiffre(m[apres]) + "</span>"))
                 << avant;
         EXPECT_TRUE(page.contains("<span class=\"chiffre\">" + chiffre(r["correctionMaximale"]) + "</span>"));
     }

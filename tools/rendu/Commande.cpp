@@ -40,8 +40,8 @@ juce::String exemples()
 {
     return fr("Exemples :\n"
               "  sorvelin-rendu prise.wav prise-corrigee.wav --") +
-           id(Parametre::resonances) + " 70 --" + id(Parametre::mode) + " " + fr(description(Parametre::mode).choix[1]) +
-           " --" + id(Parametre::bas) + " 120\n" +
+           id(Parametre::resonances) + " 70 --" + id(Parametre::mode) + " " +
+           fr(description(Parametre::mode).choix[1]) + " --" + id(Parametre::bas) + " 120\n" +
            fr("  sorvelin-rendu episodes/*.mp3 --auto --nom-piste \"Voix off\" --dossier-sortie corriges \\\n"
               "      --format flac --rapport corriges/rapport.html\n"
               "  sorvelin-rendu prise.aiff prise-corrigee.flac --bits 16\n");
@@ -206,8 +206,8 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
         }
         else if (nom == "bits")
         {
-            if (!lireEntier(valeur, 16, 32, commande.bits) || (commande.bits != 16 && commande.bits != 24 &&
-                                                                commande.bits != 32))
+            if (!lireEntier(valeur, 16, 32, commande.bits) ||
+                (commande.bits != 16 && commande.bits != 24 && commande.bits != 32))
                 return fr("--bits attend 16, 24 ou 32 (reçu « ") + valeur + fr(" »).");
         }
         else if (nom == "format")

@@ -28,10 +28,10 @@ struct Commande
     bool json = false;       // the summary as one JSON object
     juce::File image;        // where to save the window as it looks at the end, if anywhere
     int largeurImage = 700, hauteurImage = 480;
-    int bits = 0;                        // output depth asked for; 0: the container's own
-    juce::String extensionLot = ".wav";  // with --dossier-sortie: the outputs' container
-    int taches = tachesParDefaut();      // files of a batch rendered at once
-    juce::File rapport;                  // the batch's HTML report, if asked for
+    int bits = 0;                       // output depth asked for; 0: the container's own
+    juce::String extensionLot = ".wav"; // with --dossier-sortie: the outputs' container
+    int taches = tachesParDefaut();     // files of a batch rendered at once
+    juce::File rapport;                 // the batch's HTML report, if asked for
     bool aide = false;
     bool version = false;
 

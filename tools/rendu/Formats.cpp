@@ -29,7 +29,7 @@ template <typename F> void parcourir(juce::InputStream& flux, bool grosBoutiste,
         Morceau m;
         if (flux.read(m.id, 4) != 4)
             return;
-        const auto t = (juce::uint32) (grosBoutiste ? flux.readIntBigEndian() : flux.readInt());
+        const auto t = (juce::uint32)(grosBoutiste ? flux.readIntBigEndian() : flux.readInt());
         m.debut = pos + 8;
         m.taille = t;
         if (!f(m))

@@ -18,7 +18,7 @@ constexpr float echelle = 2.0f; // pixels per CSS pixel
 constexpr int largeur = 960;
 constexpr double fMin = 20.0, fMax = 20000.0;
 constexpr float margeGauche = 52.0f, margeDroite = 16.0f, margeHaut = 14.0f, margeBas = 34.0f;
-constexpr double plageDb = 70.0;    // shown below the highest point of the input's spectrum
+constexpr double plageDb = 70.0;       // shown below the highest point of the input's spectrum
 constexpr float coupeMaximale = 15.0f; // dB at the deep end of the colour scale
 
 const juce::Colour couleurAvant{0xFF9A9AA6};
@@ -193,7 +193,8 @@ juce::Image imageSpectres(const Mesures& m, float bas, float haut, const std::ve
     for (int i = 0; i <= 480 && m.spectreAvant.size() > 1 && m.pasHz > 0.0; ++i)
     {
         const double f = fMin * std::pow(fMax / fMin, i / 480.0);
-        reference = std::max(reference, 10.0 * std::log10(std::max(puissanceAutour(m.spectreAvant, m.pasHz, f), 1e-30)));
+        reference =
+            std::max(reference, 10.0 * std::log10(std::max(puissanceAutour(m.spectreAvant, m.pasHz, f), 1e-30)));
     }
     g->setFont(police(11.0f, false));
     for (int db = 0; db <= (int) plageDb; db += 10)
@@ -242,8 +243,7 @@ juce::Image imageCorrection(const Mesures& m)
     const int hauteur = 280;
     auto image = nouvelleImage(hauteur, g, proprietaire);
     const float largeurEchelle = 70.0f;
-    const juce::Rectangle<float> zone(margeGauche, margeHaut,
-                                      largeur - margeGauche - margeDroite - largeurEchelle,
+    const juce::Rectangle<float> zone(margeGauche, margeHaut, largeur - margeGauche - margeDroite - largeurEchelle,
                                       hauteur - margeHaut - margeBas);
 
     // One pixel per cell, low frequencies at the bottom, then stretched
@@ -271,8 +271,8 @@ juce::Image imageCorrection(const Mesures& m)
         g->setColour(CLAIR.trait.withAlpha(0.35f));
         g->drawVerticalLine((int) std::round(x), zone.getY(), zone.getBottom());
         g->setColour(CLAIR.texteDiscret);
-        const auto texte = duree < 60.0 ? juce::String(t, pas < 1.0 ? 1 : 0).replaceCharacter('.', ',') + " s"
-                                         : texteDuree(t);
+        const auto texte =
+            duree < 60.0 ? juce::String(t, pas < 1.0 ? 1 : 0).replaceCharacter('.', ',') + " s" : texteDuree(t);
         g->drawText(texte, juce::Rectangle<float>(x - 30, zone.getBottom() + 4, 60, 14), juce::Justification::centred);
     }
     g->setColour(CLAIR.trait);

@@ -39,7 +39,8 @@ ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPr
 
     for (const auto& e : c.entrees)
         if (c.sortie == e)
-            r.erreur = fr("la sortie ") + c.sortie.getFullPathName() + fr(" serait une des entrées : rien n'est écrit.");
+            r.erreur =
+                fr("la sortie ") + c.sortie.getFullPathName() + fr(" serait une des entrées : rien n'est écrit.");
     if (r.erreur.isEmpty())
         r.erreur = verifierSortie(c);
     if (r.erreur.isEmpty() && c.autoReglage)

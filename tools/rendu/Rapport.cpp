@@ -110,7 +110,7 @@ td.chemin { overflow-wrap: anywhere; min-width: 9em; }
 td.nom { overflow-wrap: break-word; min-width: 7em; }
 td.reglages { min-width: 16em; }
 .chiffre { font-variant-numeric: tabular-nums; white-space: nowrap; }
-.erreur { color: #b3261e; }
+.erreur { color: #b3261e; overflow-wrap: anywhere; }
 .auto { margin: 0 0 12px; padding: 8px 12px; background: #eef4fc; border-left: 3px solid var(--accent); border-radius: 4px; }
 .petit { color: var(--discret); font-size: 13px; }
 td .petit { margin: 0 0 4px; }
@@ -142,10 +142,10 @@ juce::String ligneDuLot(int i, const ResultatFichier& r)
                (juce::String(classe).isNotEmpty() ? juce::String(" class=\"") + classe + "\"" : juce::String()) +
                "><div>" + contenu + "</div></td>";
     };
-    juce::String ligne = "<tr>" + cellule("Fichier",
-                                          "<a href=\"#fichier-" + juce::String(i + 1) + "\">" +
-                                              html(c.entree.getFileName()) + "</a>",
-                                          "nom");
+    juce::String ligne =
+        "<tr>" + cellule("Fichier",
+                         "<a href=\"#fichier-" + juce::String(i + 1) + "\">" + html(c.entree.getFileName()) + "</a>",
+                         "nom");
     if (r.erreur.isNotEmpty())
         return ligne + "<td colspan=\"7\" class=\"erreur\" data-titre=\"" + fr("Erreur") + "\">" + html(r.erreur) +
                "</td></tr>\n";
@@ -154,10 +154,13 @@ juce::String ligneDuLot(int i, const ResultatFichier& r)
     juce::String reglages;
     if (c.autoReglage)
         reglages << "<p class=\"petit\">Auto : " << html(r.resultatAuto.message) << "</p>";
+    // The zone's two edges as one range; "retrait" only when on.
     juce::StringArray textes;
     for (const auto& [id, v] : b.reglages)
-        if (id != sorvelin::id(Parametre::retrait) || v > 0.5f)
+        if ((id != sorvelin::id(Parametre::retrait) || v > 0.5f) && id != sorvelin::id(Parametre::bas) &&
+            id != sorvelin::id(Parametre::haut))
             textes.add(html(texteReglage(id, v)));
+    textes.add(fr("zone ") + texteHz(valeurDe(b, Parametre::bas)) + fr(" – ") + texteHz(valeurDe(b, Parametre::haut)));
     reglages << textes.joinIntoString(", ");
     return ligne + cellule("Durée", "<span class=\"chiffre\">" + texteDuree(duree) + "</span>") +
            cellule("Format", juce::String(juce::roundToInt(b.frequence)) + " Hz, " +
@@ -165,7 +168,8 @@ juce::String ligneDuLot(int i, const ResultatFichier& r)
            cellule("Réglages", reglages, "reglages") +
            cellule("Sonie intégrée (LUFS), avant → après", avantApres(b.mesures.sonieAvant, b.mesures.sonieApres)) +
            cellule("Crête vraie (dBTP), avant → après", avantApres(b.mesures.creteAvant, b.mesures.creteApres)) +
-           cellule("Coupe la plus profonde (dB)", "<span class=\"chiffre\">" + chiffre(b.correctionMaximale) + "</span>") +
+           cellule("Coupe la plus profonde (dB)",
+                   "<span class=\"chiffre\">" + chiffre(b.correctionMaximale) + "</span>") +
            cellule("Sortie", html(c.sortie.getFullPathName()), "chemin") + "</tr>\n";
 }
 
@@ -186,8 +190,8 @@ juce::String sectionDuFichier(int i, const ResultatFichier& r)
         s << "<p class=\"auto\">Auto : " << html(r.resultatAuto.message) << "</p>\n";
         if (r.resultatAuto.analyse && !r.resultatAuto.diagnostic.conclusion.bosses.empty())
         {
-            s << "<table class=\"bosses\"><thead><tr><th>" << fr("Bosse") << "</th><th>"
-              << fr("Hauteur avant (dB)") << "</th><th>" << fr("Après (dB)") << "</th></tr></thead><tbody>\n";
+            s << "<table class=\"bosses\"><thead><tr><th>" << fr("Bosse") << "</th><th>" << fr("Hauteur avant (dB)")
+              << "</th><th>" << fr("Après (dB)") << "</th></tr></thead><tbody>\n";
             for (const auto& bosse : r.resultatAuto.diagnostic.conclusion.bosses)
             {
                 bosses.push_back(bosse.frequence);
@@ -223,7 +227,8 @@ juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichie
     juce::String page;
     page << "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\" />\n"
          << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n<title>"
-         << fr("Sorvelin — rapport de rendu") << "</title>\n<style>" << styles() << "</style>\n</head>\n<body>\n<main>\n"
+         << fr("Sorvelin — rapport de rendu") << "</title>\n<style>" << styles()
+         << "</style>\n</head>\n<body>\n<main>\n"
          << "<header><h1>" << fr("Rapport de rendu") << "</h1><p>Sorvelin " << SORVELIN_VERSION << " · "
          << juce::Time::getCurrentTime().formatted("%d/%m/%Y %H:%M") << " · " << (int) resultats.size()
          << (resultats.size() > 1 ? fr(" fichiers, ") : fr(" fichier, ")) << rendus

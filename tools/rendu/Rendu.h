@@ -23,13 +23,13 @@ struct Bilan
     int canaux = 0;
     juce::int64 echantillons = 0; // input frames decoded and rendered
     int latence = 0;
-    float correctionMaximale = 0.0f;  // deepest cut seen over the file, dB
-    juce::int64 nonFinis = 0;         // input samples that were not numbers, heard as silence
-    juce::int64 ecretes = 0;          // output samples clipped by an integer format
-    juce::StringArray avertissements; // what the user should know, in French
+    float correctionMaximale = 0.0f;                      // deepest cut seen over the file, dB
+    juce::int64 nonFinis = 0;                             // input samples that were not numbers, heard as silence
+    juce::int64 ecretes = 0;                              // output samples clipped by an integer format
+    juce::StringArray avertissements;                     // what the user should know, in French
     std::vector<std::pair<juce::String, float>> reglages; // every parameter as rendered: identifier, plain value
-    Mesures mesures;                  // with --json or --rapport
-    juce::Image fenetre;              // the plug-in window at the end, with --rapport
+    Mesures mesures;                                      // with --json or --rapport
+    juce::Image fenetre;                                  // the plug-in window at the end, with --rapport
 };
 
 // Runs a piece of work where pictures may be drawn (the framework's message
