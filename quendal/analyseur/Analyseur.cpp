@@ -331,12 +331,14 @@ void Analyseur::trameFft()
 
     auto spectre = [&](const std::vector<float>& anneau, std::vector<double>& somme, std::vector<double>& moyenne)
     {
-        // The ring's oldest sample sits at indexFft.
-        for (size_t k = 0; k < n; ++k)
-        {
-            re[k] = (double) fenetre[k] * anneau[((size_t) indexFft + k) % n];
-            im[k] = 0.0;
-        }
+        // The ring's oldest sample sits at indexFft: read it in two straight
+        // runs.
+        const size_t debut = (size_t) indexFft % n;
+        for (size_t k = 0; k < n - debut; ++k)
+            re[k] = (double) fenetre[k] * anneau[debut + k];
+        for (size_t k = n - debut; k < n; ++k)
+            re[k] = (double) fenetre[k] * anneau[k - (n - debut)];
+        std::fill(im.begin(), im.end(), 0.0);
         fft(re, im);
         for (size_t k = 0; k < moitie; ++k)
         {
