@@ -354,8 +354,12 @@ TEST_F(Rendu, echantillonsNonFinisLusCommeDuSilence)
     const auto entree = ecrire("nan.wav", {gauche, droite}, frequence, 32);
 
     Bilan bilan;
-    ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName()}, bilan), "");
+    ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName(), "--json"}, bilan),
+              "");
     EXPECT_EQ(bilan.nonFinis, 514);
+    // Measured as heard: the loudness before is a number.
+    EXPECT_TRUE(std::isfinite(bilan.mesures.sonieAvant));
+    EXPECT_TRUE(std::isfinite(bilan.mesures.creteAvant));
     EXPECT_TRUE(bilan.avertissements.joinIntoString(" ").contains("514")) << bilan.avertissements.joinIntoString(" ");
     const auto sortie = lireFichier(dossier.getChildFile("s.wav"));
     for (const auto& canal : sortie)

@@ -176,7 +176,7 @@ TEST_F(RenduAuto, plusieursEntreesDansUnDossier)
     juce::MemoryBlock apres;
     a.loadFileAsData(apres);
     EXPECT_EQ(avant, apres);
-    EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
+    EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, false, "*_temp*").size(), 0);
 }
 
 // The renderer runs the plug-in's own path: on the same capture, its Auto

@@ -280,6 +280,10 @@ TEST_F(RenduLot, imagesDuLotEtConflitsRefusesAvantToutTravail)
                   SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     }
     EXPECT_EQ(dossier.getChildFile("images").getNumberOfChildFiles(juce::File::findFilesAndDirectories), 2);
+    // One input into a folder: --image names a folder too, unless it is a .png.
+    ASSERT_EQ(lancer({b.getFullPathName(), "--dossier-sortie", chemin("seul"), "--image", chemin("images-seul")}).code,
+              0);
+    EXPECT_TRUE(dossier.getChildFile("images-seul/b.png").existsAsFile());
 
     ASSERT_TRUE(dossier.getChildFile("autre").createDirectory());
     const auto a2 = ecrire(dossier.getChildFile("autre/a.aiff"), voix(1, 1.0, 4), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
@@ -303,6 +307,12 @@ TEST_F(RenduLot, imagesDuLotEtConflitsRefusesAvantToutTravail)
          "impossible d'écrire dans le dossier"},
         {{a.getFullPathName(), b.getFullPathName(), "--dossier-sortie", chemin("x"), "--rapport", a.getFullPathName()},
          "--rapport attend"},
+        {{a.getFullPathName(), b.getFullPathName(), "--dossier-sortie", chemin("x"), "--format", "aiff", "--bits",
+          "32"},
+         "16 ou 24 bits"},
+        {{a.getFullPathName(), b.getFullPathName(), "--dossier-sortie", chemin("x"), "--rapport",
+          texte.getChildFile("r.html").getFullPathName()},
+         "impossible d'écrire dans le dossier"},
     };
     for (const auto& c : cas)
     {
@@ -426,7 +436,7 @@ TEST_F(RenduLot, rapportDuLot)
     EXPECT_TRUE(rendus[5]["erreur"].toString().contains(fr("dossier")));
     for (const char* nom : {"faux.wav", "vide.wav", "dossier.wav"})
         EXPECT_FALSE(dossier.getChildFile("sorties").getChildFile(nom).exists()) << nom;
-    EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, true, "*.tmp").size(), 0);
+    EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, true, "*_temp*").size(), 0);
 
     const auto page = rapport.loadFileAsString();
     const std::unique_ptr<juce::XmlElement> xml(juce::XmlDocument::parse(page));

@@ -89,7 +89,8 @@ Commande Commande::pour(const juce::File& uneEntree) const
 
 bool Commande::imagesDansUnDossier() const
 {
-    return image != juce::File() && entrees.size() > 1;
+    return image != juce::File() &&
+           (entrees.size() > 1 || (dossierSortie != juce::File() && !image.hasFileExtension(".png")));
 }
 
 int Commande::tachesParDefaut()

@@ -38,8 +38,8 @@ struct Commande
     // The same command for one of its inputs: its own output file and
     // picture. Called on the batch's command, never on its result.
     Commande pour(const juce::File& uneEntree) const;
-    // With several inputs (or a path that is not a .png), --image names the
-    // folder of their pictures.
+    // With several inputs, or with --dossier-sortie and a path that is not a
+    // .png, --image names the folder of their pictures.
     bool imagesDansUnDossier() const;
     // Loudness, spectra and the correction over time are measured for the
     // JSON summary and the report only: they cost time.

@@ -22,7 +22,7 @@ int formatSndfile(FormatSortie f, juce::int64 octetsPrevus)
     switch (f.conteneur)
     {
     case Conteneur::wav:
-        return (octetsPrevus > limiteWav ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | profondeur;
+        return (octetsPrevus < 0 || octetsPrevus > limiteWav ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | profondeur;
     case Conteneur::aiff:
         return SF_FORMAT_AIFF | profondeur;
     case Conteneur::flac:
@@ -47,12 +47,12 @@ juce::String FichierEcrit::ouvrir(const juce::File& chemin, FormatSortie f, doub
     SF_INFO info{};
     info.samplerate = juce::roundToInt(frequence);
     info.channels = nombreCanaux;
-    info.format = formatSndfile(f, tramesPrevues * nombreCanaux * (f.bits / 8));
+    info.format = formatSndfile(f, tramesPrevues < 0 ? -1 : tramesPrevues * nombreCanaux * (f.bits / 8));
     if (info.format == 0 || !sf_format_check(&info))
         return fr("format de sortie impossible pour ") + chemin.getFileName() + ".";
     fichier = sf_open(chemin.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
     if (fichier == nullptr)
-        return fr("impossible de créer ") + chemin.getFullPathName() + " (" + sf_strerror(nullptr) + ").";
+        return fr("impossible de créer ") + chemin.getFullPathName() + ".";
     // No PEAK chunk, whose time stamp would make two renders of the same file
     // differ (libsndfile keeps it in RF64 files whatever it is told).
     sf_command(fichier, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);

@@ -24,7 +24,8 @@ class FichierEcrit
     FichierEcrit& operator=(const FichierEcrit&) = delete;
 
     // Creates `fichier`; empty on success, else the French reason. A WAV
-    // expected to outgrow 4 GB (`tramesPrevues`) is written as RF64.
+    // expected to outgrow 4 GB, or of unknown length (`tramesPrevues` < 0),
+    // is written as RF64.
     juce::String ouvrir(const juce::File& fichier, FormatSortie format, double frequence, int canaux,
                         juce::int64 tramesPrevues);
 

@@ -49,6 +49,8 @@ juce::String FichierLu::ouvrir(const juce::File& chemin)
         return fr("l'entrée est un dossier, pas un fichier audio : ") + chemin.getFullPathName();
     if (!chemin.existsAsFile())
         return fr("fichier d'entrée introuvable : ") + chemin.getFullPathName();
+    if (!chemin.hasReadAccess())
+        return fr("fichier d'entrée illisible (droits d'accès) : ") + chemin.getFullPathName();
     if (chemin.getSize() == 0)
         return fr("le fichier d'entrée est vide (0 octet) : ") + chemin.getFullPathName();
 

@@ -13,10 +13,19 @@ using quendal::fr;
 
 namespace
 {
-// Makes `dossier` if needed; whether files can then be written in it.
-bool dossierInscriptible(const juce::File& dossier)
+// Whether `dossier` can be written in, or made where it is missing: its
+// nearest existing ancestor is a folder that can be written in.
+bool dossierInscriptible(juce::File dossier)
 {
-    return dossier.createDirectory().wasOk() && dossier.isDirectory() && dossier.hasWriteAccess();
+    while (!dossier.exists() && dossier.getParentDirectory() != dossier)
+        dossier = dossier.getParentDirectory();
+    return dossier.isDirectory() && dossier.hasWriteAccess();
+}
+
+// A path as the file system tells paths apart.
+juce::String cle(const juce::File& f)
+{
+    return juce::File::areFileNamesCaseSensitive() ? f.getFullPathName() : f.getFullPathName().toLowerCase();
 }
 
 juce::String prefixeDe(const Commande& lot, int i, const Commande& c)
@@ -72,44 +81,55 @@ ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPr
 
 juce::String verifierLot(const Commande& lot)
 {
-    std::set<juce::String> sorties, images;
+    std::set<juce::String> sorties, images, entrees;
+    for (const auto& e : lot.entrees)
+        entrees.insert(cle(e));
+    std::vector<juce::File> aEcrire;
     for (const auto& e : lot.entrees)
     {
         const auto c = lot.pour(e);
-        if (!sorties.insert(c.sortie.getFullPathName()).second)
+        if (auto refus = verifierSortie(c); refus.isNotEmpty())
+            return refus;
+        if (!sorties.insert(cle(c.sortie)).second)
             return fr("deux entrées donneraient la même sortie ") + c.sortie.getFullPathName() +
                    fr(" : rien n'est rendu.");
-        if (c.image != juce::File() && !images.insert(c.image.getFullPathName()).second)
+        if (c.image != juce::File() && !images.insert(cle(c.image)).second)
             return fr("deux entrées donneraient la même image ") + c.image.getFullPathName() +
                    fr(" : rien n'est rendu.");
+        if (c.image != juce::File() && (sorties.count(cle(c.image)) != 0 || entrees.count(cle(c.image)) != 0))
+            return fr("l'image ") + c.image.getFullPathName() + fr(" prendrait la place d'une entrée ou d'une sortie.");
+        aEcrire.push_back(c.sortie);
+        if (c.image != juce::File())
+            aEcrire.push_back(c.image);
     }
     for (const auto& s : sorties)
         if (images.count(s) != 0)
-            return fr("une image prendrait la place de la sortie ") + s + ".";
+            return fr("une image prendrait la place d'une sortie : rien n'est rendu.");
 
     if (lot.rapport != juce::File())
     {
-        const auto chemin = lot.rapport.getFullPathName();
-        bool entree = false;
-        for (const auto& e : lot.entrees)
-            entree = entree || e == lot.rapport;
-        if (entree || sorties.count(chemin) != 0 || images.count(chemin) != 0)
-            return fr("le rapport ") + chemin + fr(" prendrait la place d'une entrée, d'une sortie ou d'une image.");
+        const auto r = cle(lot.rapport);
+        if (entrees.count(r) != 0 || sorties.count(r) != 0 || images.count(r) != 0)
+            return fr("le rapport ") + lot.rapport.getFullPathName() +
+                   fr(" prendrait la place d'une entrée, d'une sortie ou d'une image.");
         if (lot.rapport.isDirectory())
-            return fr("--rapport est un dossier : ") + chemin;
+            return fr("--rapport est un dossier : ") + lot.rapport.getFullPathName();
+        aEcrire.push_back(lot.rapport);
     }
 
-    // Every folder something will be written in.
-    std::set<juce::String> dossiers;
-    for (const auto& s : sorties)
-        dossiers.insert(juce::File(s).getParentDirectory().getFullPathName());
-    for (const auto& s : images)
-        dossiers.insert(juce::File(s).getParentDirectory().getFullPathName());
-    if (lot.rapport != juce::File())
-        dossiers.insert(lot.rapport.getParentDirectory().getFullPathName());
+    // Every folder something will be written in: all looked at first, made
+    // only once all can be.
+    std::set<juce::String> vus;
+    std::vector<juce::File> dossiers;
+    for (const auto& f : aEcrire)
+        if (vus.insert(f.getParentDirectory().getFullPathName()).second)
+            dossiers.push_back(f.getParentDirectory());
     for (const auto& d : dossiers)
-        if (!dossierInscriptible(juce::File(d)))
-            return fr("impossible d'écrire dans le dossier ") + d + fr(" : rien n'est rendu.");
+        if (!dossierInscriptible(d))
+            return fr("impossible d'écrire dans le dossier ") + d.getFullPathName() + fr(" : rien n'est rendu.");
+    for (const auto& d : dossiers)
+        if (!d.createDirectory().wasOk())
+            return fr("impossible de créer le dossier ") + d.getFullPathName() + fr(" : rien n'est rendu.");
     return {};
 }
 

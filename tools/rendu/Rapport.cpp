@@ -250,7 +250,7 @@ juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichie
         page << sectionDuFichier((int) i, resultats[i]);
     page << "</main>\n</body>\n</html>\n";
 
-    juce::TemporaryFile temporaire(lot.rapport);
+    juce::TemporaryFile temporaire(lot.rapport, juce::TemporaryFile::useHiddenFile);
     if (!temporaire.getFile().replaceWithText(page, false, false, "\n"))
         return fr("impossible d'écrire le rapport ") + lot.rapport.getFullPathName() + ".";
     if (!temporaire.overwriteTargetFileWithTemporary())

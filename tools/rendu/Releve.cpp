@@ -35,12 +35,22 @@ void Releve::preparer(double f, int canaux, double duree)
     carte.clear();
     colonne.assign(lignesCarte, 0.0f);
     casesDesLignes.clear();
+    colonneNourrie = false;
 }
 
 void Releve::entree(const juce::AudioBuffer<float>& tampon, int n)
 {
-    if (avant != nullptr)
-        ajouter(*avant, tampon, 0, n);
+    if (avant == nullptr || n <= 0)
+        return;
+    // Heard as the engine hears it: what is not a number is silence.
+    propre.setSize(tampon.getNumChannels(), n, false, false, true);
+    for (int c = 0; c < tampon.getNumChannels(); ++c)
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = tampon.getSample(c, i);
+            propre.setSample(c, i, std::isfinite(x) ? x : 0.0f);
+        }
+    ajouter(*avant, propre, 0, n);
 }
 
 void Releve::sortie(const juce::AudioBuffer<float>& tampon, int debut, int n)
@@ -64,6 +74,7 @@ void Releve::courbes(const Moteur::Courbes& c, int n)
             casesDesLignes.push_back(
                 juce::jlimit(0, derniere, (int) std::floor(m.frequenceBasse * std::pow(q, r) / c.hzParCase)));
     }
+    colonneNourrie = true;
     for (int r = 0; r < lignesCarte; ++r)
     {
         const int debut = casesDesLignes[(size_t) r];
@@ -81,6 +92,7 @@ void Releve::courbes(const Moteur::Courbes& c, int n)
     {
         carte.insert(carte.end(), colonne.begin(), colonne.end());
         std::fill(colonne.begin(), colonne.end(), 0.0f);
+        colonneNourrie = false;
     }
 }
 
@@ -101,7 +113,7 @@ Mesures Releve::resultat() const
 
     m.lignes = lignesCarte;
     m.correction = carte;
-    if (position % parColonne != 0)
+    if (colonneNourrie)
         m.correction.insert(m.correction.end(), colonne.begin(), colonne.end());
     m.colonnes = (int) (m.correction.size() / (size_t) lignesCarte);
     m.duree = frequence > 0.0 ? (double) position / frequence : 0.0;

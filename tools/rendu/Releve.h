@@ -61,6 +61,8 @@ class Releve
     juce::int64 position = 0;
     std::vector<float> carte; // column-major, grows by one column at a time
     std::vector<float> colonne;
+    bool colonneNourrie = false;     // a block has fed the open column
+    juce::AudioBuffer<float> propre; // the input with non-finite samples as silence
     std::vector<int> casesDesLignes; // for each row, the bin range [debut, fin)
 };
 

@@ -78,7 +78,7 @@ juce::String enregistrerImage(const juce::Image& image, const juce::File& fichie
 {
     if (!fichier.getParentDirectory().createDirectory())
         return fr("impossible de créer le dossier ") + fichier.getParentDirectory().getFullPathName() + ".";
-    juce::TemporaryFile temporaire(fichier);
+    juce::TemporaryFile temporaire(fichier, juce::TemporaryFile::useHiddenFile);
     {
         auto flux = temporaire.getFile().createOutputStream();
         juce::PNGImageFormat png;
@@ -220,7 +220,7 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
 
     if (!commande.sortie.getParentDirectory().createDirectory())
         return fr("impossible de créer le dossier ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
-    juce::TemporaryFile temporaire(commande.sortie);
+    juce::TemporaryFile temporaire(commande.sortie, juce::TemporaryFile::useHiddenFile);
     FichierEcrit ecrivain;
     const auto format = formatDeSortie(commande.sortie, commande.bits);
     if (erreur = ecrivain.ouvrir(temporaire.getFile(), format, source.frequence(), canaux, source.annonce());
@@ -303,6 +303,9 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
     if (commande.mesurer())
         bilan.mesures = releve.resultat();
 
+    // The audio whole first, then the picture, then the output in place.
+    if (!ecrivain.fermer())
+        return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
     if (commande.image != juce::File() || commande.rapport != juce::File())
     {
         const auto dessin = [&]
@@ -322,8 +325,6 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
     }
     p->releaseResources();
 
-    if (!ecrivain.fermer())
-        return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
     if (!temporaire.overwriteTargetFileWithTemporary())
         return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
     avertissementsApres(commande, source, bilan);
