@@ -78,3 +78,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile>=1.1)
 sorvelin_couche(SorvelinRendu tools/rendu PERMIS engine quendal autovox plugin)
 target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin PkgConfig::SNDFILE)
+
+# The controller's web dashboard: its server (cpp-httplib), registry and page.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+sorvelin_couche(SorvelinTableau tools/tableau PERMIS quendal plugin)
+target_link_libraries(SorvelinTableau PUBLIC SorvelinPlugin PRIVATE PkgConfig::HTTPLIB)

@@ -33,7 +33,8 @@ gtest_discover_tests(SorvelinTestsMoteur DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT
 file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
 list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/(hote|engine)/|/tests/aides/Allocations.cpp$")
 add_executable(SorvelinTests ${sorvelin_tests})
-target_link_libraries(SorvelinTests PRIVATE SorvelinRendu SorvelinAllocations GTest::gtest PkgConfig::EBUR128)
+target_link_libraries(SorvelinTests PRIVATE SorvelinRendu SorvelinTableau SorvelinAllocations GTest::gtest
+                                            PkgConfig::EBUR128)
 sorvelin_programme_de_tests(SorvelinTests)
 # The command-line tools, run as a user would.
 if(SORVELIN_OUTILS)

@@ -8,19 +8,17 @@ paquets=(
   juce-modules-source lv2-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
-  libgtest-dev googletest libebur128-dev libsndfile1-dev
+  libgtest-dev googletest libebur128-dev libsndfile1-dev libcpp-httplib-dev
   xvfb xauth openbox xdotool wmctrl imagemagick espeak-ng
   python3-numpy python3-pil python3-fonttools fonts-league-spartan
-  fonts-dejavu-core x11-utils jalv jackd2
+  fonts-dejavu-core x11-utils jalv jackd2 chromium
 )
 
-# --ardour: also Ardour 7, for scripts/verifier-ardour.sh; --navigateur:
-# also Chromium, for scripts/captures-rapport.sh (checks by hand, not part of
-# the test suite).
+# --ardour: also Ardour 7, for scripts/verifier-ardour.sh (a check by hand,
+# not part of the test suite).
 for option in "$@"; do
   case "$option" in
     --ardour) paquets+=(ardour) ;;
-    --navigateur) paquets+=(chromium) ;;
   esac
 done
 

@@ -7,6 +7,9 @@
 #include "quendal/Texte.h"
 #include "quendal/reseau/Controleur.h"
 #include "quendal/reseau/Membre.h"
+#include "tools/tableau/Jeton.h"
+#include "tools/tableau/Registre.h"
+#include "tools/tableau/Serveur.h"
 
 #include <atomic>
 #include <cerrno>
@@ -54,7 +57,7 @@ juce::StringArray identifiants()
 
 juce::String aide()
 {
-    return fr("Usage : sorvelin-controleur [--port N] [--duree S]\n"
+    return fr("Usage : sorvelin-controleur [--port N] [--duree S] [--tableau [--port-web N] [--ouvrir]]\n"
               "\n"
               "Écoute les instances de Sorvelin sur 127.0.0.1, affiche chaque instance qui\n"
               "dit « bonjour » et chaque message reçu, et règle leurs paramètres.\n"
@@ -64,6 +67,11 @@ juce::String aide()
               "              ports cherchés par les instances (47860 à 47865, ou à partir\n"
               "              de la variable QUENDAL_PORT_ESSAI)\n"
               "  --duree S   s'arrête après S secondes (sinon : Ctrl+C ou « quitter »)\n"
+              "  --tableau   sert aussi un tableau de toutes les instances dans le navigateur,\n"
+              "              sur http://127.0.0.1:47870/ ; l'adresse à ouvrir, avec son jeton\n"
+              "              secret (nouveau à chaque lancement), est affichée au démarrage\n"
+              "  --port-web N  le port de ce tableau (défaut 47870)\n"
+              "  --ouvrir    ouvre le tableau dans le navigateur du bureau (xdg-open)\n"
               "  --version   affiche la version\n"
               "  --help      affiche cette aide\n"
               "\n"
@@ -204,6 +212,8 @@ int main(int argc, char** argv)
 {
     int port = 0;
     double duree = -1.0;
+    bool tableau = false, ouvrir = false;
+    int portWeb = sorvelin::tableau::Serveur::portParDefaut;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -228,6 +238,24 @@ int main(int argc, char** argv)
             }
             continue;
         }
+        if (option == "--tableau" || option == "--ouvrir")
+        {
+            tableau = true;
+            ouvrir = ouvrir || option == "--ouvrir";
+            continue;
+        }
+        if (option == "--port-web" && i + 1 < argc)
+        {
+            if (!lireEntier(argv[++i], portWeb))
+            {
+                std::cerr << fr("Port invalide : ").toStdString() << argv[i]
+                          << (fr(" (1 à ") + juce::String(quendal::reseau::portMaximal) + ").").toStdString()
+                          << std::endl;
+                return 2;
+            }
+            tableau = true;
+            continue;
+        }
         if (option == "--duree" && i + 1 < argc)
         {
             if (!lireNombre(juce::String::fromUTF8(argv[++i]), duree) || duree < 0.0)
@@ -242,7 +270,22 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Controleur controleur([&controleur](const Controleur::Evenement& e) { surEvenement(controleur, e); });
+    sorvelin::tableau::Registre registre;
+    Controleur controleur(
+        [&controleur, &registre](const Controleur::Evenement& e)
+        {
+            surEvenement(controleur, e);
+            registre.entendre(e, juce::Time::getMillisecondCounterHiRes());
+        });
+    const auto jeton = tableau ? sorvelin::tableau::nouveauJeton() : juce::String();
+    if (tableau && jeton.isEmpty())
+    {
+        std::cerr << fr("Impossible de tirer un jeton secret (getrandom).").toStdString() << std::endl;
+        return 1;
+    }
+    sorvelin::tableau::Serveur serveur(
+        registre, [&controleur](const juce::String& id, const juce::var& m) { return controleur.envoyer(id, m); },
+        jeton);
     if (port != 0)
     {
         if (!controleur.ecouter(port))
@@ -260,6 +303,25 @@ int main(int argc, char** argv)
             std::cerr << fr("Aucun port libre de ").toStdString() << premier << fr(" à ").toStdString()
                       << premier + quendal::reseau::nombrePorts - 1 << "." << std::endl;
             return 1;
+        }
+    }
+
+    if (tableau)
+    {
+        if (const auto erreur = serveur.demarrer(portWeb); erreur.isNotEmpty())
+        {
+            std::cerr << fr("Tableau : ").toStdString() << erreur.toStdString() << std::endl;
+            return 1;
+        }
+        // The only place the secret is written.
+        const auto adresse = "http://127.0.0.1:" + juce::String(portWeb) + "/#jeton=" + jeton;
+        ecrire(fr("Tableau : ") + adresse);
+        if (ouvrir)
+        {
+            juce::ChildProcess navigateur;
+            if (!navigateur.start(juce::StringArray{"xdg-open", adresse}, 0))
+                std::cerr << fr("Impossible de lancer xdg-open ; ouvrez l'adresse à la main.").toStdString()
+                          << std::endl;
         }
     }
 
@@ -298,6 +360,7 @@ int main(int argc, char** argv)
         }
     }
 
+    serveur.arreter();
     controleur.arreter();
     ecrire(fr("Contrôleur arrêté."));
     return 0;

@@ -1,0 +1,416 @@
+#include "aides/Attente.h"
+#include "aides/Http.h"
+#include "aides/Processeur.h"
+#include "quendal/Texte.h"
+#include "quendal/reseau/Controleur.h"
+#include "quendal/reseau/Membre.h"
+#include "tools/tableau/Jeton.h"
+#include "tools/tableau/Registre.h"
+#include "tools/tableau/Serveur.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace sorvelin::tableau;
+using quendal::reseau::objet;
+
+namespace
+{
+// A dashboard server on a free port, over a registry the test fills, that
+// records what it would send to the instances.
+class Tableau : public testing::Test
+{
+  protected:
+    Registre registre;
+    std::mutex verrou;
+    std::vector<std::pair<juce::String, juce::var>> envois;
+    const juce::String jeton = nouveauJeton();
+    Serveur serveur{registre,
+                    [this](const juce::String& id, const juce::var& m)
+                    {
+                        const std::lock_guard<std::mutex> garde(verrou);
+                        envois.emplace_back(id, m);
+                        return true;
+                    },
+                    jeton};
+    int port = 0;
+
+    void SetUp() override
+    {
+        for (int essai = 0; essai < 20 && port == 0; ++essai)
+        {
+            const int p = 40000 + juce::Random::getSystemRandom().nextInt(20000);
+            if (serveur.demarrer(p).isEmpty())
+                port = p;
+        }
+        ASSERT_NE(port, 0);
+    }
+
+    juce::String avecJeton() const { return "X-Jeton: " + jeton; }
+
+    size_t nombreEnvois()
+    {
+        const std::lock_guard<std::mutex> garde(verrou);
+        return envois.size();
+    }
+
+    static juce::var instance(const juce::String& id, const juce::String& piste)
+    {
+        juce::Array<juce::var> parametres;
+        parametres.add(objet({{"id", "bas"},
+                              {"nom", "Zone traitée : début"},
+                              {"valeur", 0.3},
+                              {"brut", 120.0},
+                              {"texte", "120 Hz"},
+                              {"pas", 0x7fffffff}}));
+        return objet({{"type", "bonjour"}, {"id", id}, {"piste", piste}, {"parametres", parametres}});
+    }
+};
+} // namespace
+
+TEST(TableauJeton, trenteDeuxChiffresHexadecimauxNeufsAChaqueFois)
+{
+    const auto a = nouveauJeton(), b = nouveauJeton();
+    EXPECT_EQ(a.length(), 32);
+    EXPECT_TRUE(a.containsOnly("0123456789abcdef"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(memeJeton(a, a));
+    EXPECT_FALSE(memeJeton(a, b));
+    EXPECT_FALSE(memeJeton("", ""));
+}
+
+// Every refusal, and what gets through, against the running server: nothing
+// refused reaches an instance.
+TEST_F(Tableau, refusAvantToutTravail)
+{
+    registre.bonjour(1, instance("abc123", "Lead Vox"), 0.0);
+    const auto p = juce::String(port);
+    const juce::String corps = R"({"id": "abc", "parametre": "bas", "brut": 300})";
+    juce::String profond;
+    for (int i = 0; i < 5000; ++i)
+        profond << "[";
+    struct Cas
+    {
+        const char* methode;
+        juce::String chemin;
+        juce::StringArray entetes;
+        juce::String corps;
+        int attendu;
+        bool envoie;
+    };
+    const Cas cas[] = {
+        {"GET", "/api/instances", {"Host: evil.example:" + p, avecJeton()}, {}, 403, false},
+        {"GET", "/api/instances", {"Host: 127.0.0.1:" + juce::String(port + 1), avecJeton()}, {}, 403, false},
+        {"GET", "/", {"Host: evil.example"}, {}, 403, false},
+        {"POST", "/api/regler", {"Host: rebind.example:" + p, avecJeton()}, corps, 403, false},
+        {"GET", "/api/instances", {}, {}, 403, false},
+        {"GET", "/api/instances", {"X-Jeton: " + nouveauJeton()}, {}, 403, false},
+        {"GET", "/api/instances?jeton=" + nouveauJeton(), {}, {}, 403, false},
+        {"POST", "/api/regler", {avecJeton(), "Origin: http://evil.example"}, corps, 403, false},
+        {"POST", "/api/regler", {avecJeton(), "Origin: null"}, corps, 403, false},
+        {"PUT", "/api/regler", {avecJeton()}, {}, 405, false},
+        {"GET", "/api/regler", {avecJeton()}, {}, 405, false},
+        {"DELETE", "/", {}, {}, 405, false},
+        {"POST", "/", {}, {}, 405, false},
+        {"POST", "/api/regler", {avecJeton()}, "{pas du json", 400, false},
+        {"POST", "/api/regler", {avecJeton()}, "[1, 2]", 400, false},
+        {"POST", "/api/regler", {avecJeton()}, profond, 400, false},
+        {"POST", "/api/regler", {avecJeton()}, R"({"id": "zzz", "parametre": "bas", "brut": 300})", 404, false},
+        {"POST", "/api/regler", {avecJeton()}, R"({"id": "abc", "parametre": "volume", "brut": 1})", 400, false},
+        {"POST", "/api/regler", {avecJeton()}, R"({"id": "abc", "parametre": "bas", "brut": "fort"})", 400, false},
+        {"POST",
+         "/api/regler",
+         {avecJeton()},
+         R"({"id": "abc", "famille": "Voix", "parametre": "bas", "brut": 1})",
+         400,
+         false},
+        {"POST", "/api/regler", {avecJeton()}, R"({"parametre": "bas", "valeur": 0.5})", 400, false},
+        // What gets through.
+        {"GET", "/", {}, {}, 200, false},
+        {"GET", "/api/instances", {avecJeton(), "Host: localhost:" + p}, {}, 200, false},
+        {"GET", "/api/instances?jeton=" + jeton, {}, {}, 200, false},
+        {"POST", "/api/regler", {avecJeton(), "Origin: http://127.0.0.1:" + p}, corps, 200, true},
+        {"POST", "/api/regler", {avecJeton()}, R"({"famille": "Voix", "parametre": "mode", "valeur": 1})", 200, true},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(juce::String(c.methode) + " " + c.chemin.substring(0, 60) + " " + c.entetes.joinIntoString(" | ") +
+                     " " + c.corps.substring(0, 60));
+        const auto avant = nombreEnvois();
+        const auto r = aides::requete(port, c.methode, c.chemin, c.entetes, c.corps);
+        EXPECT_EQ(r.statut, c.attendu) << r.corps;
+        EXPECT_EQ(nombreEnvois() - avant, c.envoie ? 1u : 0u);
+        EXPECT_TRUE(r.entetes.contains("Content-Security-Policy: default-src 'none'"));
+        EXPECT_TRUE(r.entetes.contains("X-Content-Type-Options: nosniff"));
+        EXPECT_FALSE(r.entetes.containsIgnoreCase("Access-Control-Allow-Origin"));
+    }
+    // A body announced over 64 KiB is refused on its headers, unread.
+    const auto gros = aides::envoyerBrut(port, "POST /api/regler HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\n" +
+                                                   avecJeton() + "\r\nContent-Length: 71680\r\n\r\n{");
+    EXPECT_EQ(gros.statut, 413);
+
+    const std::lock_guard<std::mutex> garde(verrou);
+    ASSERT_EQ(envois.size(), 2u);
+    EXPECT_EQ(envois[0].first, "abc123");
+    EXPECT_EQ(juce::JSON::toString(envois[0].second, true), R"({"type": "regler", "parametre": "bas", "brut": 300})");
+    EXPECT_EQ(envois[1].first, "abc123"); // "Lead Vox" is a voice
+}
+
+// Slow, huge or garbled requests hold nothing up: a normal request is still
+// answered at once, and a client that trickles bytes is cut off.
+TEST_F(Tableau, clientsLentsOuMalFormesNeBloquentRien)
+{
+    std::vector<std::unique_ptr<juce::StreamingSocket>> muets;
+    for (int i = 0; i < 20; ++i)
+    {
+        muets.push_back(std::make_unique<juce::StreamingSocket>());
+        ASSERT_TRUE(muets.back()->connect("127.0.0.1", port, 1000)) << i;
+    }
+    std::atomic<bool> fin{false};
+    std::atomic<int> coupes{0};
+    std::vector<std::thread> lents;
+    for (int i = 0; i < 4; ++i)
+        lents.emplace_back(
+            [&, i]
+            {
+                juce::StreamingSocket s;
+                if (!s.connect("127.0.0.1", port, 1000))
+                    return;
+                const std::string debut = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Lent: ";
+                s.write(debut.data(), (int) debut.size());
+                for (int k = 0; k < 60 && !fin; ++k)
+                {
+                    if (s.write("a", 1) != 1)
+                    {
+                        ++coupes;
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200 + 10 * i));
+                }
+            });
+
+    const auto debut = aides::maintenant();
+    const auto r = aides::requete(port, "GET", "/api/instances", {avecJeton()});
+    EXPECT_EQ(r.statut, 200);
+    EXPECT_LT(aides::maintenant() - debut, 1000.0);
+
+    // A megabyte of header, then garbage: refused or dropped, and the server
+    // answers the next request.
+    const auto enorme =
+        aides::envoyerBrut(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String(port) +
+                                     "\r\nX-Long: " + juce::String::repeatedString("a", 1 << 20) + "\r\n\r\n");
+    EXPECT_TRUE(enorme.statut == 0 || enorme.statut >= 400) << enorme.statut;
+    const auto bruit = aides::envoyerBrut(port, juce::String("\x01\x02 n'importe quoi \xff\r\n\r\n"));
+    EXPECT_TRUE(bruit.statut == 0 || bruit.statut == 400) << bruit.statut;
+    EXPECT_EQ(aides::requete(port, "GET", "/api/instances", {avecJeton()}).statut, 200);
+
+    // Trickling clients are cut once a connection's deadline has passed.
+    EXPECT_TRUE(aides::attendre([&] { return coupes.load() == 4; }, 9000)) << coupes.load();
+    fin = true;
+    for (auto& t : lents)
+        t.join();
+}
+
+// The dashboard's interface over real plug-in instances and their link: a
+// setting through the interface reaches the plug-in, a change in the plug-in
+// shows in the interface, a family action reaches exactly that family, a
+// departure greys the instance.
+TEST_F(Tableau, instancesReellesDeboutEnBout)
+{
+    quendal::reseau::Controleur controleur([this](const quendal::reseau::Controleur::Evenement& e)
+                                           { registre.entendre(e, aides::maintenant()); });
+    ASSERT_NE(controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts), 0);
+    Serveur web(
+        registre, [&controleur](const juce::String& id, const juce::var& m) { return controleur.envoyer(id, m); },
+        jeton);
+    int portWeb = 0;
+    for (int essai = 0; essai < 20 && portWeb == 0; ++essai)
+    {
+        const int p = 40000 + juce::Random::getSystemRandom().nextInt(20000);
+        if (web.demarrer(p).isEmpty())
+            portWeb = p;
+    }
+    ASSERT_NE(portWeb, 0);
+
+    std::vector<std::unique_ptr<SorvelinProcessor>> instances;
+    for (const char* nom : {"Lead Vox", "Basse DI", "Voix off"})
+    {
+        instances.push_back(aides::processeurPret(48000.0, 2));
+        juce::AudioProcessor::TrackProperties piste;
+        piste.name = nom;
+        instances.back()->updateTrackProperties(piste);
+    }
+    const auto lire = [&]
+    {
+        registre.oublier(aides::maintenant());
+        return aides::requete(portWeb, "GET", "/api/instances", {avecJeton()}).json()["instances"];
+    };
+    ASSERT_TRUE(aides::attendre(
+        [&]
+        {
+            const auto l = lire();
+            int nommees = 0;
+            for (int i = 0; i < l.size(); ++i)
+                nommees += l[i]["piste"].toString().isNotEmpty() && l[i]["parametres"].size() == 8 ? 1 : 0;
+            return nommees == 3;
+        },
+        15000));
+    const auto liste = lire();
+    auto indexDe = [&](const juce::String& piste)
+    {
+        for (int i = 0; i < liste.size(); ++i)
+            if (liste[i]["piste"] == piste)
+                return i;
+        return -1;
+    };
+    const auto idVoix = liste[indexDe("Lead Vox")]["id"].toString();
+    EXPECT_EQ(liste[indexDe("Lead Vox")]["famille"].toString(), "Voix");
+    EXPECT_EQ(liste[indexDe("Basse DI")]["famille"].toString(), "Basse");
+    const auto& premierParametre = liste[0]["parametres"][0];
+    for (const char* champ : {"id", "nom", "valeur", "brut", "texte"})
+        EXPECT_TRUE(premierParametre.hasProperty(champ)) << champ;
+
+    // Through the interface, by a prefix of the identifier.
+    auto r = aides::requete(portWeb, "POST", "/api/regler", {avecJeton()},
+                            R"({"id": ")" + idVoix.substring(0, 8) + R"(", "parametre": "profondeur", "brut": 150})");
+    ASSERT_EQ(r.statut, 200) << r.corps;
+    EXPECT_EQ(r.json()["regles"][0].toString(), idVoix);
+    EXPECT_TRUE(aides::attendre([&] { return aides::brut(*instances[0], "profondeur") == 150.0f; }, 3000));
+
+    // In the plug-in, then in the interface, with the plug-in's own text.
+    aides::regler(*instances[1], "haut", 0.5f);
+    const auto texteHaut = instances[1]->parametres.getParameter("haut")->getCurrentValueAsText();
+    EXPECT_TRUE(aides::attendre(
+        [&]
+        {
+            const auto l = lire();
+            const auto& params = l[indexDe("Basse DI")]["parametres"];
+            for (int i = 0; i < params.size(); ++i)
+                if (params[i]["id"] == "haut")
+                    return params[i]["texte"].toString() == texteHaut;
+            return false;
+        },
+        3000))
+        << texteHaut;
+
+    // To every voice, and to nothing else.
+    r = aides::requete(portWeb, "POST", "/api/regler", {avecJeton()},
+                       R"({"famille": "Voix", "parametre": "resonances", "brut": 10})");
+    ASSERT_EQ(r.statut, 200) << r.corps;
+    EXPECT_EQ(r.json()["regles"].size(), 2);
+    EXPECT_TRUE(aides::attendre(
+        [&] {
+            return aides::brut(*instances[0], "resonances") == 10.0f &&
+                   aides::brut(*instances[2], "resonances") == 10.0f;
+        },
+        3000));
+    aides::pomper(300);
+    EXPECT_EQ(aides::brut(*instances[1], "resonances"), 60.0f);
+
+    // Gone: kept, greyed, in its place.
+    instances[1].reset();
+    EXPECT_TRUE(aides::attendre([&] { return !(bool) lire()[indexDe("Basse DI")]["connectee"]; }, 5000));
+    EXPECT_EQ(lire().size(), 3);
+
+    instances.clear();
+    web.arreter();
+    controleur.arreter();
+}
+
+namespace
+{
+juce::String chromium()
+{
+    for (const char* chemin : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+        if (juce::File(chemin).existsAsFile())
+            return chemin;
+    return {};
+}
+
+// Runs headless Chromium on `adresse` with these options; its standard output.
+juce::String navigateur(const juce::StringArray& options, const juce::String& adresse)
+{
+    juce::StringArray commande{chromium(),      "--headless",        "--no-sandbox",
+                               "--disable-gpu", "--hide-scrollbars", "--virtual-time-budget=4000"};
+    commande.addArray(options);
+    commande.add(adresse);
+    juce::ChildProcess p;
+    if (!p.start(commande, juce::ChildProcess::wantStdOut))
+        return {};
+    auto sortie = p.readAllProcessOutput();
+    p.waitForProcessToFinish(60000);
+    return sortie;
+}
+} // namespace
+
+// The page in a real browser: every instance's track name and parameter
+// texts, hostile names shown as text; pictures at desktop and phone width in
+// build/artefacts/tableau/ to look at.
+TEST_F(Tableau, pageDansUnNavigateur)
+{
+    if (chromium().isEmpty())
+        GTEST_SKIP() << "chromium absent (scripts/installer-dependances.sh l'installe)";
+    quendal::reseau::Controleur controleur([this](const quendal::reseau::Controleur::Evenement& e)
+                                           { registre.entendre(e, aides::maintenant()); });
+    ASSERT_NE(controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts), 0);
+
+    const juce::StringArray noms{"Lead Vox", "Basse DI", "<img src=x onerror=alert(1)><script>alert(2)</script>",
+                                 juce::String::repeatedString("Très long nom de piste ", 400)};
+    std::vector<std::unique_ptr<SorvelinProcessor>> instances;
+    for (const auto& nom : noms)
+    {
+        instances.push_back(aides::processeurPret(48000.0, 2));
+        juce::AudioProcessor::TrackProperties piste;
+        piste.name = nom;
+        instances.back()->updateTrackProperties(piste);
+    }
+    aides::regler(*instances[0], "profondeur", 0.4f);
+    ASSERT_TRUE(aides::attendre(
+        [&]
+        {
+            const auto l = registre.instances()["instances"];
+            int pretes = 0;
+            for (int i = 0; i < l.size(); ++i)
+                pretes += l[i]["piste"].toString().isNotEmpty() && l[i]["parametres"].size() == 8 ? 1 : 0;
+            return pretes == noms.size();
+        },
+        15000));
+    const auto adresse = "http://127.0.0.1:" + juce::String(port) + "/#jeton=" + jeton;
+
+    const auto dom = navigateur({"--dump-dom"}, adresse);
+    ASSERT_TRUE(dom.contains("<main")) << dom.substring(0, 500);
+    EXPECT_TRUE(dom.contains("Lead Vox"));
+    EXPECT_TRUE(dom.contains("Basse DI"));
+    EXPECT_TRUE(dom.contains("&lt;img src=x onerror=alert(1)&gt;&lt;script&gt;")) << dom.substring(0, 2000);
+    EXPECT_FALSE(dom.contains("<img src=x"));
+    EXPECT_EQ(dom.indexOf("<script"), dom.lastIndexOf("<script")); // the page's own only
+    for (const auto& instance : instances)
+        for (auto* param : instance->getParameters())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(param))
+            {
+                auto texte = p->getCurrentValueAsText();
+                if (p->getLabel().isNotEmpty() && !texte.endsWith(p->getLabel()))
+                    texte << " " << p->getLabel();
+                EXPECT_TRUE(dom.contains("<output>" + texte + "</output>")) << texte;
+            }
+    EXPECT_TRUE(dom.contains(quendal::fr("appliquer à toutes les voix")));
+
+    const auto dossier = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                             .getParentDirectory()
+                             .getChildFile("artefacts/tableau");
+    dossier.createDirectory();
+    for (const auto& [largeur, hauteur] : {std::pair{1920, 1080}, std::pair{390, 2400}})
+    {
+        const auto image = dossier.getChildFile("tableau-" + juce::String(largeur) + ".png");
+        image.deleteFile();
+        navigateur({"--window-size=" + juce::String(largeur) + "," + juce::String(hauteur),
+                    "--screenshot=" + image.getFullPathName()},
+                   adresse);
+        EXPECT_TRUE(juce::ImageFileFormat::loadFrom(image).isValid()) << image.getFullPathName();
+    }
+    instances.clear();
+    controleur.arreter();
+}

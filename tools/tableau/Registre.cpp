@@ -1,0 +1,197 @@
+#include "tools/tableau/Registre.h"
+
+#include "quendal/mixauto/Famille.h"
+#include "quendal/mixauto/FamilleDuNom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvelin::tableau
+{
+
+namespace
+{
+// A property as text, whatever the peer put there.
+juce::String texte(const juce::var& objet, const char* nom)
+{
+    const auto v = objet.getProperty(nom, {});
+    return v.isString() ? v.toString() : juce::String();
+}
+
+double nombre(const juce::var& objet, const char* nom)
+{
+    const auto v = objet.getProperty(nom, {});
+    const double d = v.isDouble() || v.isInt() || v.isInt64() ? (double) v : 0.0;
+    return std::isfinite(d) ? d : 0.0;
+}
+} // namespace
+
+juce::String Registre::familleDe(const juce::String& piste)
+{
+    using namespace quendal::mixauto;
+    return nomFamille(familleDuNom(piste.toStdString()));
+}
+
+juce::Array<juce::var> Registre::lireParametres(const juce::var& snapshot)
+{
+    // Only what the dashboard shows, each field of its own type: a peer's
+    // other fields and odd values go no further.
+    juce::Array<juce::var> sortie;
+    if (!snapshot.isArray())
+        return sortie;
+    for (int i = 0; i < std::min(snapshot.size(), 64); ++i)
+    {
+        const auto& p = snapshot[i];
+        if (!p.isObject())
+            continue;
+        auto* o = new juce::DynamicObject();
+        o->setProperty("id", texte(p, "id").substring(0, 64));
+        o->setProperty("nom", texte(p, "nom").substring(0, 64));
+        o->setProperty("valeur", juce::jlimit(0.0, 1.0, nombre(p, "valeur")));
+        o->setProperty("brut", nombre(p, "brut"));
+        o->setProperty("texte", texte(p, "texte").substring(0, 64));
+        sortie.add(juce::var(o));
+    }
+    return sortie;
+}
+
+void Registre::entendre(const quendal::reseau::Controleur::Evenement& e, double maintenantMs)
+{
+    using Genre = quendal::reseau::Controleur::Evenement::Genre;
+    if (e.genre == Genre::deconnexion)
+        return deconnexion(e.numero, maintenantMs);
+    if (e.genre != Genre::message || !e.message.isObject())
+        return;
+    const auto type = texte(e.message, "type");
+    if (type == "bonjour")
+        bonjour(e.numero, e.message, maintenantMs);
+    else if (type == "parametres")
+        parametres(e.id, e.message.getProperty("parametres", {}));
+    else if (type == "piste")
+        piste(e.id, texte(e.message, "piste"));
+}
+
+Registre::Instance* Registre::chercher(const juce::String& id)
+{
+    for (auto& i : liste)
+        if (i.id == id)
+            return &i;
+    return nullptr;
+}
+
+void Registre::bonjour(int numero, const juce::var& message, double)
+{
+    const auto id = texte(message, "id");
+    if (id.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> garde(verrou);
+    auto* i = chercher(id);
+    if (i == nullptr)
+    {
+        liste.push_back({});
+        i = &liste.back();
+        i->id = id;
+    }
+    i->numero = numero;
+    i->connectee = true;
+    i->piste = texte(message, "piste");
+    i->famille = familleDe(i->piste);
+    i->parametres = lireParametres(message.getProperty("parametres", {}));
+    ++compteur;
+}
+
+void Registre::parametres(const juce::String& id, const juce::var& snapshot)
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    if (auto* i = chercher(id))
+    {
+        i->parametres = lireParametres(snapshot);
+        ++compteur;
+    }
+}
+
+void Registre::piste(const juce::String& id, const juce::String& nom)
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    if (auto* i = chercher(id))
+    {
+        i->piste = nom;
+        i->famille = familleDe(nom);
+        ++compteur;
+    }
+}
+
+void Registre::deconnexion(int numero, double maintenantMs)
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    for (auto& i : liste)
+        if (i.numero == numero && i.connectee)
+        {
+            i.connectee = false;
+            i.quitteeMs = maintenantMs;
+            ++compteur;
+        }
+}
+
+void Registre::oublier(double maintenantMs)
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    const auto avant = liste.size();
+    liste.erase(std::remove_if(liste.begin(), liste.end(),
+                               [&](const Instance& i) { return !i.connectee && maintenantMs - i.quitteeMs > oubliMs; }),
+                liste.end());
+    if (liste.size() != avant)
+        ++compteur;
+}
+
+juce::var Registre::instances() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    juce::Array<juce::var> tableau;
+    for (const auto& i : liste)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty("id", i.id);
+        o->setProperty("piste", i.piste);
+        o->setProperty("famille", i.famille);
+        o->setProperty("connectee", i.connectee);
+        o->setProperty("parametres", i.parametres);
+        tableau.add(juce::var(o));
+    }
+    auto* racine = new juce::DynamicObject();
+    racine->setProperty("version", (juce::int64) compteur);
+    racine->setProperty("instances", tableau);
+    return juce::var(racine);
+}
+
+std::uint64_t Registre::version() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    return compteur;
+}
+
+juce::StringArray Registre::trouver(const juce::String& debut) const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    juce::StringArray ids;
+    for (const auto& i : liste)
+        if (i.connectee && debut.isNotEmpty() && i.id.startsWith(debut))
+        {
+            if (i.id == debut)
+                return {i.id};
+            ids.add(i.id);
+        }
+    return ids.size() == 1 ? ids : juce::StringArray();
+}
+
+juce::StringArray Registre::deLaFamille(const juce::String& famille) const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    juce::StringArray ids;
+    for (const auto& i : liste)
+        if (i.connectee && i.famille == famille)
+            ids.add(i.id);
+    return ids;
+}
+
+} // namespace sorvelin::tableau
