@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <mutex>
 #include <poll.h>
@@ -87,6 +88,15 @@ juce::String aide()
               "Paramètres : ") +
            identifiants().joinIntoString(", ") + fr("\nExemple : regler 3f2a ") +
            sorvelin::id(sorvelin::Parametre::profondeur) + " brut 150";
+}
+
+// Marks every descriptor above the standard ones close-on-exec, so that a
+// program started from here holds none of the controller's sockets.
+void fermerALExec()
+{
+    for (const auto& f : juce::File("/proc/self/fd").findChildFiles(juce::File::findFiles, false))
+        if (const int fd = f.getFileName().getIntValue(); fd > 2)
+            ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
 bool lireEntier(const std::string& texte, int& valeur)
@@ -318,8 +328,11 @@ int main(int argc, char** argv)
         ecrire(fr("Tableau : ") + adresse);
         if (ouvrir)
         {
+            // The browser gets a one-time address, not the secret, and none
+            // of this process's sockets.
+            fermerALExec();
             juce::ChildProcess navigateur;
-            if (!navigateur.start(juce::StringArray{"xdg-open", adresse}, 0))
+            if (!navigateur.start(juce::StringArray{"xdg-open", serveur.adresseDOuverture()}, 0))
                 std::cerr << fr("Impossible de lancer xdg-open ; ouvrez l'adresse à la main.").toStdString()
                           << std::endl;
         }

@@ -131,7 +131,8 @@ TEST_F(Tableau, refusAvantToutTravail)
         // What gets through.
         {"GET", "/", {}, {}, 200, false},
         {"GET", "/api/instances", {avecJeton(), "Host: localhost:" + p}, {}, 200, false},
-        {"GET", "/api/instances?jeton=" + jeton, {}, {}, 200, false},
+        {"GET", "/api/instances?jeton=" + jeton, {}, {}, 403, false},
+        {"POST", "/api/regler", {avecJeton(), "Transfer-Encoding: chunked"}, {}, 411, false},
         {"POST", "/api/regler", {avecJeton(), "Origin: http://127.0.0.1:" + p}, corps, 200, true},
         {"POST", "/api/regler", {avecJeton()}, R"({"famille": "Voix", "parametre": "mode", "valeur": 1})", 200, true},
     };
@@ -151,6 +152,18 @@ TEST_F(Tableau, refusAvantToutTravail)
     const auto gros = aides::envoyerBrut(port, "POST /api/regler HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\n" +
                                                    avecJeton() + "\r\nContent-Length: 71680\r\n\r\n{");
     EXPECT_EQ(gros.statut, 413);
+    const auto sansLongueur = aides::envoyerBrut(port, "POST /api/regler HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\n" +
+                                                           avecJeton() + "\r\n\r\n{}");
+    EXPECT_EQ(sansLongueur.statut, 411);
+
+    // The address handed to the desktop's browser works once and leads to the
+    // page with the secret.
+    const auto ouverture = serveur.adresseDOuverture().fromFirstOccurrenceOf(p, false, false);
+    EXPECT_FALSE(ouverture.contains(jeton));
+    const auto une = aides::requete(port, "GET", ouverture);
+    EXPECT_EQ(une.statut, 302);
+    EXPECT_TRUE(une.entetes.contains("Location: /#jeton=" + jeton)) << une.entetes;
+    EXPECT_EQ(aides::requete(port, "GET", ouverture).statut, 404);
 
     const std::lock_guard<std::mutex> garde(verrou);
     ASSERT_EQ(envois.size(), 2u);

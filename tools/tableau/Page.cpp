@@ -128,7 +128,7 @@ async function regler(corps) {
 
 // One control per parameter; its value is left alone while the user holds it.
 function controle(carte, p) {
-  const g = (GENRES[p.id] || { genre: 'curseur' });
+  const g = Object.hasOwn(GENRES, p.id) ? GENRES[p.id] : { genre: 'curseur', choix: [] };
   const ligne = element('div', 'reglage');
   const etiquette = element('label', '', p.nom);
   const sortie = element('output');
@@ -140,12 +140,14 @@ function controle(carte, p) {
     curseur.id = 'c-' + carte.id + '-' + p.id; etiquette.htmlFor = curseur.id;
     curseur.setAttribute('aria-label', p.nom);
     curseur.addEventListener('pointerdown', () => { c.tenu = true; });
+    for (const fin of ['pointerup', 'pointercancel', 'blur'])
+      curseur.addEventListener(fin, () => { c.tenu = false; });
     curseur.addEventListener('change', () => {
       c.tenu = false;
       regler({ id: carte.id, parametre: p.id, valeur: Number(curseur.value) });
     });
     ligne.insertBefore(curseur, sortie);
-    c.maj = (q) => { if (!c.tenu && document.activeElement !== curseur) curseur.value = q.valeur; };
+    c.maj = (q) => { if (!c.tenu) curseur.value = q.valeur; };
   } else if (g.genre === 'interrupteur') {
     const boite = element('input');
     boite.type = 'checkbox'; boite.id = 'c-' + carte.id + '-' + p.id; etiquette.htmlFor = boite.id;
@@ -181,7 +183,7 @@ function carteDe(instance) {
   carte.action.type = 'button';
   carte.action.addEventListener('click', () => {
     for (const p of carte.parametres)
-      if ((GENRES[p.id] || {}).memoire)
+      if (Object.hasOwn(GENRES, p.id) && GENRES[p.id].memoire)
         regler({ famille: carte.familleActuelle, parametre: p.id, valeur: p.valeur });
   });
   carte.racine.append(tete, carte.corps, carte.action);

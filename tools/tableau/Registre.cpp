@@ -1,5 +1,6 @@
 #include "tools/tableau/Registre.h"
 
+#include "plugin/Parametres.h"
 #include "quendal/mixauto/Famille.h"
 #include "quendal/mixauto/FamilleDuNom.h"
 
@@ -42,8 +43,8 @@ juce::Array<juce::var> Registre::lireParametres(const juce::var& snapshot)
     for (int i = 0; i < std::min(snapshot.size(), 64); ++i)
     {
         const auto& p = snapshot[i];
-        if (!p.isObject())
-            continue;
+        if (!p.isObject() || sorvelin::trouverParametre(texte(p, "id")) == nullptr)
+            continue; // only the plug-in's own parameters
         auto* o = new juce::DynamicObject();
         o->setProperty("id", texte(p, "id").substring(0, 64));
         o->setProperty("nom", texte(p, "nom").substring(0, 64));
@@ -79,12 +80,20 @@ Registre::Instance* Registre::chercher(const juce::String& id)
     return nullptr;
 }
 
-void Registre::bonjour(int numero, const juce::var& message, double)
+void Registre::bonjour(int numero, const juce::var& message, double maintenantMs)
 {
-    const auto id = texte(message, "id");
+    const auto id = texte(message, "id").substring(0, longueurMax);
     if (id.isEmpty())
         return;
     const std::lock_guard<std::mutex> garde(verrou);
+    // A connection speaks for one instance: a second "bonjour" under another
+    // identifier replaces the first.
+    for (auto& autre : liste)
+        if (autre.numero == numero && autre.id != id && autre.connectee)
+        {
+            autre.connectee = false;
+            autre.quitteeMs = maintenantMs;
+        }
     auto* i = chercher(id);
     if (i == nullptr)
     {
@@ -94,7 +103,7 @@ void Registre::bonjour(int numero, const juce::var& message, double)
     }
     i->numero = numero;
     i->connectee = true;
-    i->piste = texte(message, "piste");
+    i->piste = texte(message, "piste").substring(0, longueurMax);
     i->famille = familleDe(i->piste);
     i->parametres = lireParametres(message.getProperty("parametres", {}));
     ++compteur;
@@ -115,7 +124,7 @@ void Registre::piste(const juce::String& id, const juce::String& nom)
     const std::lock_guard<std::mutex> garde(verrou);
     if (auto* i = chercher(id))
     {
-        i->piste = nom;
+        i->piste = nom.substring(0, longueurMax);
         i->famille = familleDe(nom);
         ++compteur;
     }

@@ -21,6 +21,8 @@ class Registre
 {
   public:
     static constexpr double oubliMs = 60000.0;
+    // Longest track name or identifier kept, in characters.
+    static constexpr int longueurMax = 1000;
 
     // What the link reports: "bonjour", "parametres", "piste" and
     // disconnections; anything else is ignored.

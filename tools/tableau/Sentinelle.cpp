@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -80,7 +81,12 @@ void Sentinelle::veiller()
             const auto inode = std::strtoul(lien + 8, nullptr, 10);
             presentes.insert(inode);
             const auto [it, nouvelle] = vues.emplace(inode, maintenant);
-            if (!nouvelle && maintenant - it->second > delaiMs)
+            // The same socket still behind that number, then cut it.
+            struct stat etat
+            {
+            };
+            if (!nouvelle && maintenant - it->second > delaiMs && fstat(fd, &etat) == 0 &&
+                (unsigned long) etat.st_ino == inode)
                 shutdown(fd, SHUT_RDWR);
         }
         closedir(dossier);

@@ -3,6 +3,7 @@
 #include "plugin/Parametres.h"
 #include "quendal/Texte.h"
 #include "quendal/reseau/Membre.h"
+#include "quendal/reseau/Message.h"
 #include "tools/tableau/Jeton.h"
 #include "tools/tableau/Page.h"
 
@@ -24,7 +25,6 @@ namespace
 constexpr int ouvriers = 48;           // requests served at once
 constexpr size_t enAttenteMax = 64;    // accepted connections waiting for a worker
 constexpr int delaiConnexionMs = 5000; // a connection's whole life, read and write
-constexpr int profondeurMax = 16;      // JSON nesting accepted in a body
 
 // A fixed pool of workers over a bounded queue: when the queue is full the
 // accepting thread waits, and further clients wait in the system's backlog.
@@ -101,33 +101,6 @@ void refuser(httplib::Response& res, int statut, const juce::String& raison)
     repondreJson(res, statut, quendal::reseau::objet({{"erreur", raison}}));
 }
 
-// How deep arrays and objects nest in a JSON text, strings skipped.
-int profondeur(const std::string& texte)
-{
-    int niveau = 0, maximum = 0;
-    bool chaine = false, echappe = false;
-    for (const char c : texte)
-    {
-        if (chaine)
-        {
-            if (echappe)
-                echappe = false;
-            else if (c == '\\')
-                echappe = true;
-            else if (c == '"')
-                chaine = false;
-            continue;
-        }
-        if (c == '"')
-            chaine = true;
-        else if (c == '[' || c == '{')
-            maximum = std::max(maximum, ++niveau);
-        else if (c == ']' || c == '}')
-            --niveau;
-    }
-    return maximum;
-}
-
 bool estNombre(const juce::var& v)
 {
     return (v.isDouble() || v.isInt() || v.isInt64()) && std::isfinite((double) v);
@@ -136,7 +109,8 @@ bool estNombre(const juce::var& v)
 // The routes and the methods each takes.
 const char* methodeDe(const std::string& chemin)
 {
-    if (chemin == "/" || chemin == "/tableau.js" || chemin == "/tableau.css" || chemin == "/api/instances")
+    if (chemin == "/" || chemin == "/tableau.js" || chemin == "/tableau.css" || chemin == "/api/instances" ||
+        chemin.rfind("/ouvrir/", 0) == 0)
         return "GET";
     if (chemin == "/api/regler")
         return "POST";
@@ -165,7 +139,8 @@ juce::String Serveur::demarrer(int port)
     s.set_read_timeout(2, 0);
     s.set_write_timeout(2, 0);
     s.set_keep_alive_timeout(2);
-    s.set_keep_alive_max_count(50);
+    // One request per connection: the deadline below never cuts a live one.
+    s.set_keep_alive_max_count(1);
     s.set_payload_max_length(corpsMaximal);
     s.set_default_headers({
         {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
@@ -187,8 +162,7 @@ juce::String Serveur::demarrer(int port)
             const bool api = req.path.rfind("/api/", 0) == 0;
             if (api)
             {
-                const auto donne =
-                    req.has_header("X-Jeton") ? req.get_header_value("X-Jeton") : req.get_param_value("jeton");
+                const auto donne = req.get_header_value("X-Jeton");
                 if (!memeJeton(juce::String::fromUTF8(donne.c_str()), jeton))
                     return refuser(res, 403, fr("jeton absent ou faux")), R::Handled;
             }
@@ -198,6 +172,10 @@ juce::String Serveur::demarrer(int port)
                 if (origine != "http://" + hoteIp && origine != "http://" + hoteNom)
                     return refuser(res, 403, fr("origine refusée")), R::Handled;
             }
+            // A body's size is known before it is read, or the request is
+            // refused: no chunked bodies, no POST without a length.
+            if (req.has_header("Transfer-Encoding") || (req.method == "POST" && !req.has_header("Content-Length")))
+                return refuser(res, 411, fr("longueur du corps requise")), R::Handled;
             if (req.has_header("Content-Length") &&
                 std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > corpsMaximal)
                 return refuser(res, 413, fr("corps trop grand")), R::Handled;
@@ -216,6 +194,18 @@ juce::String Serveur::demarrer(int port)
           { res.set_content(page().toStdString(), "text/html; charset=utf-8"); });
     s.Get("/tableau.js", [](const httplib::Request&, httplib::Response& res)
           { res.set_content(script().toStdString(), "text/javascript; charset=utf-8"); });
+    // The address the desktop's browser is given: used once, it sends the
+    // browser on to the page with its secret, which thus never appears on a
+    // command line.
+    s.Get("/ouvrir/([0-9a-f]+)",
+          [this](const httplib::Request& req, httplib::Response& res)
+          {
+              const std::lock_guard<std::mutex> garde(verrouOuverture);
+              if (ouverture.isEmpty() || !memeJeton(juce::String(req.matches[1].str()), ouverture))
+                  return refuser(res, 404, fr("adresse inconnue ou déjà utilisée"));
+              ouverture = {};
+              res.set_redirect(("/#jeton=" + jeton).toStdString());
+          });
     s.Get("/tableau.css", [](const httplib::Request&, httplib::Response& res)
           { res.set_content(style().toStdString(), "text/css; charset=utf-8"); });
 
@@ -235,9 +225,9 @@ juce::String Serveur::demarrer(int port)
         "/api/regler",
         [this](const httplib::Request& req, httplib::Response& res)
         {
-            if (profondeur(req.body) > profondeurMax)
-                return refuser(res, 400, fr("corps JSON trop imbriqué"));
-            const auto corps = juce::JSON::parse(juce::String::fromUTF8(req.body.data(), (int) req.body.size()));
+            // Read as the link reads its frames: UTF-8, bounded nesting and
+            // members, an object.
+            const auto corps = quendal::reseau::decoder(req.body.data(), req.body.size());
             if (!corps.isObject())
                 return refuser(res, 400, fr("corps JSON attendu : un objet"));
             const auto parametre = corps.getProperty("parametre", {});
@@ -267,9 +257,9 @@ juce::String Serveur::demarrer(int port)
     // The port is this process's alone (the library's default would share
     // it with any other process asking for SO_REUSEPORT), and its queue of
     // connections waiting to be accepted is long enough for a burst.
-    int ecoute = -1;
+    ecoute = -1;
     s.set_socket_options(
-        [&ecoute](socket_t sock)
+        [this](socket_t sock)
         {
             int oui = 1;
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
@@ -288,14 +278,28 @@ juce::String Serveur::demarrer(int port)
     return {};
 }
 
+juce::String Serveur::adresseDOuverture()
+{
+    const std::lock_guard<std::mutex> garde(verrouOuverture);
+    ouverture = nouveauJeton();
+    return "http://127.0.0.1:" + juce::String(portEcoute) + "/ouvrir/" + ouverture;
+}
+
 void Serveur::arreter()
 {
     if (http != nullptr)
+    {
         http->serveur.stop();
+        // The library's stop does nothing before its loop has started: the
+        // listening socket shut down ends the loop whenever it starts.
+        if (ecoute >= 0)
+            ::shutdown(ecoute, SHUT_RDWR);
+    }
     if (fil.joinable())
         fil.join();
     sentinelle.arreter();
     http.reset();
+    ecoute = -1;
 }
 
 } // namespace sorvelin::tableau

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace sorvelin::tableau
@@ -14,9 +15,10 @@ namespace sorvelin::tableau
 // style, and the JSON interface ("GET /api/instances", "POST /api/regler").
 // Before any body is read or any instance looked up, every request is
 // checked: its Host must be this server's (403), an /api/ request must carry
-// the run's secret (header "X-Jeton", or "jeton" in the query; 403), a POST's
-// Origin, when present, must be this server's (403), a body may not exceed
-// 64 KiB (413), and only the methods above are served (405). Every response
+// the run's secret in the header "X-Jeton" (403), a POST's Origin, when
+// present, must be this server's (403), a body must announce its length
+// (411) and may not exceed 64 KiB (413), and only the methods above are
+// served (405). Connections carry one request each. Every response
 // carries a Content-Security-Policy limited to the page's own resources and
 // "X-Content-Type-Options: nosniff".
 class Serveur
@@ -40,6 +42,10 @@ class Serveur
     void arreter();
     int port() const { return portEcoute; }
 
+    // A one-time address that sends a browser on to the page with the
+    // secret, for handing to another program (the desktop's browser).
+    juce::String adresseDOuverture();
+
   private:
     struct Http;
 
@@ -50,6 +56,9 @@ class Serveur
     Sentinelle sentinelle;
     std::thread fil;
     int portEcoute = 0;
+    int ecoute = -1; // the listening socket
+    std::mutex verrouOuverture;
+    juce::String ouverture; // the pending one-time address's secret, if any
 };
 
 } // namespace sorvelin::tableau
