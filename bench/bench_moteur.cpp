@@ -1,10 +1,13 @@
 // Cost of the correction engine, as a real-time factor (seconds of audio
-// processed per second of CPU), next to a bare STFT with the same transforms
-// and no analysis, measured in the same run.
+// processed per second of CPU), next to two bare STFTs without analysis,
+// measured in the same run: one with the engine's own transforms, and the
+// floor, one with FFTW (single precision, plans made by estimate).
 
 #include "TempsCpu.h"
 #include "engine/Moteur.h"
 #include "engine/Transformee.h"
+
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +59,7 @@ class StftNu
         for (size_t i = 0; i < n; ++i)
             fenetre[i] =
                 std::sqrt(0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) taille));
-        for (int c = 0; c < canaux; ++c)
+        for (int k = 0; k < canaux; ++k)
         {
             trames.emplace_back(n, 0.0f);
             sorties.emplace_back(n, 0.0f);
@@ -119,6 +122,88 @@ class StftNu
     std::vector<std::vector<float>> trames, sorties, spectres, entrees, blocsSortie;
 };
 
+// The floor: the same streaming with FFTW's real transforms, Hann window on
+// analysis, overlap-add.
+class StftFftw
+{
+  public:
+    StftFftw(int n_, int c) : taille(n_), pas(n_ / 4), canaux(c), fenetre((size_t) n_)
+    {
+        const auto n = (size_t) taille;
+        for (size_t i = 0; i < n; ++i)
+            fenetre[i] = 0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) taille);
+        temps = fftwf_alloc_real(n);
+        frequences = fftwf_alloc_complex(n / 2 + 1);
+        directe = fftwf_plan_dft_r2c_1d(taille, temps, frequences, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_c2r_1d(taille, frequences, temps, FFTW_ESTIMATE);
+        for (int k = 0; k < canaux; ++k)
+        {
+            trames.emplace_back(n, 0.0f);
+            sorties.emplace_back(n, 0.0f);
+            entrees.emplace_back((size_t) pas, 0.0f);
+            blocsSortie.emplace_back((size_t) pas, 0.0f);
+        }
+    }
+    ~StftFftw()
+    {
+        fftwf_destroy_plan(directe);
+        fftwf_destroy_plan(inverse);
+        fftwf_free(temps);
+        fftwf_free(frequences);
+    }
+
+    void traiter(float* const* blocs, int nbEchantillons)
+    {
+        for (int i = 0; i < nbEchantillons;)
+        {
+            const int m = std::min(nbEchantillons - i, pas - position);
+            for (int c = 0; c < canaux; ++c)
+                for (int j = 0; j < m; ++j)
+                {
+                    entrees[(size_t) c][(size_t) (position + j)] = blocs[c][i + j];
+                    blocs[c][i + j] = blocsSortie[(size_t) c][(size_t) (position + j)];
+                }
+            position += m;
+            i += m;
+            if (position == pas)
+            {
+                trame();
+                position = 0;
+            }
+        }
+    }
+
+  private:
+    void trame()
+    {
+        const auto n = (size_t) taille, p = (size_t) pas;
+        const float echelle = 1.0f / (1.5f * (float) taille); // Hann at hop N/4 sums to 2, times N from FFTW
+        for (int c = 0; c < canaux; ++c)
+        {
+            auto& t = trames[(size_t) c];
+            std::copy(t.begin() + (std::ptrdiff_t) p, t.end(), t.begin());
+            std::copy(entrees[(size_t) c].begin(), entrees[(size_t) c].end(), t.end() - (std::ptrdiff_t) p);
+            for (size_t k = 0; k < n; ++k)
+                temps[k] = fenetre[k] * t[k];
+            fftwf_execute_dft_r2c(directe, temps, frequences);
+            fftwf_execute_dft_c2r(inverse, frequences, temps);
+            auto& o = sorties[(size_t) c];
+            for (size_t k = 0; k < n; ++k)
+                o[k] += temps[k] * echelle;
+            std::copy(o.begin(), o.begin() + (std::ptrdiff_t) p, blocsSortie[(size_t) c].begin());
+            std::copy(o.begin() + (std::ptrdiff_t) p, o.end(), o.begin());
+            std::fill(o.end() - (std::ptrdiff_t) p, o.end(), 0.0f);
+        }
+    }
+
+    int taille, pas, canaux, position = 0;
+    std::vector<float> fenetre;
+    float* temps = nullptr;
+    fftwf_complex* frequences = nullptr;
+    fftwf_plan directe = nullptr, inverse = nullptr;
+    std::vector<std::vector<float>> trames, sorties, entrees, blocsSortie;
+};
+
 template <typename Traiter>
 double facteurTempsReel(const std::vector<std::vector<float>>& source, double frequence, Traiter&& traiter)
 {
@@ -170,8 +255,8 @@ int main(int argc, char** argv)
     std::printf("Moteur de correction : facteur temps reel (secondes d'audio par seconde de CPU, un coeur)\n");
     std::printf("%d s d'audio, blocs de %d, reglages par defaut, meilleur de %d passages\n\n", (int) secondesAudio,
                 tailleBloc, repetitions);
-    std::printf("%9s %7s %6s %12s %12s %8s %10s\n", "frequence", "canaux", "N", "moteur", "STFT nue", "ratio",
-                "CPU moteur");
+    std::printf("%9s %7s %6s %12s %12s %8s %12s %8s %10s\n", "frequence", "canaux", "N", "moteur", "STFT nue", "ratio",
+                "STFT FFTW", "plancher", "CPU moteur");
     for (const double frequence : {44100.0, 48000.0, 96000.0})
         for (const int canaux : {1, 2})
         {
@@ -184,12 +269,18 @@ int main(int argc, char** argv)
             moteur.preparer(frequence, canaux);
             StftNu nu(moteur.latence(), canaux);
             const double rtNu = facteurTempsReel(x, frequence, [&](float* const* p, int n) { nu.traiter(p, n); });
-            std::printf("%9.0f %7s %6d %11.0fx %11.0fx %8.2f %9.3f%%\n", frequence, canaux == 1 ? "mono" : "stereo",
-                        moteur.latence(), rtMoteur, rtNu, rtNu / rtMoteur, 100.0 / rtMoteur);
+            StftFftw plancher(moteur.latence(), canaux);
+            const double rtFftw =
+                facteurTempsReel(x, frequence, [&](float* const* p, int n) { plancher.traiter(p, n); });
+            std::printf("%9.0f %7s %6d %11.0fx %11.0fx %8.2f %11.0fx %8.2f %9.3f%%\n", frequence,
+                        canaux == 1 ? "mono" : "stereo", moteur.latence(), rtMoteur, rtNu, rtNu / rtMoteur, rtFftw,
+                        rtFftw / rtMoteur, 100.0 / rtMoteur);
         }
     std::printf("\nratio = cout du moteur / cout de la STFT nue (transformees directe et inverse par canal,\n"
                 "celles du moteur, sorvelin::Transformee ; le moteur fait en plus une transformee inverse\n"
-                "par trame pour la hauteur).\n");
+                "par trame pour la hauteur).\n"
+                "plancher = cout du moteur / cout de la meme STFT avec FFTW (simple precision, plans par\n"
+                "estimation, fenetre de Hann, addition-recouvrement).\n");
     std::printf("Objectif : 48 kHz stereo au moins 100x le temps reel (au plus 1 %% d'un coeur).\n");
     return 0;
 }

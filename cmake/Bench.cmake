@@ -1,7 +1,10 @@
 # Benchmarks print figures; they never fail a build. Each links the layer it
 # measures, and nothing above it.
 sorvelin_executables(bench)
-target_link_libraries(bench_moteur PRIVATE SorvelinMoteur)
+# The engine's floor is measured with FFTW, in single precision.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+target_link_libraries(bench_moteur PRIVATE SorvelinMoteur PkgConfig::FFTW3F)
 target_link_libraries(bench_analyseur PRIVATE SorvelinQuendal)
 target_link_libraries(bench_auto PRIVATE SorvelinAutovox)
 target_include_directories(bench_auto PRIVATE "${CMAKE_SOURCE_DIR}/tests") # its test signals

@@ -8,7 +8,7 @@ paquets=(
   juce-modules-source lv2-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
-  libgtest-dev googletest libebur128-dev libsndfile1-dev libcpp-httplib-dev
+  libgtest-dev googletest libebur128-dev libsndfile1-dev libcpp-httplib-dev libfftw3-dev
   xvfb xauth openbox xdotool wmctrl imagemagick espeak-ng
   python3-numpy python3-pil python3-fonttools fonts-league-spartan
   fonts-dejavu-core x11-utils jalv jackd2 chromium
