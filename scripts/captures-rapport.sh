@@ -14,7 +14,7 @@ rendu="$build/sorvelin-rendu"
 sortie="$build/artefacts/rapport"
 for outil in chromium espeak-ng; do
     if ! command -v "$outil" >/dev/null 2>&1; then
-        echo "captures-rapport.sh : $outil absent (scripts/installer-dependances.sh l'installe)." >&2
+        echo "captures-rapport.sh : $outil absent (scripts/installer-dependances.sh --tests l'installe)." >&2
         exit 77
     fi
 done

@@ -11,13 +11,16 @@ paquets=(
   libgtest-dev googletest libebur128-dev libsndfile1-dev libcpp-httplib-dev libfftw3-dev
   xvfb xauth openbox xdotool wmctrl imagemagick espeak-ng
   python3-numpy python3-pil python3-fonttools fonts-league-spartan
-  fonts-dejavu-core x11-utils jalv jackd2 chromium
+  fonts-dejavu-core x11-utils jalv jackd2
 )
 
-# --ardour: also Ardour 7, for scripts/verifier-ardour.sh (a check by hand,
-# not part of the test suite).
+# --tests: also Chromium, which the test suite drives headless (the
+# dashboard's page) and scripts/captures-rapport.sh uses; --ardour: also
+# Ardour 7, for scripts/verifier-ardour.sh (a check by hand, not part of the
+# test suite).
 for option in "$@"; do
   case "$option" in
+    --tests) paquets+=(chromium) ;;
     --ardour) paquets+=(ardour) ;;
   esac
 done

@@ -10,7 +10,7 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 sanitizers=1
 [ "${1:-}" = "--sans-sanitizers" ] && sanitizers=0
 
-bash "$racine/scripts/installer-dependances.sh"
+bash "$racine/scripts/installer-dependances.sh" --tests
 
 # The editor and JUCE's hosting need a display: run under a virtual one.
 lancer() {

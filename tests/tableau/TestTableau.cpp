@@ -365,7 +365,7 @@ juce::String navigateur(const juce::StringArray& options, const juce::String& ad
 TEST_F(Tableau, pageDansUnNavigateur)
 {
     if (chromium().isEmpty())
-        GTEST_SKIP() << "chromium absent (scripts/installer-dependances.sh l'installe)";
+        GTEST_SKIP() << "chromium absent (scripts/installer-dependances.sh --tests l'installe)";
     quendal::reseau::Controleur controleur([this](const quendal::reseau::Controleur::Evenement& e)
                                            { registre.entendre(e, aides::maintenant()); });
     ASSERT_NE(controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts), 0);
