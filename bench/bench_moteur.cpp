@@ -3,11 +3,11 @@
 // measured in the same run: one with the engine's own transforms, and the
 // floor, one with FFTW (single precision, plans made by estimate).
 
+#include "PlancherFftw.h"
+#include "SignalVoix.h"
 #include "TempsCpu.h"
 #include "engine/Moteur.h"
 #include "engine/Transformee.h"
-
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,29 +20,6 @@ namespace
 constexpr double secondesAudio = 30.0;
 constexpr int tailleBloc = 512;
 constexpr int repetitions = 3; // best of, to keep other processes' noise out
-
-// A voice-like test signal: a gliding sawtooth with a resonance, over noise.
-std::vector<std::vector<float>> signal(double frequence, int canaux, int n)
-{
-    juce::Random aleatoire(42);
-    std::vector<std::vector<float>> x((size_t) canaux, std::vector<float>((size_t) n));
-    double phase = 0.0, y1 = 0.0, y2 = 0.0;
-    const double w = 2.0 * juce::MathConstants<double>::pi * 2500.0 / frequence;
-    const double rayon = 0.995;
-    for (int i = 0; i < n; ++i)
-    {
-        const double f0 = 180.0 + 40.0 * std::sin(2.0 * juce::MathConstants<double>::pi * 0.3 * i / frequence);
-        phase += f0 / frequence;
-        phase -= std::floor(phase);
-        const double source = 0.2 * (2.0 * phase - 1.0) + 0.02 * (2.0 * aleatoire.nextDouble() - 1.0);
-        const double y = source + 2.0 * rayon * std::cos(w) * y1 - rayon * rayon * y2;
-        y2 = y1;
-        y1 = y;
-        for (int c = 0; c < canaux; ++c)
-            x[(size_t) c][(size_t) i] = (float) (0.5 * source + 0.01 * y) * (c == 0 ? 1.0f : 0.9f);
-    }
-    return x;
-}
 
 // The same streaming and transforms as the engine, without analysis: one
 // forward and one inverse transform per channel and per hop.
@@ -122,88 +99,6 @@ class StftNu
     std::vector<std::vector<float>> trames, sorties, spectres, entrees, blocsSortie;
 };
 
-// The floor: the same streaming with FFTW's real transforms, Hann window on
-// analysis, overlap-add.
-class StftFftw
-{
-  public:
-    StftFftw(int n_, int c) : taille(n_), pas(n_ / 4), canaux(c), fenetre((size_t) n_)
-    {
-        const auto n = (size_t) taille;
-        for (size_t i = 0; i < n; ++i)
-            fenetre[i] = 0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) taille);
-        temps = fftwf_alloc_real(n);
-        frequences = fftwf_alloc_complex(n / 2 + 1);
-        directe = fftwf_plan_dft_r2c_1d(taille, temps, frequences, FFTW_ESTIMATE);
-        inverse = fftwf_plan_dft_c2r_1d(taille, frequences, temps, FFTW_ESTIMATE);
-        for (int k = 0; k < canaux; ++k)
-        {
-            trames.emplace_back(n, 0.0f);
-            sorties.emplace_back(n, 0.0f);
-            entrees.emplace_back((size_t) pas, 0.0f);
-            blocsSortie.emplace_back((size_t) pas, 0.0f);
-        }
-    }
-    ~StftFftw()
-    {
-        fftwf_destroy_plan(directe);
-        fftwf_destroy_plan(inverse);
-        fftwf_free(temps);
-        fftwf_free(frequences);
-    }
-
-    void traiter(float* const* blocs, int nbEchantillons)
-    {
-        for (int i = 0; i < nbEchantillons;)
-        {
-            const int m = std::min(nbEchantillons - i, pas - position);
-            for (int c = 0; c < canaux; ++c)
-                for (int j = 0; j < m; ++j)
-                {
-                    entrees[(size_t) c][(size_t) (position + j)] = blocs[c][i + j];
-                    blocs[c][i + j] = blocsSortie[(size_t) c][(size_t) (position + j)];
-                }
-            position += m;
-            i += m;
-            if (position == pas)
-            {
-                trame();
-                position = 0;
-            }
-        }
-    }
-
-  private:
-    void trame()
-    {
-        const auto n = (size_t) taille, p = (size_t) pas;
-        const float echelle = 1.0f / (1.5f * (float) taille); // Hann at hop N/4 sums to 2, times N from FFTW
-        for (int c = 0; c < canaux; ++c)
-        {
-            auto& t = trames[(size_t) c];
-            std::copy(t.begin() + (std::ptrdiff_t) p, t.end(), t.begin());
-            std::copy(entrees[(size_t) c].begin(), entrees[(size_t) c].end(), t.end() - (std::ptrdiff_t) p);
-            for (size_t k = 0; k < n; ++k)
-                temps[k] = fenetre[k] * t[k];
-            fftwf_execute_dft_r2c(directe, temps, frequences);
-            fftwf_execute_dft_c2r(inverse, frequences, temps);
-            auto& o = sorties[(size_t) c];
-            for (size_t k = 0; k < n; ++k)
-                o[k] += temps[k] * echelle;
-            std::copy(o.begin(), o.begin() + (std::ptrdiff_t) p, blocsSortie[(size_t) c].begin());
-            std::copy(o.begin() + (std::ptrdiff_t) p, o.end(), o.begin());
-            std::fill(o.end() - (std::ptrdiff_t) p, o.end(), 0.0f);
-        }
-    }
-
-    int taille, pas, canaux, position = 0;
-    std::vector<float> fenetre;
-    float* temps = nullptr;
-    fftwf_complex* frequences = nullptr;
-    fftwf_plan directe = nullptr, inverse = nullptr;
-    std::vector<std::vector<float>> trames, sorties, entrees, blocsSortie;
-};
-
 template <typename Traiter>
 double facteurTempsReel(const std::vector<std::vector<float>>& source, double frequence, Traiter&& traiter)
 {
@@ -231,11 +126,11 @@ int main(int argc, char** argv)
 {
     const juce::ScopedNoDenormals pasDeDenormaux;
 
-    // "--profil": only the engine, 48 kHz stereo, 5 s, once; for running
+    // "--profil": only the engine, 48 kHz stereo, 60 s, once; for running
     // under a profiler (valgrind --tool=callgrind, perf).
     if (argc > 1 && std::string(argv[1]) == "--profil")
     {
-        const auto x = signal(48000.0, 2, 5 * 48000);
+        const auto x = signalVoix(48000.0, 2, 60 * 48000);
         sorvelin::Moteur moteur;
         moteur.preparer(48000.0, 2);
         auto y = x;
@@ -260,7 +155,7 @@ int main(int argc, char** argv)
     for (const double frequence : {44100.0, 48000.0, 96000.0})
         for (const int canaux : {1, 2})
         {
-            const auto x = signal(frequence, canaux, (int) (secondesAudio * frequence));
+            const auto x = signalVoix(frequence, canaux, (int) (secondesAudio * frequence));
             sorvelin::Moteur moteur;
             moteur.preparer(frequence, canaux);
             const sorvelin::Reglages reglages;
@@ -281,6 +176,6 @@ int main(int argc, char** argv)
                 "par trame pour la hauteur).\n"
                 "plancher = cout du moteur / cout de la meme STFT avec FFTW (simple precision, plans par\n"
                 "estimation, fenetre de Hann, addition-recouvrement).\n");
-    std::printf("Objectif : 48 kHz stereo au moins 100x le temps reel (au plus 1 %% d'un coeur).\n");
+    std::printf("Objectifs : plancher au plus 2,2 a 48 kHz stereo, 3,5 en mono, pas plus a 96 kHz.\n");
     return 0;
 }

@@ -1,10 +1,8 @@
 # Benchmarks print figures; they never fail a build. Each links the layer it
 # measures, and nothing above it.
 sorvelin_executables(bench)
-# The engine's floor is measured with FFTW, in single precision.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
-target_link_libraries(bench_moteur PRIVATE SorvelinMoteur PkgConfig::FFTW3F)
+# The engine's floor is measured with the FFTW the engine uses.
+target_link_libraries(bench_moteur PRIVATE SorvelinMoteur SorvelinFftw)
 target_link_libraries(bench_analyseur PRIVATE SorvelinQuendal)
 target_link_libraries(bench_auto PRIVATE SorvelinAutovox)
 target_include_directories(bench_auto PRIVATE "${CMAKE_SOURCE_DIR}/tests") # its test signals
@@ -22,4 +20,15 @@ target_include_directories(bench_tableau PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 if(SORVELIN_OUTILS)
   target_compile_definitions(bench_tableau PRIVATE SORVELIN_CONTROLEUR="$<TARGET_FILE:sorvelin-controleur>")
   add_dependencies(bench_tableau sorvelin-controleur)
+endif()
+# The built plug-in, loaded as a host loads it (the framework's hosting
+# build, made for the host-level tests).
+if(TARGET SorvelinJuceHote)
+  add_executable(bench_plugin "${CMAKE_SOURCE_DIR}/bench/hote/bench_plugin.cpp")
+  sorvelin_lier(bench_plugin SorvelinJuceHote)
+  target_link_libraries(bench_plugin PRIVATE SorvelinFftw juce::juce_recommended_config_flags)
+  target_include_directories(bench_plugin PRIVATE "${CMAKE_SOURCE_DIR}/tests") # the hosting helper
+  target_compile_definitions(bench_plugin PRIVATE
+    SORVELIN_VST3="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+  add_dependencies(bench_plugin Sorvelin_VST3)
 endif()

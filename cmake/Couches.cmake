@@ -55,8 +55,21 @@ function(sorvelin_couche cible dossier)
   add_dependencies(${cible} ${cible}Verifiee)
 endfunction()
 
+# The engine's transforms: FFTW in single precision, linked statically and
+# privately (the plug-ins export only their entry points), so that its planner
+# and wisdom are ours alone in a host whose other plug-ins use FFTW too.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFTW3F REQUIRED fftw3f)
+find_library(SORVELIN_FFTW3F_STATIQUE NAMES libfftw3f.a HINTS ${FFTW3F_LIBRARY_DIRS} REQUIRED)
+add_library(SorvelinFftw INTERFACE)
+target_include_directories(SorvelinFftw INTERFACE ${FFTW3F_INCLUDE_DIRS})
+target_link_libraries(SorvelinFftw INTERFACE "${SORVELIN_FFTW3F_STATIQUE}" m)
+
 sorvelin_couche(SorvelinMoteur engine)
-target_link_libraries(SorvelinMoteur PUBLIC SorvelinJuceNoyau)
+target_link_libraries(SorvelinMoteur PUBLIC SorvelinJuceNoyau PRIVATE SorvelinFftw)
+# No fused multiply-adds: the versions of the per-bin loops for each kind of
+# processor (engine/Vectoriel.h) then compute the same bits.
+target_compile_options(SorvelinMoteur PRIVATE -ffp-contract=off)
 
 sorvelin_couche(SorvelinQuendal quendal)
 target_link_libraries(SorvelinQuendal PUBLIC SorvelinCadre)
@@ -74,7 +87,6 @@ target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources)
 # The renderer reads and writes audio files through libsndfile (WAV, AIFF,
 # FLAC, Ogg Vorbis, Opus, MP3), so that the plug-ins' own build needs none of
 # those codecs.
-find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile>=1.1)
 sorvelin_couche(SorvelinRendu tools/rendu PERMIS engine quendal autovox plugin)
 target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin PkgConfig::SNDFILE)

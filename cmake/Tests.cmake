@@ -20,11 +20,28 @@ target_include_directories(SorvelinAllocations PRIVATE "${CMAKE_SOURCE_DIR}/test
 target_link_libraries(SorvelinAllocations PRIVATE juce::juce_recommended_config_flags)
 sorvelin_instrumenter(SorvelinAllocations)
 
+# The engine as it was on its former transform, to compare renders with: the
+# engine's own sources under another namespace name (so that both engines live
+# in one test program), the former transform's header found before the
+# engine's own.
+file(GLOB sorvelin_moteur_reference CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/*.cpp")
+list(FILTER sorvelin_moteur_reference EXCLUDE REGEX "/engine/Transformee\\.cpp$")
+add_library(SorvelinMoteurReference STATIC ${sorvelin_moteur_reference}
+            "${CMAKE_SOURCE_DIR}/tests/engine/reference/TransformeeReference.cpp"
+            "${CMAKE_SOURCE_DIR}/tests/engine/reference/RenduReference.cpp")
+target_include_directories(SorvelinMoteurReference BEFORE PRIVATE "${CMAKE_SOURCE_DIR}/tests/engine/reference"
+                           "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
+target_compile_definitions(SorvelinMoteurReference PRIVATE sorvelin=sorvelinReference)
+target_compile_options(SorvelinMoteurReference PRIVATE -ffp-contract=off)
+target_link_libraries(SorvelinMoteurReference PRIVATE SorvelinJuceNoyau juce::juce_recommended_config_flags)
+sorvelin_instrumenter(SorvelinMoteurReference)
+
 # The engine alone, over the framework's core modules alone: this program
 # links nothing else, which shows the engine needs nothing above it.
 file(GLOB sorvelin_tests_moteur CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/engine/*.cpp")
 add_executable(SorvelinTestsMoteur ${sorvelin_tests_moteur})
-target_link_libraries(SorvelinTestsMoteur PRIVATE SorvelinMoteur SorvelinAllocations GTest::gtest GTest::gtest_main)
+target_link_libraries(SorvelinTestsMoteur PRIVATE SorvelinMoteur SorvelinMoteurReference SorvelinAllocations
+                                                  GTest::gtest GTest::gtest_main)
 sorvelin_programme_de_tests(SorvelinTestsMoteur)
 gtest_discover_tests(SorvelinTestsMoteur DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 

@@ -1,6 +1,7 @@
 #include "engine/Moteur.h"
 
 #include "engine/Trame.h"
+#include "engine/Vectoriel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,9 +74,10 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     normalisation = (float) (1.0 / somme);
 
     dimensionner(trames, canaux, taille);
+    debutsTrame.assign((size_t) canaux, 0);
     dimensionner(sorties, canaux, taille);
-    dimensionner(spectres, canaux, 2 * taille);
-    dimensionner(entrees, canaux, pas);
+    debutSortie = 0;
+    dimensionner(spectres, canaux, taille + 2); // N samples in, N / 2 + 1 bins out
     dimensionner(blocsSortie, canaux, pas);
     dimensionner(retards, canaux, taille);
 
@@ -85,11 +87,12 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
     for (auto* v : {&niveauFin, &niveauTiers, &niveauLarge, &niveauReference, &facteurs, &termeEquilibre,
-                    &ecartResonance, &persistance, &inclinaison})
+                    &ecartResonance, &persistance, &inclinaison, &limiteVoix, &limiteInstrument})
         v->assign(nc, 0.0f);
     puissancesCourbe.assign(nc, 0.0);
-    autocorrelation.assign(2 * n, 0.0f);
+    autocorrelation.assign(n + 2, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
+    correlationNormalisee.assign(n / 2 + 1, 0.0f);
     cumul.assign(nc + 1, 0.0);
 
     const double hzParCase = echantillonnage / taille;
@@ -123,6 +126,10 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
         poidsEquilibreInstrument[k] = poidsInstrumentA(f, 60.0, 60.0);
         // Brightness: a tilt linear in log-frequency from 100 Hz to 10 kHz.
         inclinaison[k] = (float) juce::jlimit(-1.0, 1.0, std::log2(std::max(f, 20.0) / 1000.0) / 3.32);
+        // Balance: no boost at the bottom, at most 4 dB (voice below 6 kHz)
+        // or 2 dB above.
+        limiteVoix[k] = f < 200.0 ? 0.0f : (f > 6000.0 ? 2.0f : 4.0f);
+        limiteInstrument[k] = f < 100.0 ? 0.0f : 2.0f;
     }
 
     // Every buffer above starts from zero; the display record is sized here so
@@ -159,10 +166,10 @@ void Moteur::copierCourbes(Courbes& copie) const
 double Moteur::octetsEnregistrement(double analyses, double resynthetises, bool instrument) const
 {
     // Rows of bins per frame analysed, spectra per frame resynthesised.
-    const double trames = analyses / pas;
+    const double analysees = analyses / pas;
     const double lignes = instrument ? 6.0 : 4.0;
     const double resynthetisees = resynthetises / pas;
-    return sizeof(float) * (trames * lignes * cases + resynthetisees * canaux * (taille + 2));
+    return sizeof(float) * (analysees * lignes * cases + resynthetisees * canaux * (taille + 2));
 }
 
 void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages)
@@ -184,7 +191,9 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
         for (int c = 0; c < n; ++c)
         {
             float* bloc = blocs[c] + i;
-            float* entree = entrees[(size_t) c].data() + position;
+            // The hop's input overwrites the oldest samples of the frame ring,
+            // which the last frame was the last to read.
+            float* entree = trames[(size_t) c].data() + debutsTrame[(size_t) c] + position;
             const float* sortie = blocsSortie[(size_t) c].data() + position;
             float* ligne = retards[(size_t) c].data();
             int index = indexRetard;
@@ -211,26 +220,25 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
 
         if (position == pas)
         {
-            const auto p = (size_t) pas;
+            // A channel missing from this block keeps its last frame.
             for (int c = 0; c < n; ++c)
-            {
-                auto& t = trames[(size_t) c];
-                std::copy(t.begin() + (std::ptrdiff_t) p, t.end(), t.begin());
-                std::copy(entrees[(size_t) c].begin(), entrees[(size_t) c].end(), t.end() - (std::ptrdiff_t) p);
-            }
+                debutsTrame[(size_t) c] = (debutsTrame[(size_t) c] + pas) % taille;
 
             trame(reglages);
 
             // Every prepared channel advances, even one missing from this
             // block: its accumulator would otherwise keep summing the same
-            // frame and burst out when the channel comes back.
+            // frame and burst out when the channel comes back. The oldest
+            // hop of each accumulator is complete: it comes out, and its
+            // place starts the next frame's tail at zero.
             for (int c = 0; c < canaux; ++c)
             {
                 auto& s = sorties[(size_t) c];
-                std::copy(s.begin(), s.begin() + (std::ptrdiff_t) p, blocsSortie[(size_t) c].begin());
-                std::copy(s.begin() + (std::ptrdiff_t) p, s.end(), s.begin());
-                std::fill(s.end() - (std::ptrdiff_t) p, s.end(), 0.0f);
+                const auto premier = s.begin() + debutSortie;
+                std::copy(premier, premier + pas, blocsSortie[(size_t) c].begin());
+                std::fill(premier, premier + pas, 0.0f);
             }
+            debutSortie = (debutSortie + pas) % taille;
             position = 0;
         }
     }
@@ -254,7 +262,13 @@ void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
 void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<float>& sortie,
                                 std::vector<double>& cumul) const
 {
-    const size_t n = debuts.size();
+    cumuler(entree, cumul);
+    moyenner(cumul, sortie);
+}
+
+SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entree, std::vector<double>& cumul)
+{
+    const size_t n = entree.size();
     cumul[0] = 0.0;
 
     // Running sums over the four quarters side by side, then each quarter
@@ -286,7 +300,11 @@ void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<fl
         for (size_t j = quart * q + 1; j <= dernier; ++j)
             cumul[j] += avant;
     }
+}
 
+SORVELIN_VECTORIEL void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
+{
+    const size_t n = debuts.size();
     for (size_t i = 0; i < n; ++i)
     {
         const auto d = (size_t) debuts[i];

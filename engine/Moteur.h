@@ -43,6 +43,11 @@ class Moteur
         void preparer(int n, double hzParCase, double demiLargeur);
         void appliquer(const std::vector<float>& entree, std::vector<float>& sortie, std::vector<double>& cumul) const;
 
+        // `appliquer` in its two halves, for several widths over one input:
+        // the prefix sums of the input (n + 1 values), then the means.
+        static void cumuler(const std::vector<float>& entree, std::vector<double>& cumul);
+        void moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const;
+
         // The band averaged into output bin i: bins `debut(i)` to `fin(i)`.
         int debut(size_t i) const { return debuts[i]; }
         int fin(size_t i) const { return fins[i]; }
@@ -160,11 +165,14 @@ class Moteur
     std::vector<float> fenetre;
     float normalisation = 1.0f;
 
-    // Streaming state, one vector per channel
-    std::vector<std::vector<float>> trames;
-    std::vector<std::vector<float>> sorties;
+    // Streaming state, one vector per channel. The input frames and the
+    // overlap-add accumulators are rings of N samples: a hop moves an index,
+    // not the samples.
+    std::vector<std::vector<float>> trames;  // the last N input samples
+    std::vector<int> debutsTrame;            // per channel: its oldest sample, where the hop's input goes
+    std::vector<std::vector<float>> sorties; // overlap-add of the frames resynthesised so far
+    int debutSortie = 0;                     // the accumulators' oldest sample, first to come out
     std::vector<std::vector<float>> spectres;
-    std::vector<std::vector<float>> entrees;
     std::vector<std::vector<float>> blocsSortie;
     std::vector<std::vector<float>> retards;
     int position = 0;
@@ -193,6 +201,7 @@ class Moteur
     std::vector<float> masqueHarmoniquesLisse;
     std::vector<float> autocorrelation;
     std::vector<float> autocorrelationFenetre;
+    std::vector<float> correlationNormalisee; // by lag, tapering removed
     std::vector<float> exces;
     std::vector<float> excesLisse;
     std::vector<float> masqueFondamentalLisse;
@@ -223,6 +232,8 @@ class Moteur
     std::vector<float> ecartResonance;    // fine minus third-octave level, -inf where nothing may be cut
     std::vector<float> persistance;       // exces minus excesLisse
     std::vector<float> inclinaison;       // the brightness tilt per unit of T, by bin
+    std::vector<float> limiteVoix;        // the balance's largest boost, dB, by bin (voice mode)
+    std::vector<float> limiteInstrument;  // the same in instrument mode
     float niveauTrame = -300.0f;          // loudest bin of the fine spectrum, dB
     bool trameActive = false;
     float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)

@@ -2,6 +2,7 @@
 
 #include "engine/Decibels.h"
 #include "engine/Trame.h"
+#include "engine/Vectoriel.h"
 #include "engine/ZoneEffective.h"
 
 #include <algorithm>
@@ -50,23 +51,30 @@ constexpr float margeResonances = 45.0f;
 constexpr double compensationMax = 3.0;
 } // namespace
 
-void Moteur::mesurer()
+SORVELIN_VECTORIEL void Moteur::mesurer()
 {
     const auto nc = (size_t) cases;
     const float parCanal = (float) canaux;
-    for (size_t k = 0; k < nc; ++k)
+    // The mean power of the channels, one channel after the other over all
+    // bins (the same additions in the same order as bin after bin).
+    float* p = puissance.data();
     {
-        float p = 0.0f;
-        for (int c = 0; c < canaux; ++c)
-        {
-            const float re = spectres[(size_t) c][2 * k];
-            const float im = spectres[(size_t) c][2 * k + 1];
-            p += re * re + im * im;
-        }
-        puissance[k] = p / parCanal;
+        const float* s = spectres[0].data();
+        for (size_t k = 0; k < nc; ++k)
+            p[k] = s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1];
     }
-    lissage24.appliquer(puissance, spectreFin, cumul);
-    lissageTiers.appliquer(puissance, spectreTiers, cumul);
+    for (int c = 1; c < canaux; ++c)
+    {
+        const float* s = spectres[(size_t) c].data();
+        for (size_t k = 0; k < nc; ++k)
+            p[k] += s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1];
+    }
+    for (size_t k = 0; k < nc; ++k)
+        p[k] /= parCanal;
+    // Both widths over the same prefix sums.
+    Lissage::cumuler(puissance, cumul);
+    lissage24.moyenner(cumul, spectreFin);
+    lissageTiers.moyenner(cumul, spectreTiers);
 
     for (size_t k = 0; k < nc; ++k)
     {
@@ -90,28 +98,31 @@ void Moteur::mesurer()
     trameActive = l > niveauPlancher && l > crete - margeActivite;
 }
 
-void Moteur::moyenner()
+SORVELIN_VECTORIEL void Moteur::moyenner()
 {
     // The first active frame seeds the average instead of fading in from zero.
     const float c = moyennePrete ? coefMoyenne : 0.0f;
     for (size_t k = 0; k < (size_t) cases; ++k)
         moyenne[k] = c * moyenne[k] + (1.0f - c) * spectreFin[k];
     moyennePrete = true;
-    lissageLarge.appliquer(moyenne, moyenneLarge, cumul);
-    lissage6.appliquer(moyenne, moyenneFine, cumul);
+    Lissage::cumuler(moyenne, cumul);
+    lissageLarge.moyenner(cumul, moyenneLarge);
+    lissage6.moyenner(cumul, moyenneFine);
 }
 
 void Moteur::chercherFondamentale()
 {
     std::fill(masqueFondamental.begin(), masqueFondamental.end(), 0.0f);
     std::fill(masqueHarmoniques.begin(), masqueHarmoniques.end(), 0.0f);
-    std::fill(autocorrelation.begin(), autocorrelation.end(), 0.0f);
     fondamentale = 0.0f;
 
     // The inverse transform of the power spectrum is the frame's circular
     // autocorrelation.
     for (size_t k = 0; k < (size_t) cases; ++k)
+    {
         autocorrelation[2 * k] = puissance[k];
+        autocorrelation[2 * k + 1] = 0.0f;
+    }
     fft->inverse(autocorrelation.data());
 
     const float* r = autocorrelation.data();
@@ -124,13 +135,16 @@ void Moteur::chercherFondamentale()
         return;
 
     // Dividing by the window's own autocorrelation removes its taper, so a
-    // periodic signal scores close to 1 at its period.
+    // periodic signal scores close to 1 at its period; each lag's score is
+    // computed once.
     const float* a = autocorrelationFenetre.data();
-    const auto rho = [&](int l) { return r[l] / (a[l] * r[0] / a[0]); };
-
+    float* rho = correlationNormalisee.data();
     float maximum = 0.0f;
     for (int l = lagMin; l <= lagMax; ++l)
-        maximum = std::max(maximum, rho(l));
+    {
+        rho[l] = r[l] / (a[l] * r[0] / a[0]);
+        maximum = std::max(maximum, rho[l]);
+    }
     if (maximum < correlationMinimale || lagMin + 1 >= lagMax)
         return;
 
@@ -139,7 +153,7 @@ void Moteur::chercherFondamentale()
     const float seuil = seuilPremierPic * maximum;
     for (int l = lagMin + 1; l <= lagMax - 1; ++l)
     {
-        const float avant = rho(l - 1), ici = rho(l), apres = rho(l + 1);
+        const float avant = rho[l - 1], ici = rho[l], apres = rho[l + 1];
         if (ici >= seuil && ici >= avant && ici >= apres)
         {
             const float q = avant - 2.0f * ici + apres;
@@ -181,7 +195,7 @@ void Moteur::marquerHarmoniques(bool instrument)
     }
 }
 
-void Moteur::lisserMasquesEtExces()
+SORVELIN_VECTORIEL void Moteur::lisserMasquesEtExces()
 {
     const float cM = coefMasques;
     const float cE = coefExces;
@@ -223,59 +237,56 @@ void Moteur::calculerGain(const Reglages& reglages)
                     reglages.instrument ? masqueFondamentalLisse.data() : rien);
 }
 
-void Moteur::preparerTermes(const Reglages& reglages)
+SORVELIN_VECTORIEL void Moteur::preparerTermes(const Reglages& reglages)
 {
+    const auto nc = (size_t) cases;
     const float b = juce::jlimit(0.0f, 1.0f, reglages.equilibre / 100.0f);
     const bool instrument = reglages.instrument;
-    const std::vector<float>& poidsEquilibre = instrument ? poidsEquilibreInstrument : poidsVoix;
-    const std::vector<float>& poidsResonances = instrument ? poidsResonancesInstrument : poidsVoix;
+    const float* poidsEquilibre = (instrument ? poidsEquilibreInstrument : poidsVoix).data();
+    const float* poidsResonances = (instrument ? poidsResonancesInstrument : poidsVoix).data();
     const std::vector<float>& reference = instrument ? moyenneFine : moyenne;
+    const float* limite = (instrument ? limiteInstrument : limiteVoix).data();
 
-    const double hzParCase = echantillonnage / taille;
-    const double debutLevee = instrument ? 100.0 : 200.0;
-    const bool equilibre = b > 0.0f && moyennePrete;
-    const float seuilResonance = niveauTrame - margeResonances;
-
-    // The balance's levels, in a loop of their own that runs on vector registers.
-    if (equilibre)
-        for (size_t k = 0; k < (size_t) cases; ++k)
+    // Balance: pull the long-term spectrum towards its broad trend. Each
+    // term in a loop of its own, without branches, that runs on vector
+    // registers.
+    float* equilibre = termeEquilibre.data();
+    if (b > 0.0f && moyennePrete)
+    {
+        for (size_t k = 0; k < nc; ++k)
         {
             niveauLarge[k] = enDb(moyenneLarge[k]);
             niveauReference[k] = enDb(reference[k]);
         }
-
-    for (size_t k = 0; k < (size_t) cases; ++k)
-    {
-        // Balance: pull the long-term spectrum towards its broad trend.
-        float w = 0.0f;
-        const float wB = poidsEquilibre[k];
-        if (equilibre && wB > 0.0f)
+        const float* harmoniques = masqueHarmoniquesLisse.data();
+        for (size_t k = 0; k < nc; ++k)
         {
-            const double f = (double) k * hzParCase;
-            const float limite = f < debutLevee ? 0.0f : ((instrument || f > 6000.0) ? 2.0f : 4.0f);
             const float ecart = niveauLarge[k] - niveauReference[k];
-            float v = std::min(ecart, limite);
-            if (ecart < -coupeEquilibreMax)
-                v = -coupeEquilibreMax;
+            float v = std::min(ecart, limite[k]);
+            v = ecart < -coupeEquilibreMax ? -coupeEquilibreMax : v;
             // Cuts spare the harmonics of the tone.
-            if (v < 0.0f)
-                v *= 1.0f - masqueHarmoniquesLisse[k];
-            w = v * b * wB;
+            v = v < 0.0f ? v * (1.0f - harmoniques[k]) : v;
+            const float wB = poidsEquilibre[k];
+            equilibre[k] = wB > 0.0f ? v * b * wB : 0.0f;
         }
-        termeEquilibre[k] = w;
-
-        // Resonances may be cut only where the fine spectrum is within reach
-        // of the frame's loudest bin.
-        ecartResonance[k] = poidsResonances[k] > 0.0f && niveauFin[k] > seuilResonance
-                                ? niveauFin[k] - niveauTiers[k]
-                                : -std::numeric_limits<float>::infinity();
-        if (instrument)
-            persistance[k] = exces[k] - excesLisse[k];
     }
+    else
+        std::fill(termeEquilibre.begin(), termeEquilibre.end(), 0.0f);
+
+    // Resonances may be cut only where the fine spectrum is within reach
+    // of the frame's loudest bin.
+    const float seuilResonance = niveauTrame - margeResonances;
+    constexpr float rien = -std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < nc; ++k)
+        ecartResonance[k] =
+            poidsResonances[k] > 0.0f && niveauFin[k] > seuilResonance ? niveauFin[k] - niveauTiers[k] : rien;
+    if (instrument)
+        for (size_t k = 0; k < nc; ++k)
+            persistance[k] = exces[k] - excesLisse[k];
 }
 
-void Moteur::appliquerTermes(const Reglages& reglages, const float* equilibre, const float* ecart, const float* masque,
-                             const float* persistant, const float* masqueLisse)
+SORVELIN_VECTORIEL void Moteur::appliquerTermes(const Reglages& reglages, const float* equilibre, const float* ecart,
+                                                const float* masque, const float* persistant, const float* masqueLisse)
 {
     const float j = juce::jlimit(0.0f, 1.0f, reglages.resonances / 100.0f);
     const float t = juce::jlimit(-1.0f, 1.0f, reglages.brillance / 100.0f) * 3.0f;
@@ -323,7 +334,7 @@ void Moteur::appliquerTermes(const Reglages& reglages, const float* equilibre, c
     }
 }
 
-void Moteur::compenser(bool actif)
+SORVELIN_VECTORIEL void Moteur::compenser(bool actif)
 {
     // The curve's power factors, in a loop of their own that runs on vector registers.
     for (size_t k = 0; k < (size_t) cases; ++k)

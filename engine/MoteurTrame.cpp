@@ -1,6 +1,7 @@
 #include "engine/Moteur.h"
 
 #include "engine/Decibels.h"
+#include "engine/Vectoriel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,17 +96,23 @@ void Moteur::rejouer(const Reglages& reglages)
     resynthetiser(reglages);
 }
 
-void Moteur::transformer()
+SORVELIN_VECTORIEL void Moteur::transformer()
 {
     const auto n = (size_t) taille;
     for (int c = 0; c < canaux; ++c)
     {
-        auto& s = spectres[(size_t) c];
-        const auto& t = trames[(size_t) c];
-        for (size_t k = 0; k < n; ++k)
-            s[k] = fenetre[k] * t[k];
-        std::fill(s.begin() + (std::ptrdiff_t) n, s.end(), 0.0f);
-        fft->directe(s.data());
+        // The frame in time order: from the ring's oldest sample to its end,
+        // then from its start.
+        float* s = spectres[(size_t) c].data();
+        const float* t = trames[(size_t) c].data();
+        const auto d = (size_t) debutsTrame[(size_t) c];
+        const float* w = fenetre.data();
+        for (size_t k = 0; k < n - d; ++k)
+            s[k] = w[k] * t[d + k];
+        for (size_t k = n - d; k < n; ++k)
+            s[k] = w[k] * t[k - (n - d)];
+        // The transform writes all N + 2 floats of the spectrum.
+        fft->directe(s);
     }
 }
 
@@ -126,7 +133,7 @@ void Moteur::analyser(const Reglages& reglages)
     compenser(reglages.actif);
 }
 
-void Moteur::resynthetiser(const Reglages& reglages)
+SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages)
 {
     const bool appliquer = reglages.actif;
     if (appliquer)
@@ -145,9 +152,15 @@ void Moteur::resynthetiser(const Reglages& reglages)
             }
         fft->inverse(s.data());
 
-        auto& acc = sorties[(size_t) c];
-        for (size_t k = 0; k < n; ++k)
-            acc[k] += s[k] * fenetre[k] * normalisation;
+        // Added into the accumulator ring from its oldest sample on.
+        float* acc = sorties[(size_t) c].data();
+        const float* x = s.data();
+        const float* w = fenetre.data();
+        const auto d = (size_t) debutSortie;
+        for (size_t k = 0; k < n - d; ++k)
+            acc[d + k] += x[k] * w[k] * normalisation;
+        for (size_t k = n - d; k < n; ++k)
+            acc[k - (n - d)] += x[k] * w[k] * normalisation;
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <vector>
+// FFTW's plan handle, without its header.
+struct fftwf_plan_s;
 
 namespace sorvelin
 {
 
-// Real Fourier transform of a power-of-two size N, both ways.
+// Real Fourier transform of a power-of-two size N, both ways, by FFTW in
+// single precision.
 //
 // `directe` is unnormalised: X[k] = sum of x[n]·e^(-2πikn/N), written as the
 // N/2 + 1 bins 0..N/2, real and imaginary parts interleaved (N + 2 floats).
@@ -13,25 +15,23 @@ namespace sorvelin
 // are ignored) and returns the N real samples scaled by 1/N, so that
 // `directe` then `inverse` gives the input back.
 //
-// The construction sizes everything (twiddle factors, bit-reversal order,
-// work arrays); the transforms allocate nothing and take no lock. One object
-// serves one thread at a time: the work arrays are its own.
-//
-// Inside, the N real samples are read as N/2 complex ones (even samples as
-// real parts, odd ones as imaginary parts), transformed by an iterative
-// radix-4 complex FFT on separate real and imaginary arrays, and split into
-// the spectrum of the real signal afterwards; the inverse runs the same steps
-// backwards. The forward transform decimates in time (bit-reversed reading,
-// natural output), the inverse in frequency (natural reading, bit-reversed
-// output), so that each reorders its data while copying it in or out. The
-// loops are plain C++ over contiguous arrays, written for the compiler to
-// vectorise on any target.
+// The construction makes the plans (by estimate, so that every process and
+// every run computes the same bits) and its own aligned work array; the
+// transforms allocate nothing and take no lock. One object serves one thread
+// at a time: the work array is its own. Planning and destruction take one
+// process-wide lock, since FFTW's planner serves one thread at a time; the
+// library is linked privately into our binaries, so no other plug-in in the
+// same host shares its planner or its wisdom.
 class Transformee
 {
   public:
     // N = 2^ordre; orders outside 1..16 are brought back into that range,
     // and `taille` says what was used.
     explicit Transformee(int ordre);
+    ~Transformee();
+
+    Transformee(const Transformee&) = delete;
+    Transformee& operator=(const Transformee&) = delete;
 
     int taille() const { return n; }
 
@@ -41,16 +41,12 @@ class Transformee
     void inverse(float* donnees);
 
   private:
-    void fftTemporelle(float* re, float* im) const;
-    void fftFrequentielle(float* re, float* im) const;
-
-    int n = 0;                                       // real size
-    int m = 0;                                       // complex size, n / 2
-    std::vector<int> ordreBits;                      // bit-reversed index of each complex sample
-    std::vector<float> facteurs;                     // twiddles of the radix-4 passes, pass after pass
-    std::vector<float> cosReel, sinReel;             // cos and sin of 2πk/N, k < m, for the split into real bins
-    std::vector<float> travailRe, travailIm;         // the complex samples being transformed
-    std::vector<float> travailBinsRe, travailBinsIm; // the bins given to `inverse`, apart
+    int n = 0;
+    float echelle = 1.0f;                // 1 / N
+    float* tampon = nullptr;             // N + 2 floats, where the plans were made
+    int alignement = 0;                  // FFTW's alignment class of `tampon`
+    fftwf_plan_s* planDirect = nullptr;  // in place, real to complex
+    fftwf_plan_s* planInverse = nullptr; // in place, complex to real
 };
 
 } // namespace sorvelin

@@ -1,5 +1,6 @@
 #include "aides/Processeur.h"
 #include "aides/Signaux.h"
+#include "engine/Transformee.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,6 +17,12 @@
 // states. A change of any bit here is a change of behaviour. Update a table
 // only on purpose and say why in the commit: on a mismatch, the test prints
 // the whole table as it now is, ready to paste.
+//
+// The engine's transforms (FFTW) choose their vector kernels by the
+// processor they run on, and kernels of another width round otherwise: the
+// render tables hold for the processor family they were recorded on, which
+// the fingerprint of one transform identifies. Elsewhere they are skipped,
+// saying so; the engine's own tests compare renders with a reference there.
 
 namespace
 {
@@ -62,6 +69,22 @@ std::uint64_t empreintePixels(const juce::File& f)
     return h;
 }
 
+// One forward and one inverse transform of the engine's size on fixed noise:
+// equal on every processor whose kernels round as the recording machine's.
+std::uint64_t empreinteTransformee()
+{
+    sorvelin::Transformee t(11);
+    auto x = signaux::bruitBlanc(t.taille(), 5);
+    x.resize((size_t) t.taille() + 2);
+    t.directe(x.data());
+    std::uint64_t h = fnv(x.data(), sizeof(float) * x.size());
+    t.inverse(x.data());
+    return fnv(x.data(), sizeof(float) * (size_t) t.taille(), h);
+}
+
+// The processor family the render tables were recorded on.
+constexpr std::uint64_t transformeeEnregistree = 0xab37c85d6bda220bull;
+
 std::string hex(std::uint64_t h)
 {
     char texte[32];
@@ -106,8 +129,8 @@ const std::map<std::string, juce::StringArray> reglagesRendus{
      {"--resonances", "90", "--equilibre", "20", "--brillance", "40", "--mode", "Instrument", "--profondeur", "180",
       "--bas", "150", "--haut", "9000"}},
     {"retrait",
-     {"--retrait", "oui", "--resonances", "100", "--brillance", "-60", "--profondeur", "300", "--bas", "5000",
-      "--haut", "1000"}},
+     {"--retrait", "oui", "--resonances", "100", "--brillance", "-60", "--profondeur", "300", "--bas", "5000", "--haut",
+      "1000"}},
 };
 
 struct Execution
@@ -138,10 +161,17 @@ class Empreintes : public testing::Test
 
     void SetUp() override
     {
+        if (empreinteTransformee() != transformeeEnregistree)
+            GTEST_SKIP() << "transformées arrondies autrement sur ce processeur (" << hex(empreinteTransformee())
+                         << ") : empreintes de rendu enregistrées ailleurs";
         dossier = dossierTemporaire.getFile();
         ASSERT_TRUE(dossier.createDirectory());
     }
-    void TearDown() override { dossier.deleteRecursively(); }
+    void TearDown() override
+    {
+        if (dossier != juce::File())
+            dossier.deleteRecursively();
+    }
 
     // A sung voice with a resonance at 2.5 kHz, 32-bit float, the second
     // channel another take.
@@ -150,8 +180,8 @@ class Empreintes : public testing::Test
         const int n = (int) (duree * frequence);
         signaux::Canaux c;
         for (int ch = 0; ch < canaux; ++ch)
-            c.push_back(signaux::resonance(signaux::voixSynthetique(n, frequence, 200.0, 1 + ch), 2500.0, 9.0, 8.0,
-                                           frequence));
+            c.push_back(
+                signaux::resonance(signaux::voixSynthetique(n, frequence, 200.0, 1 + ch), 2500.0, 9.0, 8.0, frequence));
         const auto f = dossier.getChildFile(nom);
         auto flux = f.createOutputStream();
         juce::WavAudioFormat wav;
@@ -177,78 +207,42 @@ TEST_F(Empreintes, rendusParReglagesFrequencesCanauxEtBlocs)
 
     Table t;
     t.attendu = {
-        {"defauts/44100-1.wav/1", 0x334d8b0626118969ull},
-        {"defauts/44100-1.wav/4096", 0x334d8b0626118969ull},
-        {"defauts/44100-1.wav/511", 0x334d8b0626118969ull},
-        {"defauts/44100-1.wav/512", 0x334d8b0626118969ull},
-        {"defauts/44100-2.wav/1", 0x0c38ae6841f61269ull},
-        {"defauts/44100-2.wav/4096", 0x0c38ae6841f61269ull},
-        {"defauts/44100-2.wav/511", 0x0c38ae6841f61269ull},
-        {"defauts/44100-2.wav/512", 0x0c38ae6841f61269ull},
-        {"defauts/48000-1.wav/1", 0x0f3caa08a5d08109ull},
-        {"defauts/48000-1.wav/4096", 0x0f3caa08a5d08109ull},
-        {"defauts/48000-1.wav/511", 0x0f3caa08a5d08109ull},
-        {"defauts/48000-1.wav/512", 0x0f3caa08a5d08109ull},
-        {"defauts/48000-2.wav/1", 0x5cc8b400873a1ff5ull},
-        {"defauts/48000-2.wav/4096", 0x5cc8b400873a1ff5ull},
-        {"defauts/48000-2.wav/511", 0x5cc8b400873a1ff5ull},
-        {"defauts/48000-2.wav/512", 0x5cc8b400873a1ff5ull},
-        {"defauts/96000-1.wav/1", 0xdbc6d96eb402f694ull},
-        {"defauts/96000-1.wav/4096", 0xdbc6d96eb402f694ull},
-        {"defauts/96000-1.wav/511", 0xdbc6d96eb402f694ull},
-        {"defauts/96000-1.wav/512", 0xdbc6d96eb402f694ull},
-        {"defauts/96000-2.wav/1", 0x0b25426e214583c1ull},
-        {"defauts/96000-2.wav/4096", 0x0b25426e214583c1ull},
-        {"defauts/96000-2.wav/511", 0x0b25426e214583c1ull},
-        {"defauts/96000-2.wav/512", 0x0b25426e214583c1ull},
-        {"instrument/44100-1.wav/1", 0x876d66355d34b9ecull},
-        {"instrument/44100-1.wav/4096", 0x876d66355d34b9ecull},
-        {"instrument/44100-1.wav/511", 0x876d66355d34b9ecull},
-        {"instrument/44100-1.wav/512", 0x876d66355d34b9ecull},
-        {"instrument/44100-2.wav/1", 0xa33f2dc76946f465ull},
-        {"instrument/44100-2.wav/4096", 0xa33f2dc76946f465ull},
-        {"instrument/44100-2.wav/511", 0xa33f2dc76946f465ull},
-        {"instrument/44100-2.wav/512", 0xa33f2dc76946f465ull},
-        {"instrument/48000-1.wav/1", 0x61307fb5c41e20b2ull},
-        {"instrument/48000-1.wav/4096", 0x61307fb5c41e20b2ull},
-        {"instrument/48000-1.wav/511", 0x61307fb5c41e20b2ull},
-        {"instrument/48000-1.wav/512", 0x61307fb5c41e20b2ull},
-        {"instrument/48000-2.wav/1", 0xbac555783777f1a4ull},
-        {"instrument/48000-2.wav/4096", 0xbac555783777f1a4ull},
-        {"instrument/48000-2.wav/511", 0xbac555783777f1a4ull},
-        {"instrument/48000-2.wav/512", 0xbac555783777f1a4ull},
-        {"instrument/96000-1.wav/1", 0xd44d87ad4736f0cfull},
-        {"instrument/96000-1.wav/4096", 0xd44d87ad4736f0cfull},
-        {"instrument/96000-1.wav/511", 0xd44d87ad4736f0cfull},
-        {"instrument/96000-1.wav/512", 0xd44d87ad4736f0cfull},
-        {"instrument/96000-2.wav/1", 0xd5ba774efd58f311ull},
-        {"instrument/96000-2.wav/4096", 0xd5ba774efd58f311ull},
-        {"instrument/96000-2.wav/511", 0xd5ba774efd58f311ull},
-        {"instrument/96000-2.wav/512", 0xd5ba774efd58f311ull},
-        {"retrait/44100-1.wav/1", 0x4953abd630829b64ull},
-        {"retrait/44100-1.wav/4096", 0x4953abd630829b64ull},
-        {"retrait/44100-1.wav/511", 0x4953abd630829b64ull},
-        {"retrait/44100-1.wav/512", 0x4953abd630829b64ull},
-        {"retrait/44100-2.wav/1", 0x3d30dcc8f58b7973ull},
-        {"retrait/44100-2.wav/4096", 0x3d30dcc8f58b7973ull},
-        {"retrait/44100-2.wav/511", 0x3d30dcc8f58b7973ull},
-        {"retrait/44100-2.wav/512", 0x3d30dcc8f58b7973ull},
-        {"retrait/48000-1.wav/1", 0x07dc520875dd21c8ull},
-        {"retrait/48000-1.wav/4096", 0x07dc520875dd21c8ull},
-        {"retrait/48000-1.wav/511", 0x07dc520875dd21c8ull},
-        {"retrait/48000-1.wav/512", 0x07dc520875dd21c8ull},
-        {"retrait/48000-2.wav/1", 0x439f138eb9ceebd6ull},
-        {"retrait/48000-2.wav/4096", 0x439f138eb9ceebd6ull},
-        {"retrait/48000-2.wav/511", 0x439f138eb9ceebd6ull},
-        {"retrait/48000-2.wav/512", 0x439f138eb9ceebd6ull},
-        {"retrait/96000-1.wav/1", 0xcccc2315f442c304ull},
-        {"retrait/96000-1.wav/4096", 0xcccc2315f442c304ull},
-        {"retrait/96000-1.wav/511", 0xcccc2315f442c304ull},
-        {"retrait/96000-1.wav/512", 0xcccc2315f442c304ull},
-        {"retrait/96000-2.wav/1", 0x79959d330c08f296ull},
-        {"retrait/96000-2.wav/4096", 0x79959d330c08f296ull},
-        {"retrait/96000-2.wav/511", 0x79959d330c08f296ull},
-        {"retrait/96000-2.wav/512", 0x79959d330c08f296ull},
+        {"defauts/44100-1.wav/1", 0xbc8ec08ae10a3d95ull},      {"defauts/44100-1.wav/4096", 0xbc8ec08ae10a3d95ull},
+        {"defauts/44100-1.wav/511", 0xbc8ec08ae10a3d95ull},    {"defauts/44100-1.wav/512", 0xbc8ec08ae10a3d95ull},
+        {"defauts/44100-2.wav/1", 0x622c35e6051c7dc5ull},      {"defauts/44100-2.wav/4096", 0x622c35e6051c7dc5ull},
+        {"defauts/44100-2.wav/511", 0x622c35e6051c7dc5ull},    {"defauts/44100-2.wav/512", 0x622c35e6051c7dc5ull},
+        {"defauts/48000-1.wav/1", 0x6771ca5b0700286eull},      {"defauts/48000-1.wav/4096", 0x6771ca5b0700286eull},
+        {"defauts/48000-1.wav/511", 0x6771ca5b0700286eull},    {"defauts/48000-1.wav/512", 0x6771ca5b0700286eull},
+        {"defauts/48000-2.wav/1", 0x0f96f03671219505ull},      {"defauts/48000-2.wav/4096", 0x0f96f03671219505ull},
+        {"defauts/48000-2.wav/511", 0x0f96f03671219505ull},    {"defauts/48000-2.wav/512", 0x0f96f03671219505ull},
+        {"defauts/96000-1.wav/1", 0xb10db4e9cc15261cull},      {"defauts/96000-1.wav/4096", 0xb10db4e9cc15261cull},
+        {"defauts/96000-1.wav/511", 0xb10db4e9cc15261cull},    {"defauts/96000-1.wav/512", 0xb10db4e9cc15261cull},
+        {"defauts/96000-2.wav/1", 0xdba9be219dce27ceull},      {"defauts/96000-2.wav/4096", 0xdba9be219dce27ceull},
+        {"defauts/96000-2.wav/511", 0xdba9be219dce27ceull},    {"defauts/96000-2.wav/512", 0xdba9be219dce27ceull},
+        {"instrument/44100-1.wav/1", 0xef47b4ff1e71580cull},   {"instrument/44100-1.wav/4096", 0xef47b4ff1e71580cull},
+        {"instrument/44100-1.wav/511", 0xef47b4ff1e71580cull}, {"instrument/44100-1.wav/512", 0xef47b4ff1e71580cull},
+        {"instrument/44100-2.wav/1", 0xac3644cb083d65bbull},   {"instrument/44100-2.wav/4096", 0xac3644cb083d65bbull},
+        {"instrument/44100-2.wav/511", 0xac3644cb083d65bbull}, {"instrument/44100-2.wav/512", 0xac3644cb083d65bbull},
+        {"instrument/48000-1.wav/1", 0xadbabda38e78e4f0ull},   {"instrument/48000-1.wav/4096", 0xadbabda38e78e4f0ull},
+        {"instrument/48000-1.wav/511", 0xadbabda38e78e4f0ull}, {"instrument/48000-1.wav/512", 0xadbabda38e78e4f0ull},
+        {"instrument/48000-2.wav/1", 0x98b013a3bc5864c0ull},   {"instrument/48000-2.wav/4096", 0x98b013a3bc5864c0ull},
+        {"instrument/48000-2.wav/511", 0x98b013a3bc5864c0ull}, {"instrument/48000-2.wav/512", 0x98b013a3bc5864c0ull},
+        {"instrument/96000-1.wav/1", 0x5bf56d8f1a2c15f8ull},   {"instrument/96000-1.wav/4096", 0x5bf56d8f1a2c15f8ull},
+        {"instrument/96000-1.wav/511", 0x5bf56d8f1a2c15f8ull}, {"instrument/96000-1.wav/512", 0x5bf56d8f1a2c15f8ull},
+        {"instrument/96000-2.wav/1", 0x24498130d856da72ull},   {"instrument/96000-2.wav/4096", 0x24498130d856da72ull},
+        {"instrument/96000-2.wav/511", 0x24498130d856da72ull}, {"instrument/96000-2.wav/512", 0x24498130d856da72ull},
+        {"retrait/44100-1.wav/1", 0x50a6c4b53e152e96ull},      {"retrait/44100-1.wav/4096", 0x50a6c4b53e152e96ull},
+        {"retrait/44100-1.wav/511", 0x50a6c4b53e152e96ull},    {"retrait/44100-1.wav/512", 0x50a6c4b53e152e96ull},
+        {"retrait/44100-2.wav/1", 0xa34ab4a930aba42cull},      {"retrait/44100-2.wav/4096", 0xa34ab4a930aba42cull},
+        {"retrait/44100-2.wav/511", 0xa34ab4a930aba42cull},    {"retrait/44100-2.wav/512", 0xa34ab4a930aba42cull},
+        {"retrait/48000-1.wav/1", 0x463c2d7901fec01full},      {"retrait/48000-1.wav/4096", 0x463c2d7901fec01full},
+        {"retrait/48000-1.wav/511", 0x463c2d7901fec01full},    {"retrait/48000-1.wav/512", 0x463c2d7901fec01full},
+        {"retrait/48000-2.wav/1", 0xf1a9679e1d1224ebull},      {"retrait/48000-2.wav/4096", 0xf1a9679e1d1224ebull},
+        {"retrait/48000-2.wav/511", 0xf1a9679e1d1224ebull},    {"retrait/48000-2.wav/512", 0xf1a9679e1d1224ebull},
+        {"retrait/96000-1.wav/1", 0x4b0ffdbf920c0ab8ull},      {"retrait/96000-1.wav/4096", 0x4b0ffdbf920c0ab8ull},
+        {"retrait/96000-1.wav/511", 0x4b0ffdbf920c0ab8ull},    {"retrait/96000-1.wav/512", 0x4b0ffdbf920c0ab8ull},
+        {"retrait/96000-2.wav/1", 0x60253c00c9da8a05ull},      {"retrait/96000-2.wav/4096", 0x60253c00c9da8a05ull},
+        {"retrait/96000-2.wav/511", 0x60253c00c9da8a05ull},    {"retrait/96000-2.wav/512", 0x60253c00c9da8a05ull},
     };
     for (const auto& [nom, reglages] : reglagesRendus)
         for (const int bloc : blocs)
@@ -274,12 +268,9 @@ TEST_F(Empreintes, autoEtFenetre)
     const auto entree = voix("lead.wav", 48000.0, 2, 7.0);
     Table t;
     t.attendu = {
-        {"auto/fenetre", 0x21004849047a3b63ull},
-        {"auto/json", 0xfeef8cc234b4aae8ull},
-        {"auto/sortie", 0x79796a96e019bb28ull},
-        {"fenetre/1300x900", 0xf47e4988ea7ad30aull},
-        {"fenetre/560x400", 0x0a801eb16f5e92bfull},
-        {"fenetre/700x480", 0x306f0d3350523554ull},
+        {"auto/fenetre", 0x1ac5ba6e8485b153ull},    {"auto/json", 0xa4b04a1f99929294ull},
+        {"auto/sortie", 0x409fd11722e87b8cull},     {"fenetre/1300x900", 0x8c7d12be924347ccull},
+        {"fenetre/560x400", 0x0a801eb16f5e92bfull}, {"fenetre/700x480", 0x4fa9293f01ee73b3ull},
     };
 
     const auto sortie = dossier.getChildFile("lead-corrigee.wav");
@@ -297,8 +288,12 @@ TEST_F(Empreintes, autoEtFenetre)
     for (const char* taille : {"560x400", "700x480", "1300x900"})
     {
         const auto image = dossier.getChildFile(juce::String("fenetre-") + taille + ".png");
-        juce::StringArray args{entree.getFullPathName(), dossier.getChildFile("f.wav").getFullPathName(), "--image",
-                               image.getFullPathName(), "--taille", taille};
+        juce::StringArray args{entree.getFullPathName(),
+                               dossier.getChildFile("f.wav").getFullPathName(),
+                               "--image",
+                               image.getFullPathName(),
+                               "--taille",
+                               taille};
         args.addArray(reglagesRendus.at("instrument"));
         const auto rendu = lancer(args);
         ASSERT_EQ(rendu.code, 0) << rendu.sortie;
@@ -321,8 +316,14 @@ TEST(EmpreintesEtats, etatsSauvegardes)
     const Cas cas[] = {
         {"defauts", {}, {}},
         {"reglages",
-         {{"resonances", 83.0f}, {"equilibre", 12.0f}, {"brillance", -37.0f}, {"retrait", 1.0f}, {"mode", 1.0f},
-          {"profondeur", 240.0f}, {"bas", 333.0f}, {"haut", 12340.0f}},
+         {{"resonances", 83.0f},
+          {"equilibre", 12.0f},
+          {"brillance", -37.0f},
+          {"retrait", 1.0f},
+          {"mode", 1.0f},
+          {"profondeur", 240.0f},
+          {"bas", 333.0f},
+          {"haut", 12340.0f}},
          {}},
         {"memoireB", {{"resonances", 20.0f}, {"bas", 999.6f}}, {1}},
         {"allerRetour", {{"profondeur", 55.0f}, {"haut", 4321.0f}}, {1, 0, 2}},

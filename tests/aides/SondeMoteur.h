@@ -23,7 +23,6 @@ struct SondeMoteur
     SORVELIN_SONDE(trames)
     SORVELIN_SONDE(sorties)
     SORVELIN_SONDE(spectres)
-    SORVELIN_SONDE(entrees)
     SORVELIN_SONDE(blocsSortie)
     SORVELIN_SONDE(retards)
     SORVELIN_SONDE(position)

@@ -515,3 +515,42 @@ TEST(MoteurTraiter, courbesRepartentDuPlancherQuandLaTailleChange)
     for (float v : courbes(m).correction)
         ASSERT_EQ(v, 0.0f);
 }
+
+// Engines prepared on other threads, at rates never seen before, while one
+// engine processes: each renders exactly what it renders alone.
+TEST(MoteurTraiter, preparationsConcurrentesRendentCommeSeules)
+{
+    const double frequences[] = {22050.0, 32000.0, 88200.0, 176400.0, 61000.0};
+    const auto rendre = [](double frequence, double secondes = 0.5)
+    {
+        auto x = stereoVivant((int) (secondes * frequence), frequence);
+        Moteur m;
+        m.preparer(frequence, 2);
+        signaux::traiterParBlocs(m, x, 300, Reglages());
+        return x;
+    };
+    std::vector<signaux::Canaux> seules;
+    for (const double f : frequences)
+        seules.push_back(rendre(f));
+    const auto seuleLongue = rendre(48000.0, 4.0);
+
+    std::vector<std::future<std::vector<signaux::Canaux>>> preparations;
+    for (int t = 0; t < 3; ++t)
+        preparations.push_back(std::async(std::launch::async,
+                                          [&]
+                                          {
+                                              std::vector<signaux::Canaux> r;
+                                              for (int tour = 0; tour < 3; ++tour)
+                                                  for (const double f : frequences)
+                                                      r.push_back(rendre(f));
+                                              return r;
+                                          }));
+    const auto longue = rendre(48000.0, 4.0);
+    EXPECT_EQ(longue, seuleLongue);
+    for (auto& p : preparations)
+    {
+        const auto r = p.get();
+        for (size_t i = 0; i < r.size(); ++i)
+            EXPECT_EQ(r[i], seules[i % seules.size()]) << frequences[i % seules.size()] << " Hz";
+    }
+}

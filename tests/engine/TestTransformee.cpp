@@ -184,3 +184,29 @@ TEST(Transformee, ordreHorsLimitesRameneDansLesLimites)
     EXPECT_EQ(d[0], 3.0f);
     EXPECT_EQ(d[1], 1.0f);
 }
+
+// Arrays aligned otherwise than the one the plans were made for go through
+// the work array: the same plan, so the same bits, both ways.
+TEST(Transformee, tableauDecaleMemesBitsQuAligne)
+{
+    for (int ordre : {1, 5, 11, 13})
+    {
+        Transformee t(ordre);
+        const int n = t.taille();
+        const auto x = aleatoire(n, 7u);
+        std::vector<float> aligne(x);
+        aligne.resize((size_t) n + 2);
+        std::vector<float> grand((size_t) n + 3, 0.0f);
+        float* decale = grand.data() + 1; // 4 bytes past the allocator's alignment
+        std::copy(x.begin(), x.end(), decale);
+
+        t.directe(aligne.data());
+        t.directe(decale);
+        for (int i = 0; i < n + 2; ++i)
+            ASSERT_EQ(aligne[(size_t) i], decale[i]) << "ordre " << ordre << ", case " << i;
+        t.inverse(aligne.data());
+        t.inverse(decale);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(aligne[(size_t) i], decale[i]) << "ordre " << ordre << ", echantillon " << i;
+    }
+}
