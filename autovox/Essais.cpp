@@ -80,6 +80,8 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres, Moteu
     const long n = capture.getNumSamples();
     const long total = reps * n + moteur.latence();
     const long debutMesure = total - n; // the last pass, shifted by the latency
+    if (aEnregistrer != nullptr)
+        moteur.reserverEnregistrement(*aEnregistrer, (double) total, (double) n + 3.0 * moteur.latence(), r.instrument);
 
     // The capture played end to end, block by block; only the last n output
     // samples are kept: the measured frames all lie there.

@@ -27,7 +27,8 @@ if(TARGET SorvelinJuceHote)
   add_executable(bench_plugin "${CMAKE_SOURCE_DIR}/bench/hote/bench_plugin.cpp")
   sorvelin_lier(bench_plugin SorvelinJuceHote)
   target_link_libraries(bench_plugin PRIVATE SorvelinFftw juce::juce_recommended_config_flags)
-  target_include_directories(bench_plugin PRIVATE "${CMAKE_SOURCE_DIR}/tests") # the hosting helper
+  target_include_directories(bench_plugin PRIVATE "${CMAKE_SOURCE_DIR}/tests" # the hosting helper
+                                                  "${CMAKE_SOURCE_DIR}")      # the engine's frame size
   target_compile_definitions(bench_plugin PRIVATE
     SORVELIN_VST3="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
   add_dependencies(bench_plugin Sorvelin_VST3)

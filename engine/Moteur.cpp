@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace sorvelin
 {
@@ -32,6 +34,30 @@ float poidsVoixA(double f)
     if (f <= 9000.0)
         return 1.0f;
     return (float) std::max(2.0 - f / 9000.0, 0.45);
+}
+
+// The window's autocorrelation at lags 0..N/2, N²/4 products: computed once
+// per frame size for the whole process (each Auto trial prepares an engine)
+// and kept.
+const std::vector<float>& autocorrelationDeFenetre(const std::vector<float>& fenetre)
+{
+    static std::mutex verrou;
+    static std::map<size_t, std::vector<float>> parTaille;
+    const size_t n = fenetre.size();
+    const std::lock_guard<std::mutex> garde(verrou);
+    auto& a = parTaille[n];
+    if (a.empty())
+    {
+        a.resize(n / 2 + 1);
+        for (size_t l = 0; l <= n / 2; ++l)
+        {
+            double s = 0.0;
+            for (size_t i = 0; i + l < n; ++i)
+                s += (double) fenetre[i] * fenetre[i + l];
+            a[l] = (float) s;
+        }
+    }
+    return a;
 }
 
 float poidsInstrumentA(double f, double debut, double largeurRampe)
@@ -102,13 +128,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     lissage12.preparer(cases, hzParCase, 1.0 / 12.0);
     lissage6.preparer(cases, hzParCase, 1.0 / 6.0);
 
-    for (size_t l = 0; l <= n / 2; ++l)
-    {
-        double s = 0.0;
-        for (size_t i = 0; i + l < n; ++i)
-            s += (double) fenetre[i] * fenetre[i + l];
-        autocorrelationFenetre[l] = (float) s;
-    }
+    const auto& autocorrelationConnue = autocorrelationDeFenetre(fenetre);
+    std::copy(autocorrelationConnue.begin(), autocorrelationConnue.end(), autocorrelationFenetre.begin());
 
     // Per-frame smoothing coefficients: 2 s for the level compensation and
     // the harmonic masks, 3 s for the excess and the long-term average.
@@ -170,6 +191,21 @@ double Moteur::octetsEnregistrement(double analyses, double resynthetises, bool 
     const double lignes = instrument ? 6.0 : 4.0;
     const double resynthetisees = resynthetises / pas;
     return sizeof(float) * (analysees * lignes * cases + resynthetisees * canaux * (taille + 2));
+}
+
+void Moteur::reserverEnregistrement(Enregistrement& e, double analyses, double resynthetises, bool instrument) const
+{
+    // One frame more than the hops, for a partial last block.
+    const auto trames = (size_t) std::ceil(analyses / pas) + 1;
+    const auto resynthetisees = (size_t) std::ceil(resynthetises / pas) + 1;
+    const auto ligne = trames * (size_t) cases;
+    for (auto* v : {&e.equilibre, &e.ecart, &e.masque, &e.puissance})
+        v->reserve(ligne);
+    if (instrument)
+        for (auto* v : {&e.persistance, &e.masqueLisse})
+            v->reserve(ligne);
+    e.indexSpectres.reserve(trames);
+    e.spectres.reserve(resynthetisees * (size_t) canaux * (size_t) (taille + 2));
 }
 
 void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, const Reglages& reglages)

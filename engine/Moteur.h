@@ -127,6 +127,9 @@ class Moteur
     // Memory, bytes, that a recording of this preparation takes when a run
     // analyses `analyses` samples and resynthesises `resynthetises`.
     double octetsEnregistrement(double analyses, double resynthetises, bool instrument) const;
+    // Reserves that memory in `e` before a run records into it, so that the
+    // recording grows without moving what it holds.
+    void reserverEnregistrement(Enregistrement& e, double analyses, double resynthetises, bool instrument) const;
 
   private:
     void trame(const Reglages& reglages);
@@ -134,7 +137,9 @@ class Moteur
     // The frame's steps, in the order `trame` runs them.
     void transformer();
     void analyser(const Reglages& reglages);
-    void resynthetiser(const Reglages& reglages);
+    // The spectra to correct come from `sources` (one per channel) when
+    // given, else from `spectres`; either way the result is in `spectres`.
+    void resynthetiser(const Reglages& reglages, const float* const* sources = nullptr);
     void publier();
 
     // Analysis steps (MoteurAnalyse.cpp).
@@ -145,7 +150,8 @@ class Moteur
     void lisserMasquesEtExces();
     void calculerZone(float bas, float haut);
     void calculerGain(const Reglages& reglages);
-    void compenser(bool actif);
+    // `p`: the frame's power by bin.
+    void compenser(bool actif, const float* p);
 
     // The curve in two halves: what the analysis gives it, then what the
     // amounts make of it (the replay of a recorded run starts there).

@@ -334,7 +334,7 @@ SORVELIN_VECTORIEL void Moteur::appliquerTermes(const Reglages& reglages, const 
     }
 }
 
-SORVELIN_VECTORIEL void Moteur::compenser(bool actif)
+SORVELIN_VECTORIEL void Moteur::compenser(bool actif, const float* p)
 {
     // The curve's power factors, in a loop of their own that runs on vector registers.
     for (size_t k = 0; k < (size_t) cases; ++k)
@@ -345,7 +345,7 @@ SORVELIN_VECTORIEL void Moteur::compenser(bool actif)
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
         minimum = std::min(minimum, gainLisse[k]);
-        const double pondere = (double) puissance[k] * zone[k];
+        const double pondere = (double) p[k] * zone[k];
         pz += pondere;
         pc += pondere * puissancesCourbe[k];
     }

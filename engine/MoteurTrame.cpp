@@ -79,21 +79,17 @@ void Moteur::rejouer(const Reglages& reglages)
                     instrument ? e.persistance.data() + ligne : nullptr,
                     instrument ? e.masqueLisse.data() + ligne : nullptr);
     lissage12.appliquer(gain, gainLisse, cumul);
-    std::copy(e.puissance.begin() + (std::ptrdiff_t) ligne,
-              e.puissance.begin() + (std::ptrdiff_t)(ligne + (size_t) cases), puissance.begin());
-    compenser(reglages.actif);
+    compenser(reglages.actif, e.puissance.data() + ligne);
 
     const int index = e.indexSpectres[(size_t) i];
     if (!horsLigne.resynthese || index < 0)
         return;
+    // The recorded spectra, corrected straight into the working ones.
     const auto tailleSpectre = (size_t) (taille + 2);
+    const float* sources[2] = {};
     for (int c = 0; c < canaux; ++c)
-    {
-        const auto debut =
-            e.spectres.begin() + (std::ptrdiff_t)(((size_t) index * (size_t) canaux + (size_t) c) * tailleSpectre);
-        std::copy(debut, debut + (std::ptrdiff_t) tailleSpectre, spectres[(size_t) c].begin());
-    }
-    resynthetiser(reglages);
+        sources[c] = e.spectres.data() + ((size_t) index * (size_t) canaux + (size_t) c) * tailleSpectre;
+    resynthetiser(reglages, sources);
 }
 
 SORVELIN_VECTORIEL void Moteur::transformer()
@@ -130,10 +126,10 @@ void Moteur::analyser(const Reglages& reglages)
         calculerZone(reglages.bas, reglages.haut);
     calculerGain(reglages);
     lissage12.appliquer(gain, gainLisse, cumul);
-    compenser(reglages.actif);
+    compenser(reglages.actif, puissance.data());
 }
 
-SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages)
+SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const float* const* sources)
 {
     const bool appliquer = reglages.actif;
     if (appliquer)
@@ -144,12 +140,15 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages)
     for (int c = 0; c < canaux; ++c)
     {
         auto& s = spectres[(size_t) c];
+        const float* source = sources == nullptr ? s.data() : sources[c];
         if (appliquer)
             for (size_t k = 0; k < (size_t) cases; ++k)
             {
-                s[2 * k] *= facteurs[k];
-                s[2 * k + 1] *= facteurs[k];
+                s[2 * k] = source[2 * k] * facteurs[k];
+                s[2 * k + 1] = source[2 * k + 1] * facteurs[k];
             }
+        else if (source != s.data())
+            std::copy(source, source + n + 2, s.data());
         fft->inverse(s.data());
 
         // Added into the accumulator ring from its oldest sample on.

@@ -6,6 +6,7 @@
 #include "../PlancherFftw.h"
 #include "../SignalVoix.h"
 #include "aides/Hote.h"
+#include "engine/Trame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,9 @@ int main(int argc, char** argv)
                                                          juce::AudioBuffer<float> b(d, canaux, n);
                                                          p->processBlock(b, midi);
                                                      });
-            StftFftw plancher(p->getLatencySamples(), canaux);
+            // The engine's frame (the host hears of the latency only later,
+            // from the message thread).
+            StftFftw plancher(1 << sorvelin::ordreTrame(frequence), canaux);
             const double rtFftw =
                 facteurTempsReel(x, frequence, [&](float* const* d, int n) { plancher.traiter(d, n); });
             std::printf("%9.0f %7s %11.0fx %11.0fx %8.2f\n", frequence, canaux == 1 ? "mono" : "stereo", rtPlugin,
