@@ -49,6 +49,62 @@ constexpr float margeResonances = 45.0f;
 
 // Level compensation: at most 3 dB either way.
 constexpr double compensationMax = 3.0;
+
+// What the curve is made of for one frame, and where it goes.
+struct Termes
+{
+    const float* equilibre = nullptr;   // the balance term, dB
+    const float* ecart = nullptr;       // fine minus third-octave level, -inf where nothing may be cut
+    const float* masque = nullptr;      // protection of the fundamental
+    const float* persistance = nullptr; // lasting excess (instrument mode)
+    const float* masqueLisse = nullptr; // its protection (instrument mode)
+    const float* poidsResonances = nullptr;
+    const float* inclinaison = nullptr;
+    const float* zone = nullptr;
+    float* gain = nullptr;
+    size_t cases = 0;
+    bool resonances = false; // some resonance amount
+    bool incliner = false;   // some brightness
+    float t = 0.0f, d = 1.0f;
+    float margeExces = 0.0f, penteExces = 0.0f, margePersistance = 0.0f, pentePersistance = 0.0f, coupeMax = 0.0f;
+};
+
+// The curve bin by bin. Every value is computed and kept only where it
+// applies, without branches, so that the loop runs on vector registers; the
+// operations are those of the plain conditional form, in the same order.
+template <bool instrument> SORVELIN_VECTORIEL void gainParCase(const Termes& p)
+{
+    const float* __restrict equilibre = p.equilibre;
+    const float* __restrict ecart = p.ecart;
+    const float* __restrict masque = p.masque;
+    const float* __restrict persistance = p.persistance;
+    const float* __restrict masqueLisse = p.masqueLisse;
+    const float* __restrict poids = p.poidsResonances;
+    const float* __restrict inclinaison = p.inclinaison;
+    const float* __restrict zone = p.zone;
+    float* __restrict gain = p.gain;
+    for (size_t k = 0; k < p.cases; ++k)
+    {
+        // Resonances: narrow peaks above their third-octave neighbourhood.
+        const float wR = poids[k];
+        const bool coupable = p.resonances && wR > 0.0f;
+        const float e = ecart[k] - p.margeExces;
+        float coupe = coupable && e > 0.0f ? std::min(e * p.penteExces, p.coupeMax) : 0.0f;
+        coupe *= 1.0f - 0.8f * masque[k];
+
+        // Instrument mode also cuts peaks that persist over seconds.
+        if constexpr (instrument)
+        {
+            const float e2 = persistance[k] - p.margePersistance;
+            const float coupe2 = (1.0f - 0.8f * masqueLisse[k]) * std::min(e2 * p.pentePersistance, p.coupeMax);
+            coupe = coupable && e2 > 0.0f ? std::max(coupe, coupe2) : coupe;
+        }
+
+        float w = equilibre[k] - coupe * wR;
+        w = p.incliner ? w + inclinaison[k] * p.t : w;
+        gain[k] = juce::jlimit(gainMin, gainMax, w * p.d) * zone[k];
+    }
+}
 } // namespace
 
 SORVELIN_VECTORIEL void Moteur::mesurer()
@@ -199,11 +255,19 @@ SORVELIN_VECTORIEL void Moteur::lisserMasquesEtExces()
 {
     const float cM = coefMasques;
     const float cE = coefExces;
+    // Separate arrays: said so, the loop runs on vector registers.
+    float* __restrict harmoniquesLisse = masqueHarmoniquesLisse.data();
+    float* __restrict fondamentalLisse = masqueFondamentalLisse.data();
+    float* __restrict e = exces.data();
+    const float* __restrict harmoniques = masqueHarmoniques.data();
+    const float* __restrict fondamental = masqueFondamental.data();
+    const float* __restrict fin = niveauFin.data();
+    const float* __restrict tiers = niveauTiers.data();
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
-        masqueHarmoniquesLisse[k] = cM * masqueHarmoniquesLisse[k] + (1.0f - cM) * masqueHarmoniques[k];
-        masqueFondamentalLisse[k] = cM * masqueFondamentalLisse[k] + (1.0f - cM) * masqueFondamental[k];
-        exces[k] = cE * exces[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, niveauFin[k] - niveauTiers[k]);
+        harmoniquesLisse[k] = cM * harmoniquesLisse[k] + (1.0f - cM) * harmoniques[k];
+        fondamentalLisse[k] = cM * fondamentalLisse[k] + (1.0f - cM) * fondamental[k];
+        e[k] = cE * e[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, fin[k] - tiers[k]);
     }
     lissageTiers.appliquer(exces, excesLisse, cumul);
 }
@@ -292,46 +356,31 @@ SORVELIN_VECTORIEL void Moteur::appliquerTermes(const Reglages& reglages, const 
     const float t = juce::jlimit(-1.0f, 1.0f, reglages.brillance / 100.0f) * 3.0f;
     const float d = juce::jlimit(0.25f, 3.0f, reglages.profondeur / 100.0f);
     const bool instrument = reglages.instrument && persistant != nullptr && masqueLisse != nullptr;
-    const std::vector<float>& poidsResonances = reglages.instrument ? poidsResonancesInstrument : poidsVoix;
 
-    const float margeExces = 3.5f - 2.5f * j;
-    const float penteExces = 0.6f + 1.2f * j;
-    const float margePersistance = 3.0f - 1.5f * j;
-    const float pentePersistance = 2.0f + 2.5f * j;
-    const float coupeMax = 18.0f * j;
-
-    for (size_t k = 0; k < (size_t) cases; ++k)
-    {
-        float w = equilibre[k];
-
-        // Resonances: narrow peaks above their third-octave neighbourhood.
-        const float wR = poidsResonances[k];
-        float coupe = 0.0f;
-        if (j > 0.0f && wR > 0.0f)
-        {
-            const float e = ecart[k] - margeExces;
-            if (e > 0.0f)
-                coupe = std::min(e * penteExces, coupeMax);
-        }
-        coupe *= 1.0f - 0.8f * masque[k];
-
-        // Instrument mode also cuts peaks that persist over seconds.
-        if (instrument && j > 0.0f && wR > 0.0f)
-        {
-            const float e2 = persistant[k] - margePersistance;
-            if (e2 > 0.0f)
-            {
-                const float coupe2 = (1.0f - 0.8f * masqueLisse[k]) * std::min(e2 * pentePersistance, coupeMax);
-                coupe = std::max(coupe, coupe2);
-            }
-        }
-        w -= coupe * wR;
-
-        if (t != 0.0f)
-            w += inclinaison[k] * t;
-
-        gain[k] = juce::jlimit(gainMin, gainMax, w * d) * zone[k];
-    }
+    Termes termes;
+    termes.equilibre = equilibre;
+    termes.ecart = ecart;
+    termes.masque = masque;
+    termes.persistance = persistant;
+    termes.masqueLisse = masqueLisse;
+    termes.poidsResonances = (reglages.instrument ? poidsResonancesInstrument : poidsVoix).data();
+    termes.inclinaison = inclinaison.data();
+    termes.zone = zone.data();
+    termes.gain = gain.data();
+    termes.cases = (size_t) cases;
+    termes.resonances = j > 0.0f;
+    termes.incliner = t != 0.0f;
+    termes.t = t;
+    termes.d = d;
+    termes.margeExces = 3.5f - 2.5f * j;
+    termes.penteExces = 0.6f + 1.2f * j;
+    termes.margePersistance = 3.0f - 1.5f * j;
+    termes.pentePersistance = 2.0f + 2.5f * j;
+    termes.coupeMax = 18.0f * j;
+    if (instrument)
+        gainParCase<true>(termes);
+    else
+        gainParCase<false>(termes);
 }
 
 SORVELIN_VECTORIEL void Moteur::compenser(bool actif, const float* p)
