@@ -101,6 +101,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
 
     dimensionner(trames, canaux, taille);
     debutsTrame.assign((size_t) canaux, 0);
+    dimensionner(entrees, canaux, pas);
     dimensionner(sorties, canaux, taille);
     debutSortie = 0;
     dimensionner(spectres, canaux, taille + 2); // N samples in, N / 2 + 1 bins out
@@ -196,15 +197,15 @@ double Moteur::octetsEnregistrement(double analyses, double resynthetises, bool 
 void Moteur::reserverEnregistrement(Enregistrement& e, double analyses, double resynthetises, bool instrument) const
 {
     // One frame more than the hops, for a partial last block.
-    const auto trames = (size_t) std::ceil(analyses / pas) + 1;
+    const auto analysees = (size_t) std::ceil(analyses / pas) + 1;
     const auto resynthetisees = (size_t) std::ceil(resynthetises / pas) + 1;
-    const auto ligne = trames * (size_t) cases;
+    const auto ligne = analysees * (size_t) cases;
     for (auto* v : {&e.equilibre, &e.ecart, &e.masque, &e.puissance})
         v->reserve(ligne);
     if (instrument)
         for (auto* v : {&e.persistance, &e.masqueLisse})
             v->reserve(ligne);
-    e.indexSpectres.reserve(trames);
+    e.indexSpectres.reserve(analysees);
     e.spectres.reserve(resynthetisees * (size_t) canaux * (size_t) (taille + 2));
 }
 
@@ -227,9 +228,7 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
         for (int c = 0; c < n; ++c)
         {
             float* bloc = blocs[c] + i;
-            // The hop's input overwrites the oldest samples of the frame ring,
-            // which the last frame was the last to read.
-            float* entree = trames[(size_t) c].data() + debutsTrame[(size_t) c] + position;
+            float* entree = entrees[(size_t) c].data() + position;
             const float* sortie = blocsSortie[(size_t) c].data() + position;
             float* ligne = retards[(size_t) c].data();
             int index = indexRetard;
@@ -256,9 +255,14 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
 
         if (position == pas)
         {
-            // A channel missing from this block keeps its last frame.
+            // The hop replaces the oldest samples of the frame ring. A
+            // channel missing from this block keeps its last frame.
             for (int c = 0; c < n; ++c)
-                debutsTrame[(size_t) c] = (debutsTrame[(size_t) c] + pas) % taille;
+            {
+                auto& debut = debutsTrame[(size_t) c];
+                std::copy(entrees[(size_t) c].begin(), entrees[(size_t) c].end(), trames[(size_t) c].begin() + debut);
+                debut = (debut + pas) % taille;
+            }
 
             trame(reglages);
 

@@ -175,7 +175,8 @@ class Moteur
     // overlap-add accumulators are rings of N samples: a hop moves an index,
     // not the samples.
     std::vector<std::vector<float>> trames;  // the last N input samples
-    std::vector<int> debutsTrame;            // per channel: its oldest sample, where the hop's input goes
+    std::vector<int> debutsTrame;            // per channel: its oldest sample, where the next hop goes
+    std::vector<std::vector<float>> entrees; // the hop being collected
     std::vector<std::vector<float>> sorties; // overlap-add of the frames resynthesised so far
     int debutSortie = 0;                     // the accumulators' oldest sample, first to come out
     std::vector<std::vector<float>> spectres;

@@ -22,6 +22,12 @@ std::mutex& verrouPlanificateur()
     return verrou;
 }
 
+// Transforms alive in the process, counted under the planner's lock. When
+// the last one goes, FFTW's own memory (its planner and what it has learnt)
+// is freed: a plug-in unloaded by its host leaves nothing behind, and the
+// next transform plans afresh, by estimate, to the same plans.
+int vivantes = 0;
+
 fftwf_complex* commeComplexes(float* donnees)
 {
     return reinterpret_cast<fftwf_complex*>(donnees);
@@ -34,6 +40,7 @@ Transformee::Transformee(int ordre)
     echelle = 1.0f / (float) n;
 
     const std::lock_guard<std::mutex> garde(verrouPlanificateur());
+    ++vivantes;
     tampon = fftwf_alloc_real((size_t) n + 2);
     std::fill(tampon, tampon + n + 2, 0.0f);
     alignement = fftwf_alignment_of(tampon);
@@ -49,6 +56,8 @@ Transformee::~Transformee()
     fftwf_destroy_plan(planDirect);
     fftwf_destroy_plan(planInverse);
     fftwf_free(tampon);
+    if (--vivantes == 0)
+        fftwf_cleanup();
 }
 
 void Transformee::directe(float* donnees)

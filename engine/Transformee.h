@@ -21,7 +21,8 @@ namespace sorvelin
 // at a time: the work array is its own. Planning and destruction take one
 // process-wide lock, since FFTW's planner serves one thread at a time; the
 // library is linked privately into our binaries, so no other plug-in in the
-// same host shares its planner or its wisdom.
+// same host shares its planner or its wisdom; its memory is freed when the
+// last transform of the process goes.
 class Transformee
 {
   public:

@@ -453,34 +453,38 @@ TEST(MoteurTraiter, signauxPathologiquesRestentFinis)
 
 TEST(MoteurTraiter, rienNEstAlloueApresLaPremiereTrame)
 {
-    Moteur m;
-    m.preparer(48000, 2);
-    auto x = stereoVivant(48000, 48000.0);
-    std::vector<float*> p{x[0].data(), x[1].data()};
-    m.traiter(p.data(), 2, 600, Reglages()); // first frame sizes the display record
-
-    size_t allocations = 0;
-    int debut = 600;
-    int i = 0;
-    for (const int bloc : {1, 64, 511, 513, 4096, 3000, 777, 4096, 8192})
+    // Each frame size: 2048, 4096, 8192.
+    for (const double frequence : {48000.0, 96000.0, 192000.0})
     {
-        Reglages r;
-        r.instrument = i % 2 == 1;
-        r.retrait = i % 3 == 2;
-        r.bas = 20.0f + 40.0f * (float) i; // moves the zone
-        r.brillance = 10.0f * (float) i;
-        for (size_t c = 0; c < 2; ++c)
-            p[c] = x[c].data() + debut;
+        Moteur m;
+        m.preparer(frequence, 2);
+        auto x = stereoVivant((int) frequence, frequence);
+        std::vector<float*> p{x[0].data(), x[1].data()};
+        m.traiter(p.data(), 2, 600, Reglages()); // first frame sizes the display record
+
+        size_t allocations = 0;
+        int debut = 600;
+        int i = 0;
+        for (const int bloc : {1, 64, 511, 513, 4096, 3000, 777, 4096, 8192, 16384})
         {
-            aides::CompteurAllocations compteur;
-            m.traiter(p.data(), 2, bloc, r);
-            allocations += compteur.nombre();
+            Reglages r;
+            r.instrument = i % 2 == 1;
+            r.retrait = i % 3 == 2;
+            r.bas = 20.0f + 40.0f * (float) i; // moves the zone
+            r.brillance = 10.0f * (float) i;
+            for (size_t c = 0; c < 2; ++c)
+                p[c] = x[c].data() + debut;
+            {
+                aides::CompteurAllocations compteur;
+                m.traiter(p.data(), 2, bloc, r);
+                allocations += compteur.nombre();
+            }
+            debut += bloc;
+            ++i;
         }
-        debut += bloc;
-        ++i;
+        EXPECT_EQ(allocations, 0u) << frequence << " Hz";
+        EXPECT_GT(sonde(m).fondamentale(), 0.0f) << frequence << " Hz";
     }
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_GT(sonde(m).fondamentale(), 0.0f);
 }
 
 TEST(MoteurTraiter, courbesRepartentDuPlancherQuandLaTailleChange)
@@ -516,8 +520,41 @@ TEST(MoteurTraiter, courbesRepartentDuPlancherQuandLaTailleChange)
         ASSERT_EQ(v, 0.0f);
 }
 
+// A channel missing from the block that completes a hop keeps its frame,
+// even when an earlier block of the same hop carried it.
+TEST(MoteurTraiter, canalAbsentEnFinDeTrameGardeSaTrame)
+{
+    Moteur m;
+    m.preparer(48000, 2);
+    auto x = stereoVivant(8192, 48000.0);
+    std::vector<float*> p{x[0].data(), x[1].data()};
+    // The frame a channel's next analysis reads, in time order.
+    const auto trame = [&m](size_t c)
+    {
+        const auto& anneau = sonde(m).trames()[c];
+        const auto debut = anneau.begin() + sonde(m).debutsTrame()[c];
+        std::vector<float> t(debut, anneau.end());
+        t.insert(t.end(), anneau.begin(), debut);
+        return t;
+    };
+    m.traiter(p.data(), 2, 2048, Reglages());
+    const auto gauche = trame(0), droite = trame(1);
+
+    p = {x[0].data() + 2048, x[1].data() + 2048};
+    m.traiter(p.data(), 2, 300, Reglages()); // part of the hop, both channels
+    p[0] += 300;
+    m.traiter(p.data(), 1, 212, Reglages()); // the rest, the first channel only
+    EXPECT_EQ(trame(1), droite);
+    EXPECT_NE(trame(0), gauche);
+    const auto entree = stereoVivant(8192, 48000.0)[0]; // the first channel as fed, before processing
+    const auto t = trame(0);
+    EXPECT_TRUE(std::equal(entree.begin() + 2048, entree.begin() + 2560, t.end() - 512));
+}
+
 // Engines prepared on other threads, at rates never seen before, while one
-// engine processes: each renders exactly what it renders alone.
+// engine processes: each renders exactly what it renders alone. The threads
+// start first, so that they plan and fill the window caches for the first
+// time together.
 TEST(MoteurTraiter, preparationsConcurrentesRendentCommeSeules)
 {
     const double frequences[] = {22050.0, 32000.0, 88200.0, 176400.0, 61000.0};
@@ -529,10 +566,6 @@ TEST(MoteurTraiter, preparationsConcurrentesRendentCommeSeules)
         signaux::traiterParBlocs(m, x, 300, Reglages());
         return x;
     };
-    std::vector<signaux::Canaux> seules;
-    for (const double f : frequences)
-        seules.push_back(rendre(f));
-    const auto seuleLongue = rendre(48000.0, 4.0);
 
     std::vector<std::future<std::vector<signaux::Canaux>>> preparations;
     for (int t = 0; t < 3; ++t)
@@ -546,10 +579,16 @@ TEST(MoteurTraiter, preparationsConcurrentesRendentCommeSeules)
                                               return r;
                                           }));
     const auto longue = rendre(48000.0, 4.0);
-    EXPECT_EQ(longue, seuleLongue);
+    std::vector<std::vector<signaux::Canaux>> resultats;
     for (auto& p : preparations)
+        resultats.push_back(p.get());
+
+    std::vector<signaux::Canaux> seules;
+    for (const double f : frequences)
+        seules.push_back(rendre(f));
+    EXPECT_EQ(longue, rendre(48000.0, 4.0));
+    for (const auto& r : resultats)
     {
-        const auto r = p.get();
         for (size_t i = 0; i < r.size(); ++i)
             EXPECT_EQ(r[i], seules[i % seules.size()]) << frequences[i % seules.size()] << " Hz";
     }
