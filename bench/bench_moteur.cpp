@@ -3,6 +3,7 @@
 // measured in the same run: one with the engine's own transforms, and the
 // floor, one with FFTW (single precision, plans made by estimate).
 
+#include "FacteurTempsReel.h"
 #include "PlancherFftw.h"
 #include "SignalVoix.h"
 #include "TempsCpu.h"
@@ -23,102 +24,39 @@ constexpr int repetitions = 3; // best of, to keep other processes' noise out
 
 // The same streaming and transforms as the engine, without analysis: one
 // forward and one inverse transform per channel and per hop.
-class StftNu
+class StftNu : public StftEnFlux
 {
   public:
-    // N = the engine's frame, which is its latency; hop N / 4, square-root
-    // Hann window on both sides, overlap-added to one.
-    StftNu(int n_, int c)
-        : taille(n_), pas(n_ / 4), canaux(c), fft(juce::roundToInt(std::log2((double) n_))), fenetre((size_t) n_),
-          normalisation(0.5f)
+    // N = the engine's frame, which is its latency; square-root Hann window
+    // on both sides, overlap-added to one.
+    StftNu(int n, int c)
+        : StftEnFlux(n, c), fft(juce::roundToInt(std::log2((double) n))), fenetre((size_t) n), spectre((size_t) n + 2)
     {
-        const auto n = (size_t) taille;
-        for (size_t i = 0; i < n; ++i)
-            fenetre[i] =
-                std::sqrt(0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) taille));
-        for (int k = 0; k < canaux; ++k)
-        {
-            trames.emplace_back(n, 0.0f);
-            sorties.emplace_back(n, 0.0f);
-            spectres.emplace_back(2 * n, 0.0f);
-            entrees.emplace_back((size_t) pas, 0.0f);
-            blocsSortie.emplace_back((size_t) pas, 0.0f);
-        }
-    }
-
-    void traiter(float* const* blocs, int nbEchantillons)
-    {
-        int i = 0;
-        while (i < nbEchantillons)
-        {
-            const int m = std::min(nbEchantillons - i, pas - position);
-            for (int c = 0; c < canaux; ++c)
-                for (int j = 0; j < m; ++j)
-                {
-                    entrees[(size_t) c][(size_t) (position + j)] = blocs[c][i + j];
-                    blocs[c][i + j] = blocsSortie[(size_t) c][(size_t) (position + j)];
-                }
-            position += m;
-            i += m;
-            if (position == pas)
-            {
-                trame();
-                position = 0;
-            }
-        }
+        for (size_t i = 0; i < (size_t) n; ++i)
+            fenetre[i] = std::sqrt(0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) n));
     }
 
   private:
-    void trame()
+    void trame(const std::vector<float>& t, std::vector<float>& o) override
     {
-        const auto n = (size_t) taille, p = (size_t) pas;
-        for (int c = 0; c < canaux; ++c)
-        {
-            auto& t = trames[(size_t) c];
-            std::copy(t.begin() + (std::ptrdiff_t) p, t.end(), t.begin());
-            std::copy(entrees[(size_t) c].begin(), entrees[(size_t) c].end(), t.end() - (std::ptrdiff_t) p);
-            auto& s = spectres[(size_t) c];
-            for (size_t k = 0; k < n; ++k)
-                s[k] = fenetre[k] * t[k];
-            std::fill(s.begin() + (std::ptrdiff_t) n, s.end(), 0.0f);
-            fft.directe(s.data());
-            fft.inverse(s.data());
-            auto& o = sorties[(size_t) c];
-            for (size_t k = 0; k < n; ++k)
-                o[k] += s[k] * fenetre[k] * normalisation;
-            std::copy(o.begin(), o.begin() + (std::ptrdiff_t) p, blocsSortie[(size_t) c].begin());
-            std::copy(o.begin() + (std::ptrdiff_t) p, o.end(), o.begin());
-            std::fill(o.end() - (std::ptrdiff_t) p, o.end(), 0.0f);
-        }
+        const auto n = (size_t) taille;
+        for (size_t k = 0; k < n; ++k)
+            spectre[k] = fenetre[k] * t[k];
+        fft.directe(spectre.data());
+        fft.inverse(spectre.data());
+        for (size_t k = 0; k < n; ++k)
+            o[k] += spectre[k] * fenetre[k] * normalisation;
     }
 
-    int taille, pas, canaux, position = 0;
     sorvelin::Transformee fft;
-    std::vector<float> fenetre;
-    float normalisation;
-    std::vector<std::vector<float>> trames, sorties, spectres, entrees, blocsSortie;
+    std::vector<float> fenetre, spectre;
+    const float normalisation = 0.5f;
 };
 
 template <typename Traiter>
-double facteurTempsReel(const std::vector<std::vector<float>>& source, double frequence, Traiter&& traiter)
+double facteurTempsReelCpu(const std::vector<std::vector<float>>& source, double frequence, Traiter&& traiter)
 {
-    const int n = (int) source[0].size();
-    double meilleur = 0.0;
-    for (int r = 0; r < repetitions; ++r)
-    {
-        auto x = source;
-        std::vector<float*> p(x.size());
-        const double debut = secondesCpu();
-        for (int i = 0; i < n; i += tailleBloc)
-        {
-            for (size_t c = 0; c < x.size(); ++c)
-                p[c] = x[c].data() + i;
-            traiter(p.data(), std::min(tailleBloc, n - i));
-        }
-        const double duree = secondesCpu() - debut;
-        meilleur = std::max(meilleur, (n / frequence) / std::max(duree, 1e-9));
-    }
-    return meilleur;
+    return facteurTempsReel(source, frequence, tailleBloc, repetitions, secondesCpu, traiter);
 }
 } // namespace
 
@@ -159,14 +97,14 @@ int main(int argc, char** argv)
             sorvelin::Moteur moteur;
             moteur.preparer(frequence, canaux);
             const sorvelin::Reglages reglages;
-            const double rtMoteur =
-                facteurTempsReel(x, frequence, [&](float* const* p, int n) { moteur.traiter(p, canaux, n, reglages); });
+            const double rtMoteur = facteurTempsReelCpu(
+                x, frequence, [&](float* const* p, int n) { moteur.traiter(p, canaux, n, reglages); });
             moteur.preparer(frequence, canaux);
             StftNu nu(moteur.latence(), canaux);
-            const double rtNu = facteurTempsReel(x, frequence, [&](float* const* p, int n) { nu.traiter(p, n); });
+            const double rtNu = facteurTempsReelCpu(x, frequence, [&](float* const* p, int n) { nu.traiter(p, n); });
             StftFftw plancher(moteur.latence(), canaux);
             const double rtFftw =
-                facteurTempsReel(x, frequence, [&](float* const* p, int n) { plancher.traiter(p, n); });
+                facteurTempsReelCpu(x, frequence, [&](float* const* p, int n) { plancher.traiter(p, n); });
             std::printf("%9.0f %7s %6d %11.0fx %11.0fx %8.2f %11.0fx %8.2f %9.3f%%\n", frequence,
                         canaux == 1 ? "mono" : "stereo", moteur.latence(), rtMoteur, rtNu, rtNu / rtMoteur, rtFftw,
                         rtFftw / rtMoteur, 100.0 / rtMoteur);

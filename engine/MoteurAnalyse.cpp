@@ -255,19 +255,11 @@ SORVELIN_VECTORIEL void Moteur::lisserMasquesEtExces()
 {
     const float cM = coefMasques;
     const float cE = coefExces;
-    // Separate arrays: said so, the loop runs on vector registers.
-    float* __restrict harmoniquesLisse = masqueHarmoniquesLisse.data();
-    float* __restrict fondamentalLisse = masqueFondamentalLisse.data();
-    float* __restrict e = exces.data();
-    const float* __restrict harmoniques = masqueHarmoniques.data();
-    const float* __restrict fondamental = masqueFondamental.data();
-    const float* __restrict fin = niveauFin.data();
-    const float* __restrict tiers = niveauTiers.data();
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
-        harmoniquesLisse[k] = cM * harmoniquesLisse[k] + (1.0f - cM) * harmoniques[k];
-        fondamentalLisse[k] = cM * fondamentalLisse[k] + (1.0f - cM) * fondamental[k];
-        e[k] = cE * e[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, fin[k] - tiers[k]);
+        masqueHarmoniquesLisse[k] = cM * masqueHarmoniquesLisse[k] + (1.0f - cM) * masqueHarmoniques[k];
+        masqueFondamentalLisse[k] = cM * masqueFondamentalLisse[k] + (1.0f - cM) * masqueFondamental[k];
+        exces[k] = cE * exces[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, niveauFin[k] - niveauTiers[k]);
     }
     lissageTiers.appliquer(exces, excesLisse, cumul);
 }

@@ -3,6 +3,7 @@
 // clock; next to the floor (a bare STFT of the engine's size and hop on FFTW)
 // timed the same way in the same run.
 
+#include "../FacteurTempsReel.h"
 #include "../PlancherFftw.h"
 #include "../SignalVoix.h"
 #include "aides/Hote.h"
@@ -22,26 +23,6 @@ double secondesMur()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-template <typename Traiter>
-double facteurTempsReel(const std::vector<std::vector<float>>& source, double frequence, Traiter&& traiter)
-{
-    const int n = (int) source[0].size();
-    double meilleur = 0.0;
-    for (int r = 0; r < repetitions; ++r)
-    {
-        auto x = source;
-        std::vector<float*> p(x.size());
-        const double debut = secondesMur();
-        for (int i = 0; i + tailleBloc <= n; i += tailleBloc)
-        {
-            for (size_t c = 0; c < x.size(); ++c)
-                p[c] = x[c].data() + i;
-            traiter(p.data(), tailleBloc);
-        }
-        meilleur = std::max(meilleur, (n / frequence) / std::max(secondesMur() - debut, 1e-9));
-    }
-    return meilleur;
-}
 } // namespace
 
 // Usage: bench_plugin [bundle VST3]   (by default, the one this build makes)
@@ -83,7 +64,7 @@ int main(int argc, char** argv)
 
             const auto x = signalVoix(frequence, canaux, (int) (secondesAudio * frequence));
             juce::MidiBuffer midi;
-            const double rtPlugin = facteurTempsReel(x, frequence,
+            const double rtPlugin = facteurTempsReel(x, frequence, tailleBloc, repetitions, secondesMur,
                                                      [&](float* const* d, int n)
                                                      {
                                                          juce::AudioBuffer<float> b(d, canaux, n);
@@ -92,8 +73,8 @@ int main(int argc, char** argv)
             // The engine's frame (the host hears of the latency only later,
             // from the message thread).
             StftFftw plancher(1 << sorvelin::ordreTrame(frequence), canaux);
-            const double rtFftw =
-                facteurTempsReel(x, frequence, [&](float* const* d, int n) { plancher.traiter(d, n); });
+            const double rtFftw = facteurTempsReel(x, frequence, tailleBloc, repetitions, secondesMur,
+                                                   [&](float* const* d, int n) { plancher.traiter(d, n); });
             std::printf("%9.0f %7s %11.0fx %11.0fx %8.2f\n", frequence, canaux == 1 ? "mono" : "stereo", rtPlugin,
                         rtFftw, rtFftw / rtPlugin);
             p->releaseResources();
