@@ -66,7 +66,7 @@ Spectres::Spectres(double f)
     : frequence(f), taille(1 << ordrePour(f)), pas(taille / 4), hzParCase(frequence / taille), fenetre(hann(taille)),
       lagMin(lagPlusCourt(frequence, taille)), lagMax(lagPlusLong(frequence, taille)),
       autocorrelationFenetre(autocorrelationDe(fenetre, lagMax)), fft(std::make_unique<Transformee>(ordrePour(f))),
-      travail((size_t) (2 * taille), 0.0f)
+      signal((size_t) taille, 0.0f), spectre((size_t) taille + 2, 0.0f)
 {
 }
 
@@ -83,15 +83,15 @@ void Spectres::puissance(const juce::AudioBuffer<float>& tampon, int debut, std:
     const int fin = (int) std::clamp((long) tampon.getNumSamples() - (long) debut, 0L, (long) n);
     for (int c = 0; c < canaux; ++c)
     {
-        std::fill(travail.begin(), travail.end(), 0.0f);
+        std::fill(signal.begin(), signal.end(), 0.0f);
         const float* x = tampon.getReadPointer(c);
         for (int k = premier; k < fin; ++k)
-            travail[(size_t) k] = x[debut + k] * fenetre[(size_t) k];
-        fft->directe(travail.data());
+            signal[(size_t) k] = x[debut + k] * fenetre[(size_t) k];
+        fft->directe(signal.data(), spectre.data());
         for (int k = 0; k <= n / 2; ++k)
         {
-            const double r = travail[(size_t) (2 * k)];
-            const double i = travail[(size_t) (2 * k + 1)];
+            const double r = spectre[(size_t) (2 * k)];
+            const double i = spectre[(size_t) (2 * k + 1)];
             sortie[(size_t) k] += (r * r + i * i) / canaux;
         }
     }
@@ -99,12 +99,16 @@ void Spectres::puissance(const juce::AudioBuffer<float>& tampon, int debut, std:
 
 const float* Spectres::autocorrelation(const std::vector<double>& puissances)
 {
-    std::fill(travail.begin(), travail.end(), 0.0f);
+    std::fill(spectre.begin(), spectre.end(), 0.0f);
     const size_t cases = std::min(puissances.size(), (size_t) (taille / 2 + 1));
     for (size_t k = 0; k < cases; ++k)
-        travail[2 * k] = (float) puissances[k];
-    fft->inverse(travail.data());
-    return travail.data();
+        spectre[2 * k] = (float) puissances[k];
+    fft->inverse(spectre.data(), signal.data());
+    // The transform gives N times the autocorrelation; 1/N is a power of two.
+    const float echelle = 1.0f / (float) taille;
+    for (float& v : signal)
+        v *= echelle;
+    return signal.data();
 }
 
 } // namespace sorvelin::autovox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Aligne.h"
 #include "engine/Transformee.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -41,7 +42,8 @@ class Spectres
     // The engine's own real transform: the same bins as the framework's,
     // several times faster, which matters once per frame of every trial.
     std::unique_ptr<Transformee> fft;
-    std::vector<float> travail;
+    TableauAligne signal;  // N samples
+    TableauAligne spectre; // N / 2 + 1 bins
 };
 
 } // namespace sorvelin::autovox

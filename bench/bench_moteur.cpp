@@ -7,6 +7,7 @@
 #include "PlancherFftw.h"
 #include "SignalVoix.h"
 #include "TempsCpu.h"
+#include "engine/Aligne.h"
 #include "engine/Moteur.h"
 #include "engine/Transformee.h"
 
@@ -30,7 +31,8 @@ class StftNu : public StftEnFlux
     // N = the engine's frame, which is its latency; square-root Hann window
     // on both sides, overlap-added to one.
     StftNu(int n, int c)
-        : StftEnFlux(n, c), fft(juce::roundToInt(std::log2((double) n))), fenetre((size_t) n), spectre((size_t) n + 2)
+        : StftEnFlux(n, c), fft(juce::roundToInt(std::log2((double) n))), fenetre((size_t) n), signal((size_t) n),
+          spectre((size_t) n + 2), normalisation(0.5f / (float) n)
     {
         for (size_t i = 0; i < (size_t) n; ++i)
             fenetre[i] = std::sqrt(0.5f - 0.5f * std::cos(juce::MathConstants<float>::twoPi * (float) i / (float) n));
@@ -41,16 +43,17 @@ class StftNu : public StftEnFlux
     {
         const auto n = (size_t) taille;
         for (size_t k = 0; k < n; ++k)
-            spectre[k] = fenetre[k] * t[k];
-        fft.directe(spectre.data());
-        fft.inverse(spectre.data());
+            signal[k] = fenetre[k] * t[k];
+        fft.directe(signal.data(), spectre.data());
+        fft.inverse(spectre.data(), signal.data());
         for (size_t k = 0; k < n; ++k)
-            o[k] += spectre[k] * fenetre[k] * normalisation;
+            o[k] += signal[k] * fenetre[k] * normalisation;
     }
 
     sorvelin::Transformee fft;
-    std::vector<float> fenetre, spectre;
-    const float normalisation = 0.5f;
+    std::vector<float> fenetre;
+    sorvelin::TableauAligne signal, spectre;
+    const float normalisation; // the windows' overlap-add, and 1/N for the inverse transform
 };
 
 template <typename Traiter>

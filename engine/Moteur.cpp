@@ -16,7 +16,7 @@ namespace
 // Where the displayed peak-hold spectrum starts, dB.
 constexpr float niveauVide = -120.0f;
 
-void dimensionner(std::vector<std::vector<float>>& parCanal, int canaux, int longueur)
+template <typename Tableau> void dimensionner(std::vector<Tableau>& parCanal, int canaux, int longueur)
 {
     parCanal.resize((size_t) canaux);
     for (auto& v : parCanal)
@@ -97,7 +97,9 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
         const double w = fenetre[(size_t) (k * pas)];
         somme += w * w;
     }
-    normalisation = (float) (1.0 / somme);
+    // The inverse transforms leave their samples N times too large; 1/N is a
+    // power of two, so folding it in here changes no rounding.
+    normalisation = (float) (1.0 / somme) / (float) taille;
 
     dimensionner(trames, canaux, taille);
     debutsTrame.assign((size_t) canaux, 0);
@@ -105,6 +107,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     dimensionner(sorties, canaux, taille);
     debutSortie = 0;
     dimensionner(spectres, canaux, taille + 2); // N samples in, N / 2 + 1 bins out
+    signal.assign(n, 0.0f);
     dimensionner(blocsSortie, canaux, pas);
     dimensionner(retards, canaux, taille);
 
@@ -117,7 +120,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &ecartResonance, &persistance, &inclinaison, &limiteVoix, &limiteInstrument})
         v->assign(nc, 0.0f);
     puissancesCourbe.assign(nc, 0.0);
-    autocorrelation.assign(n + 2, 0.0f);
+    spectreAutocorrelation.assign(n + 2, 0.0f);
+    autocorrelation.assign(n, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
     correlationNormalisee.assign(n / 2 + 1, 0.0f);
     cumul.assign(nc + 1, 0.0);

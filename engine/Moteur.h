@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Aligne.h"
 #include "engine/Reglages.h"
 #include "engine/Transformee.h"
 
@@ -138,7 +139,9 @@ class Moteur
     void transformer();
     void analyser(const Reglages& reglages);
     // The spectra to correct come from `sources` (one per channel) when
-    // given, else from `spectres`; either way the result is in `spectres`.
+    // given, else from `spectres`; either way they are corrected into
+    // `spectres`, which the inverse transforms then use up, and added into
+    // the accumulators.
     void resynthetiser(const Reglages& reglages, const float* const* sources = nullptr);
     void publier();
 
@@ -169,7 +172,7 @@ class Moteur
     int canaux = 2;
     std::unique_ptr<Transformee> fft;
     std::vector<float> fenetre;
-    float normalisation = 1.0f;
+    float normalisation = 1.0f; // the overlap-add's gain, with the inverse transforms' 1/N folded in
 
     // Streaming state, one vector per channel. The input frames and the
     // overlap-add accumulators are rings of N samples: a hop moves an index,
@@ -179,7 +182,8 @@ class Moteur
     std::vector<std::vector<float>> entrees; // the hop being collected
     std::vector<std::vector<float>> sorties; // overlap-add of the frames resynthesised so far
     int debutSortie = 0;                     // the accumulators' oldest sample, first to come out
-    std::vector<std::vector<float>> spectres;
+    std::vector<TableauAligne> spectres;     // N + 2 floats per channel
+    TableauAligne signal;                    // N samples: the windowed frame, then each resynthesised one
     std::vector<std::vector<float>> blocsSortie;
     std::vector<std::vector<float>> retards;
     int position = 0;
@@ -206,7 +210,8 @@ class Moteur
     std::vector<float> masqueFondamental;
     std::vector<float> masqueHarmoniques;
     std::vector<float> masqueHarmoniquesLisse;
-    std::vector<float> autocorrelation;
+    TableauAligne spectreAutocorrelation; // the frame's power as a spectrum, N + 2 floats
+    TableauAligne autocorrelation;        // its inverse transform, N times the circular autocorrelation
     std::vector<float> autocorrelationFenetre;
     std::vector<float> correlationNormalisee; // by lag, tapering removed
     std::vector<float> exces;

@@ -176,13 +176,15 @@ void Moteur::chercherFondamentale()
     // autocorrelation.
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
-        autocorrelation[2 * k] = puissance[k];
-        autocorrelation[2 * k + 1] = 0.0f;
+        spectreAutocorrelation[2 * k] = puissance[k];
+        spectreAutocorrelation[2 * k + 1] = 0.0f;
     }
-    fft->inverse(autocorrelation.data());
+    fft->inverse(spectreAutocorrelation.data(), autocorrelation.data());
 
+    // N times the autocorrelation: the scores below are ratios, and N a
+    // power of two, so only the energy threshold needs scaling.
     const float* r = autocorrelation.data();
-    if (r[0] <= energieMinimale)
+    if (r[0] <= energieMinimale * (float) taille)
         return;
 
     const int lagMin = std::max((int) (echantillonnage / fondamentaleMax), 2);

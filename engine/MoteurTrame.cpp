@@ -99,16 +99,16 @@ SORVELIN_VECTORIEL void Moteur::transformer()
     {
         // The frame in time order: from the ring's oldest sample to its end,
         // then from its start.
-        float* s = spectres[(size_t) c].data();
+        float* x = signal.data();
         const float* t = trames[(size_t) c].data();
         const auto d = (size_t) debutsTrame[(size_t) c];
         const float* w = fenetre.data();
         for (size_t k = 0; k < n - d; ++k)
-            s[k] = w[k] * t[d + k];
+            x[k] = w[k] * t[d + k];
         for (size_t k = n - d; k < n; ++k)
-            s[k] = w[k] * t[k - (n - d)];
+            x[k] = w[k] * t[k - (n - d)];
         // The transform writes all N + 2 floats of the spectrum.
-        fft->directe(s);
+        fft->directe(x, spectres[(size_t) c].data());
     }
 }
 
@@ -149,11 +149,11 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
             }
         else if (source != s.data())
             std::copy(source, source + n + 2, s.data());
-        fft->inverse(s.data());
+        fft->inverse(s.data(), signal.data());
 
         // Added into the accumulator ring from its oldest sample on.
         float* acc = sorties[(size_t) c].data();
-        const float* x = s.data();
+        const float* x = signal.data();
         const float* w = fenetre.data();
         const auto d = (size_t) debutSortie;
         for (size_t k = 0; k < n - d; ++k)

@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 namespace sorvelin
@@ -37,17 +38,18 @@ fftwf_complex* commeComplexes(float* donnees)
 Transformee::Transformee(int ordre)
 {
     n = 1 << std::clamp(ordre, ordreMin, ordreMax);
-    echelle = 1.0f / (float) n;
 
     const std::lock_guard<std::mutex> garde(verrouPlanificateur());
     ++vivantes;
-    tampon = fftwf_alloc_real((size_t) n + 2);
-    std::fill(tampon, tampon + n + 2, 0.0f);
-    alignement = fftwf_alignment_of(tampon);
+    temps = fftwf_alloc_real((size_t) n);
+    frequences = fftwf_alloc_real((size_t) n + 2);
+    std::fill(temps, temps + n, 0.0f);
+    std::fill(frequences, frequences + n + 2, 0.0f);
+    alignement = fftwf_alignment_of(temps);
     // Estimated plans: no timing, so the same size always gets the same
     // algorithm and the same rounding.
-    planDirect = fftwf_plan_dft_r2c_1d(n, tampon, commeComplexes(tampon), FFTW_ESTIMATE);
-    planInverse = fftwf_plan_dft_c2r_1d(n, commeComplexes(tampon), tampon, FFTW_ESTIMATE);
+    planDirect = fftwf_plan_dft_r2c_1d(n, temps, commeComplexes(frequences), FFTW_ESTIMATE);
+    planInverse = fftwf_plan_dft_c2r_1d(n, commeComplexes(frequences), temps, FFTW_ESTIMATE);
 }
 
 Transformee::~Transformee()
@@ -55,40 +57,49 @@ Transformee::~Transformee()
     const std::lock_guard<std::mutex> garde(verrouPlanificateur());
     fftwf_destroy_plan(planDirect);
     fftwf_destroy_plan(planInverse);
-    fftwf_free(tampon);
+    fftwf_free(temps);
+    fftwf_free(frequences);
     if (--vivantes == 0)
         fftwf_cleanup();
 }
 
-void Transformee::directe(float* donnees)
+bool Transformee::commeLesPlans(const float* signal, const float* spectre) const
 {
-    // A plan runs on any array aligned as the one it was made for; others go
-    // through the work array (the same plan, so the same bits either way).
-    if (fftwf_alignment_of(donnees) == alignement)
-    {
-        fftwf_execute_dft_r2c(planDirect, donnees, commeComplexes(donnees));
-        return;
-    }
-    std::copy(donnees, donnees + n, tampon);
-    fftwf_execute_dft_r2c(planDirect, tampon, commeComplexes(tampon));
-    std::copy(tampon, tampon + n + 2, donnees);
+    // A plan runs on other arrays aligned as its own and, like its own,
+    // apart from each other.
+    const auto debutSignal = reinterpret_cast<std::uintptr_t>(signal);
+    const auto debutSpectre = reinterpret_cast<std::uintptr_t>(spectre);
+    const bool separes = debutSignal + sizeof(float) * (size_t) n <= debutSpectre ||
+                         debutSpectre + sizeof(float) * (size_t) (n + 2) <= debutSignal;
+    return separes && fftwf_alignment_of(const_cast<float*>(signal)) == alignement &&
+           fftwf_alignment_of(const_cast<float*>(spectre)) == fftwf_alignment_of(frequences);
 }
 
-void Transformee::inverse(float* donnees)
+void Transformee::directe(const float* signal, float* spectre)
 {
-    float* d = donnees;
-    if (fftwf_alignment_of(donnees) != alignement)
+    if (commeLesPlans(signal, spectre))
     {
-        std::copy(donnees, donnees + n + 2, tampon);
-        d = tampon;
+        // FFTW's real-to-complex transform out of place leaves its input as it is.
+        fftwf_execute_dft_r2c(planDirect, const_cast<float*>(signal), commeComplexes(spectre));
+        return;
     }
-    d[1] = 0.0f;
-    d[n + 1] = 0.0f;
-    fftwf_execute_dft_c2r(planInverse, commeComplexes(d), d);
-    for (int i = 0; i < n; ++i)
-        d[i] *= echelle;
-    if (d != donnees)
-        std::copy(tampon, tampon + n, donnees);
+    std::copy(signal, signal + n, temps);
+    fftwf_execute_dft_r2c(planDirect, temps, commeComplexes(frequences));
+    std::copy(frequences, frequences + n + 2, spectre);
+}
+
+void Transformee::inverse(float* spectre, float* signal)
+{
+    spectre[1] = 0.0f;
+    spectre[n + 1] = 0.0f;
+    if (commeLesPlans(signal, spectre))
+    {
+        fftwf_execute_dft_c2r(planInverse, commeComplexes(spectre), signal);
+        return;
+    }
+    std::copy(spectre, spectre + n + 2, frequences);
+    fftwf_execute_dft_c2r(planInverse, commeComplexes(frequences), temps);
+    std::copy(temps, temps + n, signal);
 }
 
 } // namespace sorvelin

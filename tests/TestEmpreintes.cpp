@@ -75,11 +75,11 @@ std::uint64_t empreinteTransformee()
 {
     sorvelin::Transformee t(11);
     auto x = signaux::bruitBlanc(t.taille(), 5);
-    x.resize((size_t) t.taille() + 2);
-    t.directe(x.data());
-    std::uint64_t h = fnv(x.data(), sizeof(float) * x.size());
-    t.inverse(x.data());
-    return fnv(x.data(), sizeof(float) * (size_t) t.taille(), h);
+    std::vector<float> spectre((size_t) t.taille() + 2);
+    t.directe(x.data(), spectre.data());
+    std::uint64_t h = fnv(spectre.data(), sizeof(float) * spectre.size());
+    t.inverse(spectre.data(), x.data());
+    return fnv(x.data(), sizeof(float) * x.size(), h);
 }
 
 // The processor family the render tables were recorded on.

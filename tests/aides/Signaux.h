@@ -121,17 +121,16 @@ inline std::vector<double> spectreMoyen(const std::vector<float>& x, int debut, 
     const int n = 1 << ordre;
     sorvelin::Transformee fft(ordre); // checked against a direct transform by its own tests
     std::vector<double> somme((size_t) n / 2 + 1, 0.0);
-    std::vector<float> tampon((size_t) (n + 2));
+    std::vector<float> trame((size_t) n), spectre((size_t) (n + 2));
     int trames = 0;
     for (int i = debut; i + n <= (int) x.size(); i += n / 2, ++trames)
     {
-        std::fill(tampon.begin(), tampon.end(), 0.0f);
         for (int k = 0; k < n; ++k)
-            tampon[(size_t) k] =
+            trame[(size_t) k] =
                 x[(size_t) (i + k)] * (float) (0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * k / n));
-        fft.directe(tampon.data());
+        fft.directe(trame.data(), spectre.data());
         for (size_t k = 0; k < somme.size(); ++k)
-            somme[k] += (double) tampon[2 * k] * tampon[2 * k] + (double) tampon[2 * k + 1] * tampon[2 * k + 1];
+            somme[k] += (double) spectre[2 * k] * spectre[2 * k] + (double) spectre[2 * k + 1] * spectre[2 * k + 1];
     }
     for (auto& v : somme)
         v = 10.0 * std::log10(v / std::max(trames, 1) + 1e-30);

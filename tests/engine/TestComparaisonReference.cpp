@@ -46,6 +46,7 @@ TEST(ComparaisonReference, rendusAMoinsDeMoins100dBDeLaTransformeePrecedente)
 {
     constexpr double secondes = 2.0;
     constexpr int bloc = 512;
+    double pire = -400.0;
     for (const auto& ligne : lignes)
         for (const double frequence : {44100.0, 48000.0, 96000.0, 192000.0})
             for (const int nb : {1, 2})
@@ -75,6 +76,9 @@ TEST(ComparaisonReference, rendusAMoinsDeMoins100dBDeLaTransformeePrecedente)
                         crete = std::max(crete, (double) std::abs(reference[(size_t) c][(size_t) i]));
                     }
                 EXPECT_GT(crete, 1e-3) << cas; // the render is not silence
-                EXPECT_LE(20.0 * std::log10(std::max(ecartMax, 1e-30)), -100.0) << cas;
+                const double ecartDb = 20.0 * std::log10(std::max(ecartMax, 1e-30));
+                EXPECT_LE(ecartDb, -100.0) << cas;
+                pire = std::max(pire, ecartDb);
             }
+    RecordProperty("pireEcartDb", std::to_string(pire));
 }

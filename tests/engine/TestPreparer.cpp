@@ -64,14 +64,15 @@ TEST(MoteurPreparer, fenetreEtConstantes44100)
     EXPECT_NEAR(sonde(m).fenetre()[512], std::sqrt(0.5f), 1e-6f);
 
     // Analysis x synthesis window x normalisation, overlap-added at the hop,
-    // sums to one at every sample.
+    // sums to one at every sample once the inverse transform's factor N is
+    // counted.
     for (int i = 0; i < sonde(m).pas(); ++i)
     {
         double s = 0.0;
         for (int k = 0; k < 4; ++k)
         {
             const float w = sonde(m).fenetre()[(size_t) (i + k * sonde(m).pas())];
-            s += (double) w * w * sonde(m).normalisation();
+            s += (double) w * w * sonde(m).normalisation() * sonde(m).taille();
         }
         EXPECT_NEAR(s, 1.0, 1e-6) << i;
     }

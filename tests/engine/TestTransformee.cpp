@@ -1,3 +1,4 @@
+#include "engine/Aligne.h"
 #include "engine/Transformee.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,9 @@ std::vector<Complexe> dft(const std::vector<float>& x)
 }
 
 // The N real samples whose spectrum has bins 0..N/2 given by `X` (Hermitian
-// extension, imaginary parts of bins 0 and N/2 dropped), scaled by 1/N.
-std::vector<double> dftInverse(const std::vector<Complexe>& X, int n)
+// extension, imaginary parts of bins 0 and N/2 dropped), unnormalised: N
+// times the inverse DFT.
+std::vector<double> dftInverseNonNormalisee(const std::vector<Complexe>& X, int n)
 {
     const auto w = racines(n);
     std::vector<double> x((size_t) n);
@@ -51,7 +53,7 @@ std::vector<double> dftInverse(const std::vector<Complexe>& X, int n)
         double s = X[0].real() + ((i % 2 == 0) ? 1.0 : -1.0) * X[(size_t) (n / 2)].real();
         for (int k = 1; k < n / 2; ++k)
             s += 2.0 * (X[(size_t) k] * std::conj(w[(size_t) ((long long) k * i % n)])).real();
-        x[(size_t) i] = s / n;
+        x[(size_t) i] = s;
     }
     return x;
 }
@@ -101,10 +103,10 @@ TEST(Transformee, directeEgaleLaDftNonNormalisee)
         {
             SCOPED_TRACE("N = " + std::to_string(n) + ", " + nom);
             const auto attendu = dft(x);
-            // Garbage beyond the input must not leak into the result.
-            std::vector<float> d((size_t) (n + 2), 1e6f);
-            std::copy(x.begin(), x.end(), d.begin());
-            t.directe(d.data());
+            sorvelin::TableauAligne signal(x.begin(), x.end());
+            // Garbage in the spectrum's array must not leak into the result.
+            sorvelin::TableauAligne d((size_t) (n + 2), 1e6f);
+            t.directe(signal.data(), d.data());
 
             double erreur = 0.0, energie = 0.0;
             for (int k = 0; k <= n / 2; ++k)
@@ -116,11 +118,12 @@ TEST(Transformee, directeEgaleLaDftNonNormalisee)
             EXPECT_LT(std::sqrt(erreur / energie), 1e-6);
             EXPECT_EQ(d[1], 0.0f);
             EXPECT_EQ(d[(size_t) (n + 1)], 0.0f);
+            EXPECT_TRUE(std::equal(x.begin(), x.end(), signal.begin())) << "the signal must be left as it is";
         }
     }
 }
 
-TEST(Transformee, inverseEgaleLaDftInverseSurN)
+TEST(Transformee, inverseEgaleNFoisLaDftInverse)
 {
     for (int ordre = 1; ordre <= 13; ++ordre)
     {
@@ -133,10 +136,11 @@ TEST(Transformee, inverseEgaleLaDftInverseSurN)
         std::vector<Complexe> X((size_t) (n / 2 + 1));
         for (size_t k = 0; k < X.size(); ++k)
             X[k] = Complexe(bins[2 * k], bins[2 * k + 1]);
-        const auto attendu = dftInverse(X, n);
+        const auto attendu = dftInverseNonNormalisee(X, n);
 
-        auto d = bins;
-        t.inverse(d.data());
+        sorvelin::TableauAligne spectre(bins.begin(), bins.end());
+        sorvelin::TableauAligne d((size_t) n, 1e6f);
+        t.inverse(spectre.data(), d.data());
         double erreur = 0.0, energie = 0.0;
         for (int i = 0; i < n; ++i)
         {
@@ -147,7 +151,7 @@ TEST(Transformee, inverseEgaleLaDftInverseSurN)
     }
 }
 
-TEST(Transformee, directePuisInverseRendLEntree)
+TEST(Transformee, directePuisInverseRendNFoisLEntree)
 {
     for (const int ordre : {1, 2, 3, 4, 7, 11, 12, 13})
     {
@@ -155,15 +159,14 @@ TEST(Transformee, directePuisInverseRendLEntree)
         SCOPED_TRACE("N = " + std::to_string(n));
         Transformee t(ordre);
         const auto x = aleatoire(n, 99u);
-        std::vector<float> d((size_t) (2 * n), 0.0f); // the engine's buffer length
-        std::copy(x.begin(), x.end(), d.begin());
+        sorvelin::TableauAligne signal(x.begin(), x.end()), spectre((size_t) n + 2), retour((size_t) n);
         // Twice in a row: the work arrays carry nothing from one call to the next.
         for (int fois = 0; fois < 2; ++fois)
         {
-            t.directe(d.data());
-            t.inverse(d.data());
+            t.directe(signal.data(), spectre.data());
+            t.inverse(spectre.data(), retour.data());
             for (int i = 0; i < n; ++i)
-                ASSERT_NEAR(d[(size_t) i], x[(size_t) i], 2e-6f) << "echantillon " << i;
+                ASSERT_NEAR(retour[(size_t) i] / (float) n, x[(size_t) i], 2e-6f) << "echantillon " << i;
         }
     }
 }
@@ -174,39 +177,50 @@ TEST(Transformee, ordreHorsLimitesRameneDansLesLimites)
     EXPECT_EQ(Transformee(-5).taille(), 2);
     EXPECT_EQ(Transformee(40).taille(), 1 << 16);
 
-    // The smallest size still transforms: X[0] = a + b, X[1] = a - b.
+    // The smallest size still transforms: X[0] = a + b, X[1] = a - b, and
+    // back to twice the input.
     Transformee t(-5);
-    float d[4] = {3.0f, 1.0f, 0.0f, 0.0f};
-    t.directe(d);
+    float x[2] = {3.0f, 1.0f};
+    float d[4] = {};
+    t.directe(x, d);
     EXPECT_EQ(d[0], 4.0f);
     EXPECT_EQ(d[2], 2.0f);
-    t.inverse(d);
-    EXPECT_EQ(d[0], 3.0f);
-    EXPECT_EQ(d[1], 1.0f);
+    t.inverse(d, x);
+    EXPECT_EQ(x[0], 6.0f);
+    EXPECT_EQ(x[1], 2.0f);
 }
 
-// Arrays aligned otherwise than the one the plans were made for go through
-// the work array: the same plan, so the same bits, both ways.
-TEST(Transformee, tableauDecaleMemesBitsQuAligne)
+// Arrays aligned otherwise than the plans', and a spectrum written over its
+// own signal, go through the work arrays: the same plans, so the same bits.
+TEST(Transformee, tableauxDecalesOuConfondusMemesBitsQuAlignes)
 {
     for (int ordre : {1, 5, 11, 13})
     {
         Transformee t(ordre);
         const int n = t.taille();
+        SCOPED_TRACE("ordre " + std::to_string(ordre));
         const auto x = aleatoire(n, 7u);
-        std::vector<float> aligne(x);
-        aligne.resize((size_t) n + 2);
-        std::vector<float> grand((size_t) n + 3, 0.0f);
-        float* decale = grand.data() + 1; // 4 bytes past the allocator's alignment
-        std::copy(x.begin(), x.end(), decale);
+        sorvelin::TableauAligne signal(x.begin(), x.end()), spectre((size_t) n + 2), retour((size_t) n);
+        t.directe(signal.data(), spectre.data());
+        const std::vector<float> spectreAligne(spectre.begin(), spectre.end());
+        t.inverse(spectre.data(), retour.data());
 
-        t.directe(aligne.data());
-        t.directe(decale);
-        for (int i = 0; i < n + 2; ++i)
-            ASSERT_EQ(aligne[(size_t) i], decale[i]) << "ordre " << ordre << ", case " << i;
-        t.inverse(aligne.data());
-        t.inverse(decale);
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ(aligne[(size_t) i], decale[i]) << "ordre " << ordre << ", echantillon " << i;
+        // 4 bytes past the allocator's alignment.
+        std::vector<float> grandSignal((size_t) n + 1), grandSpectre((size_t) n + 3);
+        float* signalDecale = grandSignal.data() + 1;
+        float* spectreDecale = grandSpectre.data() + 1;
+        std::copy(x.begin(), x.end(), signalDecale);
+        t.directe(signalDecale, spectreDecale);
+        ASSERT_TRUE(std::equal(spectreAligne.begin(), spectreAligne.end(), spectreDecale));
+        t.inverse(spectreDecale, signalDecale);
+        ASSERT_TRUE(std::equal(retour.begin(), retour.end(), signalDecale));
+
+        // One array for both sides, as an in-place transform would use it.
+        sorvelin::TableauAligne commun(x.begin(), x.end());
+        commun.resize((size_t) n + 2);
+        t.directe(commun.data(), commun.data());
+        ASSERT_TRUE(std::equal(spectreAligne.begin(), spectreAligne.end(), commun.begin()));
+        t.inverse(commun.data(), commun.data());
+        ASSERT_TRUE(std::equal(retour.begin(), retour.end(), commun.begin()));
     }
 }

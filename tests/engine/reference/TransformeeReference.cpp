@@ -283,7 +283,7 @@ void Transformee::fftFrequentielle(float* re, float* im) const
         dernierePasseFrequentielle(re, im, m);
 }
 
-void Transformee::directe(float* donnees)
+void Transformee::directeEnPlace(float* donnees)
 {
     float* re = travailRe.data();
     float* im = travailIm.data();
@@ -309,7 +309,7 @@ void Transformee::directe(float* donnees)
     separer(re, im, donnees, cosReel.data(), sinReel.data(), m);
 }
 
-void Transformee::inverse(float* donnees)
+void Transformee::inverseEnPlace(float* donnees)
 {
     float* re = travailRe.data();
     float* im = travailIm.data();
@@ -345,6 +345,21 @@ void Transformee::inverse(float* donnees)
         donnees[2 * i] = re[j];
         donnees[2 * i + 1] = im[j];
     }
+}
+
+void Transformee::directe(const float* signal, float* spectre)
+{
+    std::copy(signal, signal + n, spectre);
+    directeEnPlace(spectre);
+}
+
+void Transformee::inverse(float* spectre, float* signal)
+{
+    // Back to N times the inverse: N is a power of two, so the samples are
+    // those of the in-place transform, exactly.
+    inverseEnPlace(spectre);
+    for (int i = 0; i < n; ++i)
+        signal[i] = spectre[i] * (float) n;
 }
 
 } // namespace sorvelin

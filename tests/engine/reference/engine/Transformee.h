@@ -7,15 +7,17 @@ namespace sorvelin
 
 // The engine's former transform, our own radix-4 FFT, kept beside the
 // engine's tests so that renders on FFTW can be compared with renders on it
-// (tests/engine/reference/RenduReference.h). Same face as the engine's.
+// (tests/engine/reference/RenduReference.h). Same face as the engine's: out
+// of place and unnormalised both ways (see engine/Transformee.h), over the
+// in-place transforms it was written as.
 //
-// Real Fourier transform of a power-of-two size N, both ways.
+// Real Fourier transform of a power-of-two size N, both ways, in place.
 //
-// `directe` is unnormalised: X[k] = sum of x[n]·e^(-2πikn/N), written as the
-// N/2 + 1 bins 0..N/2, real and imaginary parts interleaved (N + 2 floats).
-// `inverse` takes those N/2 + 1 bins (the imaginary parts of bins 0 and N/2
-// are ignored) and returns the N real samples scaled by 1/N, so that
-// `directe` then `inverse` gives the input back.
+// `directeEnPlace` is unnormalised: X[k] = sum of x[n]·e^(-2πikn/N), written
+// as the N/2 + 1 bins 0..N/2, real and imaginary parts interleaved (N + 2
+// floats). `inverseEnPlace` takes those N/2 + 1 bins (the imaginary parts of
+// bins 0 and N/2 are ignored) and returns the N real samples scaled by 1/N,
+// so that one then the other gives the input back.
 //
 // The construction sizes everything (twiddle factors, bit-reversal order,
 // work arrays); the transforms allocate nothing and take no lock. One object
@@ -39,12 +41,17 @@ class Transformee
 
     int taille() const { return n; }
 
-    // In place: N real samples in, N + 2 floats out.
-    void directe(float* donnees);
-    // In place: N + 2 floats in, N real samples out.
-    void inverse(float* donnees);
+    // The engine's face: N real samples in `signal`, N + 2 floats out.
+    void directe(const float* signal, float* spectre);
+    // N + 2 floats in `spectre` (used up), N times the inverse out.
+    void inverse(float* spectre, float* signal);
 
   private:
+    // In place: N real samples in, N + 2 floats out.
+    void directeEnPlace(float* donnees);
+    // In place: N + 2 floats in, N real samples out.
+    void inverseEnPlace(float* donnees);
+
     void fftTemporelle(float* re, float* im) const;
     void fftFrequentielle(float* re, float* im) const;
 
