@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -58,6 +60,32 @@ const std::vector<float>& autocorrelationDeFenetre(const std::vector<float>& fen
         }
     }
     return a;
+}
+
+// Samples in and out of one channel, over a stretch where the delay line
+// does not wrap: each input sample goes to the hop being collected and to
+// the delay line, each output sample is the corrected signal (or, when the
+// removed part is heard, the delayed input minus it). The arrays never
+// overlap (the host's block is not ours), so the loop runs on vector
+// registers.
+SORVELIN_VECTORIEL void echanger(float* __restrict bloc, float* __restrict entree, const float* __restrict sortie,
+                                 float* __restrict ligne, int m, bool retrait)
+{
+    for (int j = 0; j < m; ++j)
+    {
+        // A sample that is not a number is heard as silence, so that one bad
+        // sample cannot spread through the transforms and the long-term
+        // statistics. Infinities and NaNs have every exponent bit set.
+        std::uint32_t bits;
+        std::memcpy(&bits, &bloc[j], sizeof bits);
+        const float x = (bits & 0x7f800000u) != 0x7f800000u ? bloc[j] : 0.0f;
+        entree[j] = x;
+        // The delay line is read before it is written: the dry signal comes
+        // out exactly `taille` samples late, like the corrected one.
+        const float y = retrait ? ligne[j] - sortie[j] : sortie[j];
+        ligne[j] = x;
+        bloc[j] = y;
+    }
 }
 
 float poidsInstrumentA(double f, double debut, double largeurRampe)
@@ -116,8 +144,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument, &moyenneFine, &masqueFondamental,
                     &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
-    for (auto* v : {&niveauFin, &niveauTiers, &niveauLarge, &niveauReference, &facteurs, &termeEquilibre,
-                    &ecartResonance, &persistance, &inclinaison, &limiteVoix, &limiteInstrument})
+    for (auto* v : {&niveauFin, &niveauTiers, &facteurs, &termeEquilibre, &ecartResonance, &persistance, &inclinaison,
+                    &limiteVoix, &limiteInstrument})
         v->assign(nc, 0.0f);
     puissancesCourbe.assign(nc, 0.0);
     spectreAutocorrelation.assign(n + 2, 0.0f);
@@ -229,28 +257,18 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
     {
         const int m = std::min(nbEchantillons - i, pas - position);
 
+        // The delay line's stretch for these samples, in at most two pieces
+        // when it wraps.
+        const int premierMorceau = std::min(m, taille - indexRetard);
         for (int c = 0; c < n; ++c)
         {
             float* bloc = blocs[c] + i;
             float* entree = entrees[(size_t) c].data() + position;
             const float* sortie = blocsSortie[(size_t) c].data() + position;
             float* ligne = retards[(size_t) c].data();
-            int index = indexRetard;
-            for (int j = 0; j < m; ++j)
-            {
-                // A sample that is not a number is heard as silence, so that
-                // one bad sample cannot spread through the transforms and
-                // the long-term statistics.
-                const float x = std::isfinite(bloc[j]) ? bloc[j] : 0.0f;
-                entree[j] = x;
-                // The delay line is read before it is written: the dry signal
-                // comes out exactly `taille` samples late, like the corrected one.
-                const float y = retrait ? ligne[index] - sortie[j] : sortie[j];
-                ligne[index] = x;
-                bloc[j] = y;
-                if (++index == taille)
-                    index = 0;
-            }
+            echanger(bloc, entree, sortie, ligne + indexRetard, premierMorceau, retrait);
+            echanger(bloc + premierMorceau, entree + premierMorceau, sortie + premierMorceau, ligne, m - premierMorceau,
+                     retrait);
         }
         indexRetard = (indexRetard + m) % taille;
 
@@ -346,7 +364,7 @@ SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entre
     }
 }
 
-SORVELIN_VECTORIEL void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
+void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
 {
     const size_t n = debuts.size();
     for (size_t i = 0; i < n; ++i)

@@ -236,8 +236,6 @@ class Moteur
     // Per-frame results shared between the steps; sized with the bins.
     std::vector<float> niveauFin;         // dB of `spectreFin`
     std::vector<float> niveauTiers;       // dB of `spectreTiers`
-    std::vector<float> niveauLarge;       // dB of `moyenneLarge`, for the balance
-    std::vector<float> niveauReference;   // dB of the balance's reference average
     std::vector<float> facteurs;          // linear gain applied to each bin
     std::vector<double> puissancesCourbe; // 10^(gainLisse / 10), for the level compensation
     std::vector<float> termeEquilibre;    // the curve's balance term, dB

@@ -69,6 +69,42 @@ struct Termes
     float margeExces = 0.0f, penteExces = 0.0f, margePersistance = 0.0f, pentePersistance = 0.0f, coupeMax = 0.0f;
 };
 
+// The largest (or smallest) of `depart` and n values, exactly as std::max
+// (std::min) taken value after value gives it: a NaN never wins, and of
+// equal values the one met first stays. Taken on sixteen lanes side by side
+// so that the loop runs on vector registers; lanes that could only differ
+// by the sign of a zero do not occur here (a level of exactly 0 dB is +0,
+// and every lane starts from `depart`).
+template <bool plusGrand> SORVELIN_VECTORIEL float extremum(const float* __restrict x, size_t n, float depart)
+{
+    const auto garder = [](float e, float v) { return plusGrand ? (e < v ? v : e) : (v < e ? v : e); };
+    constexpr size_t voies = 16;
+    float e[voies];
+    for (auto& v : e)
+        v = depart;
+    size_t k = 0;
+    for (; k + voies <= n; k += voies)
+        for (size_t v = 0; v < voies; ++v)
+            e[v] = garder(e[v], x[k + v]);
+    float r = depart;
+    for (const float v : e)
+        r = garder(r, v);
+    for (; k < n; ++k)
+        r = garder(r, x[k]);
+    return r;
+}
+
+// The autocorrelation `r` over lags [debut, fin), divided by the window's
+// own `a` scaled to the frame's energy: a periodic signal scores close to 1
+// at its period.
+SORVELIN_VECTORIEL void normaliserCorrelation(const float* __restrict r, const float* __restrict a,
+                                              float* __restrict rho, size_t debut, size_t fin)
+{
+    const float r0 = r[0], a0 = a[0];
+    for (size_t l = debut; l < fin; ++l)
+        rho[l] = r[l] / (a[l] * r0 / a0);
+}
+
 // The curve bin by bin. Every value is computed and kept only where it
 // applies, without branches, so that the loop runs on vector registers; the
 // operations are those of the plain conditional form, in the same order.
@@ -83,26 +119,33 @@ template <bool instrument> SORVELIN_VECTORIEL void gainParCase(const Termes& p)
     const float* __restrict inclinaison = p.inclinaison;
     const float* __restrict zone = p.zone;
     float* __restrict gain = p.gain;
-    for (size_t k = 0; k < p.cases; ++k)
+    // The settings in locals: read through `p` they would be reloaded after
+    // every store, the compiler unable to tell they are not the curve.
+    const bool resonances = p.resonances, incliner = p.incliner;
+    const float t = p.t, d = p.d, coupeMax = p.coupeMax;
+    const float margeExces = p.margeExces, penteExces = p.penteExces;
+    const float margePersistance = p.margePersistance, pentePersistance = p.pentePersistance;
+    const size_t cases = p.cases;
+    for (size_t k = 0; k < cases; ++k)
     {
         // Resonances: narrow peaks above their third-octave neighbourhood.
         const float wR = poids[k];
-        const bool coupable = p.resonances && wR > 0.0f;
-        const float e = ecart[k] - p.margeExces;
-        float coupe = coupable && e > 0.0f ? std::min(e * p.penteExces, p.coupeMax) : 0.0f;
+        const bool coupable = resonances & (wR > 0.0f);
+        const float e = ecart[k] - margeExces;
+        float coupe = coupable & (e > 0.0f) ? std::min(e * penteExces, coupeMax) : 0.0f;
         coupe *= 1.0f - 0.8f * masque[k];
 
         // Instrument mode also cuts peaks that persist over seconds.
         if constexpr (instrument)
         {
-            const float e2 = persistance[k] - p.margePersistance;
-            const float coupe2 = (1.0f - 0.8f * masqueLisse[k]) * std::min(e2 * p.pentePersistance, p.coupeMax);
-            coupe = coupable && e2 > 0.0f ? std::max(coupe, coupe2) : coupe;
+            const float e2 = persistance[k] - margePersistance;
+            const float coupe2 = (1.0f - 0.8f * masqueLisse[k]) * std::min(e2 * pentePersistance, coupeMax);
+            coupe = coupable & (e2 > 0.0f) ? std::max(coupe, coupe2) : coupe;
         }
 
         float w = equilibre[k] - coupe * wR;
-        w = p.incliner ? w + inclinaison[k] * p.t : w;
-        gain[k] = juce::jlimit(gainMin, gainMax, w * p.d) * zone[k];
+        w = incliner ? w + inclinaison[k] * t : w;
+        gain[k] = juce::jlimit(gainMin, gainMax, w * d) * zone[k];
     }
 }
 } // namespace
@@ -122,11 +165,13 @@ SORVELIN_VECTORIEL void Moteur::mesurer()
     for (int c = 1; c < canaux; ++c)
     {
         const float* s = spectres[(size_t) c].data();
-        for (size_t k = 0; k < nc; ++k)
-            p[k] += s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1];
+        if (c + 1 < canaux)
+            for (size_t k = 0; k < nc; ++k)
+                p[k] += s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1];
+        else
+            for (size_t k = 0; k < nc; ++k)
+                p[k] = (p[k] + (s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1])) / parCanal;
     }
-    for (size_t k = 0; k < nc; ++k)
-        p[k] /= parCanal;
     // Both widths over the same prefix sums.
     Lissage::cumuler(puissance, cumul);
     lissage24.moyenner(cumul, spectreFin);
@@ -137,9 +182,7 @@ SORVELIN_VECTORIEL void Moteur::mesurer()
         niveauFin[k] = enDb(spectreFin[k]);
         niveauTiers[k] = enDb(spectreTiers[k]);
     }
-    float l = -300.0f;
-    for (size_t k = 0; k < nc; ++k)
-        l = std::max(l, niveauFin[k]);
+    const float l = extremum<true>(niveauFin.data(), nc, -300.0f);
     niveauTrame = l;
     // A frame whose power overflowed (a corrupt, absurdly large sample) would
     // pin the peak at +inf and freeze every long-term statistic for good: it
@@ -197,12 +240,8 @@ void Moteur::chercherFondamentale()
     // computed once.
     const float* a = autocorrelationFenetre.data();
     float* rho = correlationNormalisee.data();
-    float maximum = 0.0f;
-    for (int l = lagMin; l <= lagMax; ++l)
-    {
-        rho[l] = r[l] / (a[l] * r[0] / a[0]);
-        maximum = std::max(maximum, rho[l]);
-    }
+    normaliserCorrelation(r, a, rho, (size_t) lagMin, (size_t) lagMax + 1);
+    const float maximum = extremum<true>(rho + lagMin, (size_t) (lagMax - lagMin + 1), 0.0f);
     if (maximum < correlationMinimale || lagMin + 1 >= lagMax)
         return;
 
@@ -257,11 +296,18 @@ SORVELIN_VECTORIEL void Moteur::lisserMasquesEtExces()
 {
     const float cM = coefMasques;
     const float cE = coefExces;
+    float* __restrict harmoniquesLisse = masqueHarmoniquesLisse.data();
+    float* __restrict fondamentalLisse = masqueFondamentalLisse.data();
+    float* __restrict e = exces.data();
+    const float* __restrict harmoniques = masqueHarmoniques.data();
+    const float* __restrict fondamental = masqueFondamental.data();
+    const float* __restrict fin = niveauFin.data();
+    const float* __restrict tiers = niveauTiers.data();
     for (size_t k = 0; k < (size_t) cases; ++k)
     {
-        masqueHarmoniquesLisse[k] = cM * masqueHarmoniquesLisse[k] + (1.0f - cM) * masqueHarmoniques[k];
-        masqueFondamentalLisse[k] = cM * masqueFondamentalLisse[k] + (1.0f - cM) * masqueFondamental[k];
-        exces[k] = cE * exces[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, niveauFin[k] - niveauTiers[k]);
+        harmoniquesLisse[k] = cM * harmoniquesLisse[k] + (1.0f - cM) * harmoniques[k];
+        fondamentalLisse[k] = cM * fondamentalLisse[k] + (1.0f - cM) * fondamental[k];
+        e[k] = cE * e[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, fin[k] - tiers[k]);
     }
     lissageTiers.appliquer(exces, excesLisse, cumul);
 }
@@ -300,26 +346,23 @@ SORVELIN_VECTORIEL void Moteur::preparerTermes(const Reglages& reglages)
     const auto nc = (size_t) cases;
     const float b = juce::jlimit(0.0f, 1.0f, reglages.equilibre / 100.0f);
     const bool instrument = reglages.instrument;
-    const float* poidsEquilibre = (instrument ? poidsEquilibreInstrument : poidsVoix).data();
-    const float* poidsResonances = (instrument ? poidsResonancesInstrument : poidsVoix).data();
+    const float* __restrict poidsEquilibre = (instrument ? poidsEquilibreInstrument : poidsVoix).data();
+    const float* __restrict poidsResonances = (instrument ? poidsResonancesInstrument : poidsVoix).data();
     const std::vector<float>& reference = instrument ? moyenneFine : moyenne;
-    const float* limite = (instrument ? limiteInstrument : limiteVoix).data();
+    const float* __restrict limite = (instrument ? limiteInstrument : limiteVoix).data();
 
     // Balance: pull the long-term spectrum towards its broad trend. Each
-    // term in a loop of its own, without branches, that runs on vector
-    // registers.
-    float* equilibre = termeEquilibre.data();
+    // term in a loop of its own, without branches, over arrays the compiler
+    // knows apart, so that it runs on vector registers.
+    float* __restrict equilibre = termeEquilibre.data();
     if (b > 0.0f && moyennePrete)
     {
+        const float* __restrict large = moyenneLarge.data();
+        const float* __restrict ref = reference.data();
+        const float* __restrict harmoniques = masqueHarmoniquesLisse.data();
         for (size_t k = 0; k < nc; ++k)
         {
-            niveauLarge[k] = enDb(moyenneLarge[k]);
-            niveauReference[k] = enDb(reference[k]);
-        }
-        const float* harmoniques = masqueHarmoniquesLisse.data();
-        for (size_t k = 0; k < nc; ++k)
-        {
-            const float ecart = niveauLarge[k] - niveauReference[k];
+            const float ecart = enDb(large[k]) - enDb(ref[k]);
             float v = std::min(ecart, limite[k]);
             v = ecart < -coupeEquilibreMax ? -coupeEquilibreMax : v;
             // Cuts spare the harmonics of the tone.
@@ -335,12 +378,19 @@ SORVELIN_VECTORIEL void Moteur::preparerTermes(const Reglages& reglages)
     // of the frame's loudest bin.
     const float seuilResonance = niveauTrame - margeResonances;
     constexpr float rien = -std::numeric_limits<float>::infinity();
+    float* __restrict ecart = ecartResonance.data();
+    const float* __restrict fin = niveauFin.data();
+    const float* __restrict tiers = niveauTiers.data();
     for (size_t k = 0; k < nc; ++k)
-        ecartResonance[k] =
-            poidsResonances[k] > 0.0f && niveauFin[k] > seuilResonance ? niveauFin[k] - niveauTiers[k] : rien;
+        ecart[k] = (poidsResonances[k] > 0.0f) & (fin[k] > seuilResonance) ? fin[k] - tiers[k] : rien;
     if (instrument)
+    {
+        float* __restrict persistant = persistance.data();
+        const float* __restrict e = exces.data();
+        const float* __restrict eLisse = excesLisse.data();
         for (size_t k = 0; k < nc; ++k)
-            persistance[k] = exces[k] - excesLisse[k];
+            persistant[k] = e[k] - eLisse[k];
+    }
 }
 
 SORVELIN_VECTORIEL void Moteur::appliquerTermes(const Reglages& reglages, const float* equilibre, const float* ecart,
@@ -383,16 +433,33 @@ SORVELIN_VECTORIEL void Moteur::compenser(bool actif, const float* p)
     for (size_t k = 0; k < (size_t) cases; ++k)
         puissancesCourbe[k] = puissanceDeDb(gainLisse[k]);
 
-    float minimum = 0.0f;
-    double pz = 0.0, pc = 0.0;
-    for (size_t k = 0; k < (size_t) cases; ++k)
+    // The zone's power before and after the curve, summed on eight lanes
+    // side by side (eight independent chains of additions instead of one
+    // where each waits for the previous), then the lanes in a fixed order.
+    constexpr size_t voies = 8;
+    double sommesZone[voies] = {}, sommesCourbe[voies] = {};
+    const auto nc = (size_t) cases;
+    size_t k = 0;
+    for (; k + voies <= nc; k += voies)
+        for (size_t v = 0; v < voies; ++v)
+        {
+            const double pondere = (double) p[k + v] * zone[k + v];
+            sommesZone[v] += pondere;
+            sommesCourbe[v] += pondere * puissancesCourbe[k + v];
+        }
+    for (size_t v = 0; k < nc; ++k, ++v)
     {
-        minimum = std::min(minimum, gainLisse[k]);
         const double pondere = (double) p[k] * zone[k];
-        pz += pondere;
-        pc += pondere * puissancesCourbe[k];
+        sommesZone[v] += pondere;
+        sommesCourbe[v] += pondere * puissancesCourbe[k];
     }
-    coupeMaximale = minimum;
+    double pz = 0.0, pc = 0.0;
+    for (size_t v = 0; v < voies; ++v)
+    {
+        pz += sommesZone[v];
+        pc += sommesCourbe[v];
+    }
+    coupeMaximale = extremum<false>(gainLisse.data(), nc, 0.0f);
 
     // The gain that would give the zone back the power the curve took away.
     double a = 0.0;

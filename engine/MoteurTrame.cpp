@@ -13,6 +13,28 @@ namespace
 {
 // How fast the displayed peak-hold spectrum falls, dB per frame.
 constexpr float chuteCrete = 0.28f;
+
+// Each bin, real and imaginary parts, times its factor: from a recorded
+// spectrum into the working one, or in the working one itself. The arrays
+// are told apart for the compiler, so that the loops run on vector registers.
+SORVELIN_VECTORIEL void corriger(const float* __restrict source, const float* __restrict facteurs,
+                                 float* __restrict spectre, size_t cases)
+{
+    for (size_t k = 0; k < cases; ++k)
+    {
+        spectre[2 * k] = source[2 * k] * facteurs[k];
+        spectre[2 * k + 1] = source[2 * k + 1] * facteurs[k];
+    }
+}
+
+SORVELIN_VECTORIEL void corrigerEnPlace(float* __restrict spectre, const float* __restrict facteurs, size_t cases)
+{
+    for (size_t k = 0; k < cases; ++k)
+    {
+        spectre[2 * k] *= facteurs[k];
+        spectre[2 * k + 1] *= facteurs[k];
+    }
+}
 } // namespace
 
 // One hop's worth of work: transforms, analysis and curve, resynthesis,
@@ -99,10 +121,10 @@ SORVELIN_VECTORIEL void Moteur::transformer()
     {
         // The frame in time order: from the ring's oldest sample to its end,
         // then from its start.
-        float* x = signal.data();
-        const float* t = trames[(size_t) c].data();
+        float* __restrict x = signal.data();
+        const float* __restrict t = trames[(size_t) c].data();
         const auto d = (size_t) debutsTrame[(size_t) c];
-        const float* w = fenetre.data();
+        const float* __restrict w = fenetre.data();
         for (size_t k = 0; k < n - d; ++k)
             x[k] = w[k] * t[d + k];
         for (size_t k = n - d; k < n; ++k)
@@ -133,33 +155,38 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
 {
     const bool appliquer = reglages.actif;
     if (appliquer)
+    {
+        float* __restrict f = facteurs.data();
+        const float* __restrict z = zone.data();
+        const float* __restrict g = gainLisse.data();
+        const float c = compensation;
         for (size_t k = 0; k < (size_t) cases; ++k)
-            facteurs[k] = gainDeDb(zone[k] * compensation + gainLisse[k]);
+            f[k] = gainDeDb(z[k] * c + g[k]);
+    }
 
     const auto n = (size_t) taille;
     for (int c = 0; c < canaux; ++c)
     {
         auto& s = spectres[(size_t) c];
         const float* source = sources == nullptr ? s.data() : sources[c];
-        if (appliquer)
-            for (size_t k = 0; k < (size_t) cases; ++k)
-            {
-                s[2 * k] = source[2 * k] * facteurs[k];
-                s[2 * k + 1] = source[2 * k + 1] * facteurs[k];
-            }
+        if (appliquer && source == s.data())
+            corrigerEnPlace(s.data(), facteurs.data(), (size_t) cases);
+        else if (appliquer)
+            corriger(source, facteurs.data(), s.data(), (size_t) cases);
         else if (source != s.data())
             std::copy(source, source + n + 2, s.data());
         fft->inverse(s.data(), signal.data());
 
         // Added into the accumulator ring from its oldest sample on.
-        float* acc = sorties[(size_t) c].data();
-        const float* x = signal.data();
-        const float* w = fenetre.data();
+        float* __restrict acc = sorties[(size_t) c].data();
+        const float* __restrict x = signal.data();
+        const float* __restrict w = fenetre.data();
+        const float gainSortie = normalisation;
         const auto d = (size_t) debutSortie;
         for (size_t k = 0; k < n - d; ++k)
-            acc[d + k] += x[k] * w[k] * normalisation;
+            acc[d + k] += x[k] * w[k] * gainSortie;
         for (size_t k = n - d; k < n; ++k)
-            acc[k - (n - d)] += x[k] * w[k] * normalisation;
+            acc[k - (n - d)] += x[k] * w[k] * gainSortie;
     }
 }
 
