@@ -364,6 +364,9 @@ SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entre
     }
 }
 
+// Not compiled for wider vectors: its reads are scattered, and the vector
+// gathers they would become are slower on current processors than the plain
+// loads of the baseline version.
 void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
 {
     const size_t n = debuts.size();

@@ -83,7 +83,7 @@ std::uint64_t empreinteTransformee()
 }
 
 // The processor family the render tables were recorded on.
-constexpr std::uint64_t transformeeEnregistree = 0xab37c85d6bda220bull;
+constexpr std::uint64_t transformeeEnregistree = 0xac14a8dfcf1cf7deull;
 
 std::string hex(std::uint64_t h)
 {
