@@ -105,6 +105,31 @@ SORVELIN_VECTORIEL void normaliserCorrelation(const float* __restrict r, const f
         rho[l] = r[l] / (a[l] * r0 / a0);
 }
 
+// The harmonic masks followed over time, one-pole.
+SORVELIN_VECTORIEL void lisserMasques(float c, const float* __restrict harmoniques, float* __restrict harmoniquesLisse,
+                                      const float* __restrict fondamental, float* __restrict fondamentalLisse,
+                                      size_t cases)
+{
+    for (size_t k = 0; k < cases; ++k)
+    {
+        harmoniquesLisse[k] = c * harmoniquesLisse[k] + (1.0f - c) * harmoniques[k];
+        fondamentalLisse[k] = c * fondamentalLisse[k] + (1.0f - c) * fondamental[k];
+    }
+}
+
+// The excess of the fine spectrum over its third-octave neighbourhood,
+// bounded, averaged over time.
+SORVELIN_VECTORIEL void moyennerExces(float c, const float* __restrict fin, const float* __restrict tiers,
+                                      float* __restrict exces, size_t cases)
+{
+    for (size_t k = 0; k < cases; ++k)
+    {
+        const float e = fin[k] - tiers[k];
+        const float borne = e < excesMin ? excesMin : (excesMax < e ? excesMax : e);
+        exces[k] = c * exces[k] + (1.0f - c) * borne;
+    }
+}
+
 // The curve bin by bin. Every value is computed and kept only where it
 // applies, without branches, so that the loop runs on vector registers; the
 // operations are those of the plain conditional form, in the same order.
@@ -294,21 +319,9 @@ void Moteur::marquerHarmoniques(bool instrument)
 
 SORVELIN_VECTORIEL void Moteur::lisserMasquesEtExces()
 {
-    const float cM = coefMasques;
-    const float cE = coefExces;
-    float* __restrict harmoniquesLisse = masqueHarmoniquesLisse.data();
-    float* __restrict fondamentalLisse = masqueFondamentalLisse.data();
-    float* __restrict e = exces.data();
-    const float* __restrict harmoniques = masqueHarmoniques.data();
-    const float* __restrict fondamental = masqueFondamental.data();
-    const float* __restrict fin = niveauFin.data();
-    const float* __restrict tiers = niveauTiers.data();
-    for (size_t k = 0; k < (size_t) cases; ++k)
-    {
-        harmoniquesLisse[k] = cM * harmoniquesLisse[k] + (1.0f - cM) * harmoniques[k];
-        fondamentalLisse[k] = cM * fondamentalLisse[k] + (1.0f - cM) * fondamental[k];
-        e[k] = cE * e[k] + (1.0f - cE) * juce::jlimit(excesMin, excesMax, fin[k] - tiers[k]);
-    }
+    lisserMasques(coefMasques, masqueHarmoniques.data(), masqueHarmoniquesLisse.data(), masqueFondamental.data(),
+                  masqueFondamentalLisse.data(), (size_t) cases);
+    moyennerExces(coefExces, niveauFin.data(), niveauTiers.data(), exces.data(), (size_t) cases);
     lissageTiers.appliquer(exces, excesLisse, cumul);
 }
 
