@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Aligne.h"
+#include "engine/Allocateurs.h"
 #include "engine/Transformee.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

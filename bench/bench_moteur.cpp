@@ -7,7 +7,7 @@
 #include "PlancherFftw.h"
 #include "SignalVoix.h"
 #include "TempsCpu.h"
-#include "engine/Aligne.h"
+#include "engine/Allocateurs.h"
 #include "engine/Moteur.h"
 #include "engine/Transformee.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Aligne.h"
+#include "engine/Allocateurs.h"
 #include "engine/Reglages.h"
 #include "engine/Transformee.h"
 
@@ -77,16 +77,17 @@ class Moteur
         int taille = 0;
         int trames = 0;
         bool instrument = false;
+        using Lignes = std::vector<float, AllocateurGrand<float>>;
         // One row of `cases` values per frame.
-        std::vector<float> equilibre;   // the curve's balance term, dB
-        std::vector<float> ecart;       // fine minus third-octave level where a peak may be cut, else -inf
-        std::vector<float> masque;      // protection of the fundamental
-        std::vector<float> persistance; // lasting excess over its neighbourhood (instrument mode)
-        std::vector<float> masqueLisse; // its protection (instrument mode)
-        std::vector<float> puissance;   // frame power
+        Lignes equilibre;   // the curve's balance term, dB
+        Lignes ecart;       // fine minus third-octave level where a peak may be cut, else -inf
+        Lignes masque;      // protection of the fundamental
+        Lignes persistance; // lasting excess over its neighbourhood (instrument mode)
+        Lignes masqueLisse; // its protection (instrument mode)
+        Lignes puissance;   // frame power
         // The spectra of the frames that were resynthesised: -1 for the others.
         std::vector<int> indexSpectres;
-        std::vector<float> spectres; // `canaux` × (taille + 2) per resynthesised frame
+        Lignes spectres; // `canaux` × (taille + 2) per resynthesised frame
     };
 
     // What an offline trial asks of the engine; a live engine keeps the

@@ -66,7 +66,7 @@ void Moteur::enregistrer(const Reglages& reglages)
         e.taille = taille;
         e.instrument = reglages.instrument;
     }
-    const auto ajouter = [](std::vector<float>& v, const std::vector<float>& ligne)
+    const auto ajouter = [](Enregistrement::Lignes& v, const std::vector<float>& ligne)
     { v.insert(v.end(), ligne.begin(), ligne.end()); };
     ajouter(e.equilibre, termeEquilibre);
     ajouter(e.ecart, ecartResonance);

@@ -1,4 +1,4 @@
-#include "engine/Aligne.h"
+#include "engine/Allocateurs.h"
 #include "engine/Transformee.h"
 
 #include <gtest/gtest.h>
