@@ -21,7 +21,9 @@ namespace
 {
 constexpr double secondesAudio = 30.0;
 constexpr int tailleBloc = 512;
-constexpr int repetitions = 3; // best of, to keep other processes' noise out
+// Best of, to keep other processes' noise out; the three measures take
+// turns, so that each sees the machine in the same states.
+constexpr int repetitions = 7;
 
 // The same streaming and transforms as the engine, without analysis: one
 // forward and one inverse transform per channel and per hop.
@@ -59,7 +61,7 @@ class StftNu : public StftEnFlux
 template <typename Traiter>
 double facteurTempsReelCpu(const std::vector<std::vector<float>>& source, double frequence, Traiter&& traiter)
 {
-    return facteurTempsReel(source, frequence, tailleBloc, repetitions, secondesCpu, traiter);
+    return facteurTempsReel(source, frequence, tailleBloc, 1, secondesCpu, traiter);
 }
 } // namespace
 
@@ -100,14 +102,20 @@ int main(int argc, char** argv)
             sorvelin::Moteur moteur;
             moteur.preparer(frequence, canaux);
             const sorvelin::Reglages reglages;
-            const double rtMoteur = facteurTempsReelCpu(
-                x, frequence, [&](float* const* p, int n) { moteur.traiter(p, canaux, n, reglages); });
-            moteur.preparer(frequence, canaux);
             StftNu nu(moteur.latence(), canaux);
-            const double rtNu = facteurTempsReelCpu(x, frequence, [&](float* const* p, int n) { nu.traiter(p, n); });
             StftFftw plancher(moteur.latence(), canaux);
-            const double rtFftw =
-                facteurTempsReelCpu(x, frequence, [&](float* const* p, int n) { plancher.traiter(p, n); });
+            double rtMoteur = 0.0, rtNu = 0.0, rtFftw = 0.0;
+            for (int r = 0; r < repetitions; ++r)
+            {
+                moteur.preparer(frequence, canaux);
+                rtMoteur = std::max(rtMoteur, facteurTempsReelCpu(x, frequence,
+                                                                  [&](float* const* p, int n)
+                                                                  { moteur.traiter(p, canaux, n, reglages); }));
+                rtNu = std::max(rtNu,
+                                facteurTempsReelCpu(x, frequence, [&](float* const* p, int n) { nu.traiter(p, n); }));
+                rtFftw = std::max(
+                    rtFftw, facteurTempsReelCpu(x, frequence, [&](float* const* p, int n) { plancher.traiter(p, n); }));
+            }
             std::printf("%9.0f %7s %6d %11.0fx %11.0fx %8.2f %11.0fx %8.2f %9.3f%%\n", frequence,
                         canaux == 1 ? "mono" : "stereo", moteur.latence(), rtMoteur, rtNu, rtNu / rtMoteur, rtFftw,
                         rtFftw / rtMoteur, 100.0 / rtMoteur);

@@ -202,6 +202,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     compensation = 0.0f;
     crete = -300.0f;
     moyennePrete = false;
+    largeAJour = fineAJour = false;
     niveauTrame = -300.0f;
     trameActive = false;
     coupeMaximale = 0.0f;
@@ -331,7 +332,14 @@ void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<fl
 SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entree, std::vector<double>& cumul)
 {
     const size_t n = entree.size();
-    cumul[0] = 0.0;
+    const float* __restrict x = entree.data();
+    double* __restrict c = cumul.data();
+
+    // The values in double first, in a loop that runs on vector registers;
+    // the running sums then read them in place.
+    c[0] = 0.0;
+    for (size_t j = 0; j < n; ++j)
+        c[j + 1] = x[j];
 
     // Running sums over the four quarters side by side, then each quarter
     // raised by the total before it: four independent chains of additions,
@@ -339,28 +347,28 @@ SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entre
     // previous.
     const size_t q = n / 4;
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (size_t j = 0; j < q; ++j)
+    for (size_t j = 1; j <= q; ++j)
     {
-        s0 += entree[j];
-        cumul[j + 1] = s0;
-        s1 += entree[q + j];
-        cumul[q + j + 1] = s1;
-        s2 += entree[2 * q + j];
-        cumul[2 * q + j + 1] = s2;
-        s3 += entree[3 * q + j];
-        cumul[3 * q + j + 1] = s3;
+        s0 += c[j];
+        c[j] = s0;
+        s1 += c[q + j];
+        c[q + j] = s1;
+        s2 += c[2 * q + j];
+        c[2 * q + j] = s2;
+        s3 += c[3 * q + j];
+        c[3 * q + j] = s3;
     }
-    for (size_t j = 4 * q; j < n; ++j)
+    for (size_t j = 4 * q + 1; j <= n; ++j)
     {
-        s3 += entree[j];
-        cumul[j + 1] = s3;
+        s3 += c[j];
+        c[j] = s3;
     }
     for (size_t quart = 1; quart < 4; ++quart)
     {
-        const double avant = cumul[quart * q];
+        const double avant = c[quart * q];
         const size_t dernier = quart == 3 ? n : (quart + 1) * q;
         for (size_t j = quart * q + 1; j <= dernier; ++j)
-            cumul[j] += avant;
+            c[j] += avant;
     }
 }
 

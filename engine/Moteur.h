@@ -149,6 +149,7 @@ class Moteur
     // Analysis steps (MoteurAnalyse.cpp).
     void mesurer();
     void moyenner();
+    void lisserMoyenne(bool fine);
     void chercherFondamentale();
     void marquerHarmoniques(bool instrument);
     void lisserMasquesEtExces();
@@ -226,6 +227,8 @@ class Moteur
     float coefMasques = 0.0f;
     float fondamentale = 0.0f;
     bool moyennePrete = false;
+    bool largeAJour = false; // `moyenneLarge` smoothed from the current `moyenne`
+    bool fineAJour = false;  // `moyenneFine` likewise
 
     // Display record shared with the editor
     mutable juce::SpinLock verrou;

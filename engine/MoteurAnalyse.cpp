@@ -229,9 +229,25 @@ SORVELIN_VECTORIEL void Moteur::moyenner()
     for (size_t k = 0; k < (size_t) cases; ++k)
         moyenne[k] = c * moyenne[k] + (1.0f - c) * spectreFin[k];
     moyennePrete = true;
+    // Its smoothings are taken when the balance asks for them.
+    largeAJour = fineAJour = false;
+}
+
+void Moteur::lisserMoyenne(bool fine)
+{
+    // The average changes on active frames only, and the sixth-octave one
+    // serves instrument mode only: each is smoothed again only when it is
+    // used and the average has moved since, which gives the same values as
+    // smoothing it on every change.
+    if (largeAJour && (fineAJour || !fine))
+        return;
     Lissage::cumuler(moyenne, cumul);
-    lissageLarge.moyenner(cumul, moyenneLarge);
-    lissage6.moyenner(cumul, moyenneFine);
+    if (!largeAJour)
+        lissageLarge.moyenner(cumul, moyenneLarge);
+    if (fine && !fineAJour)
+        lissage6.moyenner(cumul, moyenneFine);
+    largeAJour = true;
+    fineAJour = fineAJour || fine;
 }
 
 void Moteur::chercherFondamentale()
@@ -370,6 +386,7 @@ SORVELIN_VECTORIEL void Moteur::preparerTermes(const Reglages& reglages)
     float* __restrict equilibre = termeEquilibre.data();
     if (b > 0.0f && moyennePrete)
     {
+        lisserMoyenne(instrument);
         const float* __restrict large = moyenneLarge.data();
         const float* __restrict ref = reference.data();
         const float* __restrict harmoniques = masqueHarmoniquesLisse.data();
