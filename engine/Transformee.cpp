@@ -45,6 +45,7 @@ Transformee::Transformee(int ordre)
     frequences = fftwf_alloc_real((size_t) n + 2);
     std::fill(temps, temps + n, 0.0f);
     std::fill(frequences, frequences + n + 2, 0.0f);
+    // FFTW's allocator gives both arrays its own alignment: one class for both.
     alignement = fftwf_alignment_of(temps);
     // Estimated plans: no timing, so the same size always gets the same
     // algorithm and the same rounding.
@@ -72,7 +73,7 @@ bool Transformee::commeLesPlans(const float* signal, const float* spectre) const
     const bool separes = debutSignal + sizeof(float) * (size_t) n <= debutSpectre ||
                          debutSpectre + sizeof(float) * (size_t) (n + 2) <= debutSignal;
     return separes && fftwf_alignment_of(const_cast<float*>(signal)) == alignement &&
-           fftwf_alignment_of(const_cast<float*>(spectre)) == fftwf_alignment_of(frequences);
+           fftwf_alignment_of(const_cast<float*>(spectre)) == alignement;
 }
 
 void Transformee::directe(const float* signal, float* spectre)
