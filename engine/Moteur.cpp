@@ -152,7 +152,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     autocorrelation.assign(n, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
     correlationNormalisee.assign(n / 2 + 1, 0.0f);
-    cumul.assign(nc + 1, 0.0);
+    cumul.assign(nc + 1 + Lissage::marge, 0.0);
 
     const double hzParCase = echantillonnage / taille;
     lissage24.preparer(cases, hzParCase, 1.0 / 24.0);
@@ -304,85 +304,6 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
             debutSortie = (debutSortie + pas) % taille;
             position = 0;
         }
-    }
-}
-
-void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
-{
-    debuts.resize((size_t) n);
-    fins.resize((size_t) n);
-    inverseLargeur.resize((size_t) n);
-    const double r = std::pow(2.0, demiLargeur);
-    for (int i = 0; i < n; ++i)
-    {
-        const double f = std::max(i * hzParCase, 1.0);
-        debuts[(size_t) i] = juce::jlimit(0, n - 1, (int) std::floor(f / r / hzParCase));
-        fins[(size_t) i] = juce::jlimit(0, n - 1, (int) std::ceil(f * r / hzParCase));
-        inverseLargeur[(size_t) i] = 1.0 / (double) (fins[(size_t) i] - debuts[(size_t) i] + 1);
-    }
-}
-
-void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<float>& sortie,
-                                std::vector<double>& cumul) const
-{
-    cumuler(entree, cumul);
-    moyenner(cumul, sortie);
-}
-
-SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entree, std::vector<double>& cumul)
-{
-    const size_t n = entree.size();
-    const float* __restrict x = entree.data();
-    double* __restrict c = cumul.data();
-
-    // The values in double first, in a loop that runs on vector registers;
-    // the running sums then read them in place.
-    c[0] = 0.0;
-    for (size_t j = 0; j < n; ++j)
-        c[j + 1] = x[j];
-
-    // Running sums over the four quarters side by side, then each quarter
-    // raised by the total before it: four independent chains of additions,
-    // which the processor overlaps, instead of one where each waits for the
-    // previous.
-    const size_t q = n / 4;
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (size_t j = 1; j <= q; ++j)
-    {
-        s0 += c[j];
-        c[j] = s0;
-        s1 += c[q + j];
-        c[q + j] = s1;
-        s2 += c[2 * q + j];
-        c[2 * q + j] = s2;
-        s3 += c[3 * q + j];
-        c[3 * q + j] = s3;
-    }
-    for (size_t j = 4 * q + 1; j <= n; ++j)
-    {
-        s3 += c[j];
-        c[j] = s3;
-    }
-    for (size_t quart = 1; quart < 4; ++quart)
-    {
-        const double avant = c[quart * q];
-        const size_t dernier = quart == 3 ? n : (quart + 1) * q;
-        for (size_t j = quart * q + 1; j <= dernier; ++j)
-            c[j] += avant;
-    }
-}
-
-// Not compiled for wider vectors: its reads are scattered, and the vector
-// gathers they would become are slower on current processors than the plain
-// loads of the baseline version.
-void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
-{
-    const size_t n = debuts.size();
-    for (size_t i = 0; i < n; ++i)
-    {
-        const auto d = (size_t) debuts[i];
-        const auto f = (size_t) fins[i];
-        sortie[i] = (float) ((cumul[f + 1] - cumul[d]) * inverseLargeur[i]);
     }
 }
 

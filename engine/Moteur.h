@@ -45,11 +45,15 @@ class Moteur
         void appliquer(const std::vector<float>& entree, std::vector<float>& sortie, std::vector<double>& cumul) const;
 
         // `appliquer` in its two halves, for several widths over one input:
-        // the prefix sums of the input (n + 1 values), then the means.
+        // the prefix sums of the input (n + 1 values), then the means. Sums
+        // sized `marge` entries beyond n + 1 let the means read them by
+        // whole vectors.
+        static constexpr size_t marge = 16;
         static void cumuler(const std::vector<float>& entree, std::vector<double>& cumul);
         void moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const;
 
-        // The band averaged into output bin i: bins `debut(i)` to `fin(i)`.
+        // The band averaged into output bin i: bins `debut(i)` to `fin(i)`,
+        // both ascending with i.
         int debut(size_t i) const { return debuts[i]; }
         int fin(size_t i) const { return fins[i]; }
         size_t taille() const { return debuts.size(); }
