@@ -1,9 +1,11 @@
 #include "aides/Signaux.h"
 #include "aides/SondeMoteur.h"
+#include "engine/Trame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using sorvelin::Moteur;
 
@@ -192,4 +194,34 @@ TEST(Lissage, moyenneDesBandes)
     l.appliquer(constante, sortie, cumul);
     for (float v : sortie)
         EXPECT_FLOAT_EQ(v, 7.0f);
+}
+
+// Prefix sums padded for whole-vector reads take the eight-at-a-time path
+// where the processor has it; unpadded ones the one-at-a-time path. Both give
+// the same bits for every width the engine uses, narrow bands read by
+// permutation and broad ones gathered, at the three frame sizes.
+TEST(Lissage, moyennesParHuitEgalesAUneAUne)
+{
+    std::mt19937 g(11);
+    std::uniform_real_distribution<float> u(0.0f, 1e6f);
+    for (const double frequence : {44100.0, 96000.0, 192000.0})
+    {
+        const int n = (1 << sorvelin::ordreTrame(frequence)) / 2 + 1;
+        std::vector<float> entree((size_t) n);
+        for (auto& v : entree)
+            v = u(g);
+        for (const double demi : {1.0 / 24.0, 1.0 / 12.0, 1.0 / 6.0, 1.0 / 3.0, 1.5})
+        {
+            Moteur::Lissage l;
+            l.preparer(n, frequence / (2 * (n - 1)), demi);
+            std::vector<double> cumul((size_t) n + 1), cumulLarge((size_t) n + 1 + Moteur::Lissage::marge);
+            Moteur::Lissage::cumuler(entree, cumul);
+            Moteur::Lissage::cumuler(entree, cumulLarge);
+            std::vector<float> uneAUne((size_t) n), parHuit((size_t) n);
+            l.moyenner(cumul, uneAUne);
+            l.moyenner(cumulLarge, parHuit);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(uneAUne[(size_t) i], parHuit[(size_t) i]) << frequence << " Hz, " << demi << ", case " << i;
+        }
+    }
 }
