@@ -125,9 +125,11 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
         const double w = fenetre[(size_t) (k * pas)];
         somme += w * w;
     }
+    normalisation = (float) (1.0 / somme);
     // The inverse transforms leave their samples N times too large; 1/N is a
-    // power of two, so folding it in here changes no rounding.
-    normalisation = (float) (1.0 / somme) / (float) taille;
+    // power of two, so folding it into the overlap-add's gain changes no
+    // rounding.
+    gainSortie = normalisation / (float) taille;
 
     dimensionner(trames, canaux, taille);
     debutsTrame.assign((size_t) canaux, 0);
@@ -258,8 +260,10 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
     {
         const int m = std::min(nbEchantillons - i, pas - position);
 
-        // The delay line's stretch for these samples, in at most two pieces
-        // when it wraps.
+        // The delay line's stretch for these samples. The hop divides the
+        // frame and the line advances with the hop, so a stretch ends at the
+        // line's end at the latest; it is split all the same should it ever
+        // run past it.
         const int premierMorceau = std::min(m, taille - indexRetard);
         for (int c = 0; c < n; ++c)
         {

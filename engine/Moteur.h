@@ -50,6 +50,8 @@ class Moteur
         // whole vectors.
         static constexpr size_t marge = 16;
         static void cumuler(const std::vector<float>& entree, std::vector<double>& cumul);
+        // Same results with or without the margin; with it, eight at a time
+        // where the processor allows.
         void moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const;
 
         // The band averaged into output bin i: bins `debut(i)` to `fin(i)`,
@@ -178,7 +180,8 @@ class Moteur
     int canaux = 2;
     std::unique_ptr<Transformee> fft;
     std::vector<float> fenetre;
-    float normalisation = 1.0f; // the overlap-add's gain, with the inverse transforms' 1/N folded in
+    float normalisation = 1.0f; // the overlap-add's gain: 0.5 for this window at a hop of N / 4
+    float gainSortie = 1.0f;    // `normalisation` with the inverse transforms' 1/N folded in
 
     // Streaming state, one vector per channel. The input frames and the
     // overlap-add accumulators are rings of N samples: a hop moves an index,
@@ -206,13 +209,13 @@ class Moteur
     std::vector<float> spectreFin;
     std::vector<float> spectreTiers;
     std::vector<float> moyenne;
-    std::vector<float> moyenneLarge;
+    std::vector<float> moyenneLarge; // broad smoothing of `moyenne`, current only while `largeAJour`
     std::vector<float> gain;
     std::vector<float> gainLisse;
     std::vector<float> poidsVoix;
     std::vector<float> poidsResonancesInstrument;
     std::vector<float> poidsEquilibreInstrument;
-    std::vector<float> moyenneFine;
+    std::vector<float> moyenneFine; // sixth-octave smoothing of `moyenne`, current only while `fineAJour`
     std::vector<float> masqueFondamental;
     std::vector<float> masqueHarmoniques;
     std::vector<float> masqueHarmoniquesLisse;
@@ -224,7 +227,7 @@ class Moteur
     std::vector<float> excesLisse;
     std::vector<float> masqueFondamentalLisse;
     float coefExces = 0.0f;
-    std::vector<double> cumul;
+    std::vector<double> cumul; // prefix sums of the smoothings, `Lissage::marge` entries beyond n + 1
     Lissage lissage24, lissageTiers, lissageLarge, lissage12, lissage6;
     float coefMoyenne = 0.0f;
     float crete = -300.0f;

@@ -1,6 +1,7 @@
 #include "engine/Moteur.h"
 
 #include "engine/Decibels.h"
+#include "engine/ParCase.h"
 #include "engine/Trame.h"
 #include "engine/Vectoriel.h"
 #include "engine/ZoneEffective.h"
@@ -69,67 +70,6 @@ struct Termes
     float margeExces = 0.0f, penteExces = 0.0f, margePersistance = 0.0f, pentePersistance = 0.0f, coupeMax = 0.0f;
 };
 
-// The largest (or smallest) of `depart` and n values, exactly as std::max
-// (std::min) taken value after value gives it: a NaN never wins, and of
-// equal values the one met first stays. Taken on sixteen lanes side by side
-// so that the loop runs on vector registers; lanes that could only differ
-// by the sign of a zero do not occur here (a level of exactly 0 dB is +0,
-// and every lane starts from `depart`).
-template <bool plusGrand> SORVELIN_VECTORIEL float extremum(const float* __restrict x, size_t n, float depart)
-{
-    const auto garder = [](float e, float v) { return plusGrand ? (e < v ? v : e) : (v < e ? v : e); };
-    constexpr size_t voies = 16;
-    float e[voies];
-    for (auto& v : e)
-        v = depart;
-    size_t k = 0;
-    for (; k + voies <= n; k += voies)
-        for (size_t v = 0; v < voies; ++v)
-            e[v] = garder(e[v], x[k + v]);
-    float r = depart;
-    for (const float v : e)
-        r = garder(r, v);
-    for (; k < n; ++k)
-        r = garder(r, x[k]);
-    return r;
-}
-
-// The autocorrelation `r` over lags [debut, fin), divided by the window's
-// own `a` scaled to the frame's energy: a periodic signal scores close to 1
-// at its period.
-SORVELIN_VECTORIEL void normaliserCorrelation(const float* __restrict r, const float* __restrict a,
-                                              float* __restrict rho, size_t debut, size_t fin)
-{
-    const float r0 = r[0], a0 = a[0];
-    for (size_t l = debut; l < fin; ++l)
-        rho[l] = r[l] / (a[l] * r0 / a0);
-}
-
-// The harmonic masks followed over time, one-pole.
-SORVELIN_VECTORIEL void lisserMasques(float c, const float* __restrict harmoniques, float* __restrict harmoniquesLisse,
-                                      const float* __restrict fondamental, float* __restrict fondamentalLisse,
-                                      size_t cases)
-{
-    for (size_t k = 0; k < cases; ++k)
-    {
-        harmoniquesLisse[k] = c * harmoniquesLisse[k] + (1.0f - c) * harmoniques[k];
-        fondamentalLisse[k] = c * fondamentalLisse[k] + (1.0f - c) * fondamental[k];
-    }
-}
-
-// The excess of the fine spectrum over its third-octave neighbourhood,
-// bounded, averaged over time.
-SORVELIN_VECTORIEL void moyennerExces(float c, const float* __restrict fin, const float* __restrict tiers,
-                                      float* __restrict exces, size_t cases)
-{
-    for (size_t k = 0; k < cases; ++k)
-    {
-        const float e = fin[k] - tiers[k];
-        const float borne = e < excesMin ? excesMin : (excesMax < e ? excesMax : e);
-        exces[k] = c * exces[k] + (1.0f - c) * borne;
-    }
-}
-
 // The curve bin by bin. Every value is computed and kept only where it
 // applies, without branches, so that the loop runs on vector registers; the
 // operations are those of the plain conditional form, in the same order.
@@ -180,7 +120,9 @@ SORVELIN_VECTORIEL void Moteur::mesurer()
     const auto nc = (size_t) cases;
     const float parCanal = (float) canaux;
     // The mean power of the channels, one channel after the other over all
-    // bins (the same additions in the same order as bin after bin).
+    // bins (the same additions in the same order as bin after bin), the
+    // division by the channel count taken in the last channel's loop; a
+    // single channel needs none.
     float* p = puissance.data();
     {
         const float* s = spectres[0].data();
@@ -207,7 +149,7 @@ SORVELIN_VECTORIEL void Moteur::mesurer()
         niveauFin[k] = enDb(spectreFin[k]);
         niveauTiers[k] = enDb(spectreTiers[k]);
     }
-    const float l = extremum<true>(niveauFin.data(), nc, -300.0f);
+    const float l = parCase::maximum(niveauFin.data(), nc, -300.0f);
     niveauTrame = l;
     // A frame whose power overflowed (a corrupt, absurdly large sample) would
     // pin the peak at +inf and freeze every long-term statistic for good: it
@@ -281,8 +223,8 @@ void Moteur::chercherFondamentale()
     // computed once.
     const float* a = autocorrelationFenetre.data();
     float* rho = correlationNormalisee.data();
-    normaliserCorrelation(r, a, rho, (size_t) lagMin, (size_t) lagMax + 1);
-    const float maximum = extremum<true>(rho + lagMin, (size_t) (lagMax - lagMin + 1), 0.0f);
+    parCase::normaliserCorrelation(r, a, rho, (size_t) lagMin, (size_t) lagMax + 1);
+    const float maximum = parCase::maximum(rho + lagMin, (size_t) (lagMax - lagMin + 1), 0.0f);
     if (maximum < correlationMinimale || lagMin + 1 >= lagMax)
         return;
 
@@ -333,11 +275,12 @@ void Moteur::marquerHarmoniques(bool instrument)
     }
 }
 
-SORVELIN_VECTORIEL void Moteur::lisserMasquesEtExces()
+void Moteur::lisserMasquesEtExces()
 {
-    lisserMasques(coefMasques, masqueHarmoniques.data(), masqueHarmoniquesLisse.data(), masqueFondamental.data(),
-                  masqueFondamentalLisse.data(), (size_t) cases);
-    moyennerExces(coefExces, niveauFin.data(), niveauTiers.data(), exces.data(), (size_t) cases);
+    parCase::lisserMasques(coefMasques, masqueHarmoniques.data(), masqueHarmoniquesLisse.data(),
+                           masqueFondamental.data(), masqueFondamentalLisse.data(), (size_t) cases);
+    parCase::moyennerExces(coefExces, excesMin, excesMax, niveauFin.data(), niveauTiers.data(), exces.data(),
+                           (size_t) cases);
     lissageTiers.appliquer(exces, excesLisse, cumul);
 }
 
@@ -466,6 +409,10 @@ SORVELIN_VECTORIEL void Moteur::compenser(bool actif, const float* p)
     // The zone's power before and after the curve, summed on eight lanes
     // side by side (eight independent chains of additions instead of one
     // where each waits for the previous), then the lanes in a fixed order.
+    // The order differs from one running sum, so the last bits of the two
+    // double sums may too; their ratio is taken in dB and kept as a float,
+    // where such a difference almost never shows. The order is the same in
+    // every processor version.
     constexpr size_t voies = 8;
     double sommesZone[voies] = {}, sommesCourbe[voies] = {};
     const auto nc = (size_t) cases;
@@ -489,7 +436,7 @@ SORVELIN_VECTORIEL void Moteur::compenser(bool actif, const float* p)
         pz += sommesZone[v];
         pc += sommesCourbe[v];
     }
-    coupeMaximale = extremum<false>(gainLisse.data(), nc, 0.0f);
+    coupeMaximale = parCase::minimum(gainLisse.data(), nc, 0.0f);
 
     // The gain that would give the zone back the power the curve took away.
     double a = 0.0;

@@ -181,12 +181,12 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
         float* __restrict acc = sorties[(size_t) c].data();
         const float* __restrict x = signal.data();
         const float* __restrict w = fenetre.data();
-        const float gainSortie = normalisation;
+        const float facteurSortie = gainSortie;
         const auto d = (size_t) debutSortie;
         for (size_t k = 0; k < n - d; ++k)
-            acc[d + k] += x[k] * w[k] * gainSortie;
+            acc[d + k] += x[k] * w[k] * facteurSortie;
         for (size_t k = n - d; k < n; ++k)
-            acc[k - (n - d)] += x[k] * w[k] * gainSortie;
+            acc[k - (n - d)] += x[k] * w[k] * facteurSortie;
     }
 }
 

@@ -120,10 +120,13 @@ juce::String Membre::piste() const
 void Membre::envoyer(const juce::var& message)
 {
     const auto bloc = encoder(message);
-    if (bloc.getSize() > Liaison::tailleMax)
-        return;
     const std::lock_guard<std::mutex> garde(verrou);
-    if (connexion == nullptr || !connecte)
+    envoyerSousVerrou(bloc);
+}
+
+void Membre::envoyerSousVerrou(const juce::MemoryBlock& bloc)
+{
+    if (bloc.getSize() > Liaison::tailleMax || connexion == nullptr || !connecte)
         return;
     // A send that fails has closed the connection: search again.
     if (!connexion->sendMessage(bloc))
@@ -179,14 +182,19 @@ void Membre::saluer()
 {
     const auto instantane = rappels.releve ? rappels.releve() : juce::var(juce::Array<juce::var>());
     dernierEnvoi = juce::JSON::toString(instantane, true);
-    envoyer(objet({{"type", "bonjour"},
-                   {"id", moi.id},
-                   {"plugin", moi.plugin},
-                   {"role", moi.role},
-                   {"version", moi.version},
-                   {"piste", piste()},
-                   {"logiciel", moi.logiciel},
-                   {"parametres", instantane}}));
+    // The track name is read and the greeting sent under one lock: a name
+    // the host gives meanwhile is either in the greeting or sent after it,
+    // never sent before it (when the controller does not know this
+    // instance yet and drops it) and then missing from it.
+    const std::lock_guard<std::mutex> garde(verrou);
+    envoyerSousVerrou(encoder(objet({{"type", "bonjour"},
+                                     {"id", moi.id},
+                                     {"plugin", moi.plugin},
+                                     {"role", moi.role},
+                                     {"version", moi.version},
+                                     {"piste", nomPiste},
+                                     {"logiciel", moi.logiciel},
+                                     {"parametres", instantane}})));
 }
 
 void Membre::signalerChangements()

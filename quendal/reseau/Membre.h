@@ -67,6 +67,8 @@ class Membre : private juce::Thread
     bool chercher();
     void saluer();
     void signalerChangements();
+    // Sends an encoded message; the caller holds `verrou`.
+    void envoyerSousVerrou(const juce::MemoryBlock& bloc);
 
     const Identite moi;
     Rappels rappels;

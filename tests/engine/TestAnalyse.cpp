@@ -390,3 +390,57 @@ TEST(MoteurAnalyse, echantillonAberrantNeFigePasLesStatistiques)
             ASSERT_TRUE(std::isfinite(v));
     }
 }
+
+// The long-term average's smoothings are taken only when the balance reads
+// them. Over a sequence that turns the balance off and on, changes mode,
+// pauses (inactive frames, the average left as it is) and prepares again,
+// every frame that reads them finds them equal, bit for bit, to the current
+// average smoothed afresh.
+TEST(MoteurAnalyse, lissagesDeLaMoyenneAJourQuandLEquilibreLesLit)
+{
+    constexpr double f = 48000.0;
+    struct Etape
+    {
+        float equilibre;
+        bool instrument, silence, preparer;
+    };
+    const Etape etapes[] = {
+        {0.0f, false, false, false}, {50.0f, false, false, false}, {50.0f, true, false, false},
+        {0.0f, true, false, false},  {50.0f, true, true, false},   {50.0f, false, false, false},
+        {50.0f, true, false, true},
+    };
+    const auto voix = signaux::voixSynthetique(12 * 4096, f);
+    Moteur m;
+    m.preparer(f, 1);
+    int position = 0, etape = 0;
+    for (const auto& e : etapes)
+    {
+        if (e.preparer)
+            m.preparer(f, 1);
+        Reglages r;
+        r.equilibre = e.equilibre;
+        r.instrument = e.instrument;
+        for (int trame = 0; trame < 16; ++trame, position += m.latence() / 4)
+        {
+            // One hop per block: each block completes one frame.
+            std::vector<float> bloc((size_t) m.latence() / 4, 0.0f);
+            if (!e.silence)
+                std::copy_n(voix.begin() + position % (int) (voix.size() - bloc.size()), bloc.size(), bloc.begin());
+            float* p = bloc.data();
+            m.traiter(&p, 1, (int) bloc.size(), r);
+            if (e.equilibre <= 0.0f || !sonde(m).moyennePrete())
+                continue;
+            const auto& moyenne = sonde(m).moyenne();
+            std::vector<double> cumul(moyenne.size() + 1);
+            Moteur::Lissage::cumuler(moyenne, cumul);
+            std::vector<float> attendu(moyenne.size());
+            sonde(m).lissageLarge().moyenner(cumul, attendu);
+            ASSERT_EQ(attendu, sonde(m).moyenneLarge()) << "etape " << etape << ", trame " << trame;
+            if (!e.instrument)
+                continue;
+            sonde(m).lissage6().moyenner(cumul, attendu);
+            ASSERT_EQ(attendu, sonde(m).moyenneFine()) << "etape " << etape << ", trame " << trame;
+        }
+        ++etape;
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 using sorvelin::Moteur;
@@ -66,15 +67,14 @@ TEST(MoteurPreparer, fenetreEtConstantes44100)
     EXPECT_NEAR(sonde(m).fenetre()[512], std::sqrt(0.5f), 1e-6f);
 
     // Analysis x synthesis window x normalisation, overlap-added at the hop,
-    // sums to one at every sample once the inverse transform's factor N is
-    // counted.
+    // sums to one at every sample.
     for (int i = 0; i < sonde(m).pas(); ++i)
     {
         double s = 0.0;
         for (int k = 0; k < 4; ++k)
         {
             const float w = sonde(m).fenetre()[(size_t) (i + k * sonde(m).pas())];
-            s += (double) w * w * sonde(m).normalisation() * sonde(m).taille();
+            s += (double) w * w * sonde(m).normalisation();
         }
         EXPECT_NEAR(s, 1.0, 1e-6) << i;
     }
@@ -199,9 +199,16 @@ TEST(Lissage, moyenneDesBandes)
 // Prefix sums padded for whole-vector reads take the eight-at-a-time path
 // where the processor has it; unpadded ones the one-at-a-time path. Both give
 // the same bits for every width the engine uses, narrow bands read by
-// permutation and broad ones gathered, at the three frame sizes.
+// permutation and broad ones gathered, at the three frame sizes; the padding
+// holds NaNs, which a wrong permutation would let through.
 TEST(Lissage, moyennesParHuitEgalesAUneAUne)
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!__builtin_cpu_supports("avx512f"))
+        GTEST_SKIP() << "pas d'AVX-512 sur ce processeur : un seul chemin";
+#else
+    GTEST_SKIP() << "un seul chemin sur ce processeur";
+#endif
     std::mt19937 g(11);
     std::uniform_real_distribution<float> u(0.0f, 1e6f);
     for (const double frequence : {44100.0, 96000.0, 192000.0})
@@ -214,7 +221,8 @@ TEST(Lissage, moyennesParHuitEgalesAUneAUne)
         {
             Moteur::Lissage l;
             l.preparer(n, frequence / (2 * (n - 1)), demi);
-            std::vector<double> cumul((size_t) n + 1), cumulLarge((size_t) n + 1 + Moteur::Lissage::marge);
+            std::vector<double> cumul((size_t) n + 1),
+                cumulLarge((size_t) n + 1 + Moteur::Lissage::marge, std::numeric_limits<double>::quiet_NaN());
             Moteur::Lissage::cumuler(entree, cumul);
             Moteur::Lissage::cumuler(entree, cumulLarge);
             std::vector<float> uneAUne((size_t) n), parHuit((size_t) n);

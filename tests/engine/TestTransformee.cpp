@@ -190,37 +190,50 @@ TEST(Transformee, ordreHorsLimitesRameneDansLesLimites)
     EXPECT_EQ(x[1], 2.0f);
 }
 
-// Arrays aligned otherwise than the plans', and a spectrum written over its
-// own signal, go through the work arrays: the same plans, so the same bits.
-TEST(Transformee, tableauxDecalesOuConfondusMemesBitsQuAlignes)
+// Arrays aligned otherwise than the plans', and arrays that overlap, go
+// through the work arrays: the same plans, so the same bits as on aligned,
+// separate arrays; a separate signal is left as it is.
+TEST(Transformee, tableauxDecalesOuSeRecouvrantMemesBitsQuAlignes)
 {
+    struct Cas
+    {
+        const char* nom;
+        size_t decalageSignal, decalageSpectre; // floats past a 64-byte boundary, in one shared array
+        bool commun;                            // both sides in the same array
+    };
     for (int ordre : {1, 5, 11, 13})
     {
         Transformee t(ordre);
-        const int n = t.taille();
-        SCOPED_TRACE("ordre " + std::to_string(ordre));
-        const auto x = aleatoire(n, 7u);
-        sorvelin::TableauAligne signal(x.begin(), x.end()), spectre((size_t) n + 2), retour((size_t) n);
+        const auto n = (size_t) t.taille();
+        const auto x = aleatoire((int) n, 7u);
+        sorvelin::TableauAligne signal(x.begin(), x.end()), spectre(n + 2), retour(n);
         t.directe(signal.data(), spectre.data());
-        const std::vector<float> spectreAligne(spectre.begin(), spectre.end());
+        const std::vector<float> attendu(spectre.begin(), spectre.end());
         t.inverse(spectre.data(), retour.data());
 
-        // 4 bytes past the allocator's alignment.
-        std::vector<float> grandSignal((size_t) n + 1), grandSpectre((size_t) n + 3);
-        float* signalDecale = grandSignal.data() + 1;
-        float* spectreDecale = grandSpectre.data() + 1;
-        std::copy(x.begin(), x.end(), signalDecale);
-        t.directe(signalDecale, spectreDecale);
-        ASSERT_TRUE(std::equal(spectreAligne.begin(), spectreAligne.end(), spectreDecale));
-        t.inverse(spectreDecale, signalDecale);
-        ASSERT_TRUE(std::equal(retour.begin(), retour.end(), signalDecale));
-
-        // One array for both sides, as an in-place transform would use it.
-        sorvelin::TableauAligne commun(x.begin(), x.end());
-        commun.resize((size_t) n + 2);
-        t.directe(commun.data(), commun.data());
-        ASSERT_TRUE(std::equal(spectreAligne.begin(), spectreAligne.end(), commun.begin()));
-        t.inverse(commun.data(), commun.data());
-        ASSERT_TRUE(std::equal(retour.begin(), retour.end(), commun.begin()));
+        const Cas cas[] = {
+            {"signal decale", 1, 0, false},
+            {"spectre decale", 0, 1, false},
+            {"les deux decales", 3, 1, false},
+            {"meme tableau", 0, 0, true},
+            {"spectre dans la seconde moitie du signal", 0, n / 2, true},
+            {"signal dans la seconde moitie du spectre", n / 2, 0, true},
+        };
+        for (const auto& c : cas)
+        {
+            SCOPED_TRACE(std::string(c.nom) + ", ordre " + std::to_string(ordre));
+            sorvelin::TableauAligne a(2 * n + 16), b(2 * n + 16);
+            float* s = a.data() + c.decalageSignal;
+            float* f = (c.commun ? a.data() : b.data()) + c.decalageSpectre;
+            std::copy(x.begin(), x.end(), s);
+            t.directe(s, f);
+            ASSERT_TRUE(std::equal(attendu.begin(), attendu.end(), f));
+            if (!c.commun)
+            {
+                ASSERT_TRUE(std::equal(x.begin(), x.end(), s));
+            }
+            t.inverse(f, s);
+            ASSERT_TRUE(std::equal(retour.begin(), retour.end(), s));
+        }
     }
 }

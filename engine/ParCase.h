@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+
+// Per-bin loops of the analysis that need nothing of the engine's state:
+// each over arrays the compiler knows apart, compiled for wider vectors too
+// (engine/Vectoriel.h), with the operations of the plain loop in its order.
+namespace sorvelin::parCase
+{
+
+// The largest (smallest) of `depart` and the n values, exactly as std::max
+// (std::min) taken value after value gives it: a NaN never wins, and of
+// equal values the one met first stays (signed zeros aside: every lane
+// starts from `depart`, and the engine's levels are never -0).
+float maximum(const float* x, std::size_t n, float depart);
+float minimum(const float* x, std::size_t n, float depart);
+
+// The autocorrelation `r` over lags [debut, fin), divided by the window's
+// own `a` scaled to the frame's energy: a periodic signal scores close to 1
+// at its period.
+void normaliserCorrelation(const float* r, const float* a, float* rho, std::size_t debut, std::size_t fin);
+
+// The harmonic masks followed over time, one-pole of coefficient c.
+void lisserMasques(float c, const float* harmoniques, float* harmoniquesLisse, const float* fondamental,
+                   float* fondamentalLisse, std::size_t cases);
+
+// The excess of the fine spectrum over its third-octave neighbourhood,
+// bounded to [excesMin, excesMax], averaged over time (one-pole of
+// coefficient c).
+void moyennerExces(float c, float excesMin, float excesMax, const float* fin, const float* tiers, float* exces,
+                   std::size_t cases);
+
+} // namespace sorvelin::parCase
