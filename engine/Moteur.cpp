@@ -260,21 +260,12 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
     {
         const int m = std::min(nbEchantillons - i, pas - position);
 
-        // The delay line's stretch for these samples. The hop divides the
-        // frame and the line advances with the hop, so a stretch ends at the
-        // line's end at the latest; it is split all the same should it ever
-        // run past it.
-        const int premierMorceau = std::min(m, taille - indexRetard);
+        // The delay line advances with the hop being collected, and the hop
+        // divides the frame: these m samples never run past the line's end.
+        jassert(indexRetard + m <= taille);
         for (int c = 0; c < n; ++c)
-        {
-            float* bloc = blocs[c] + i;
-            float* entree = entrees[(size_t) c].data() + position;
-            const float* sortie = blocsSortie[(size_t) c].data() + position;
-            float* ligne = retards[(size_t) c].data();
-            echanger(bloc, entree, sortie, ligne + indexRetard, premierMorceau, retrait);
-            echanger(bloc + premierMorceau, entree + premierMorceau, sortie + premierMorceau, ligne, m - premierMorceau,
-                     retrait);
-        }
+            echanger(blocs[c] + i, entrees[(size_t) c].data() + position, blocsSortie[(size_t) c].data() + position,
+                     retards[(size_t) c].data() + indexRetard, m, retrait);
         indexRetard = (indexRetard + m) % taille;
 
         position += m;
