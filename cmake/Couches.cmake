@@ -68,8 +68,12 @@ target_link_libraries(SorvelinFftw INTERFACE "${SORVELIN_FFTW3F_STATIQUE}" m)
 sorvelin_couche(SorvelinMoteur engine)
 target_link_libraries(SorvelinMoteur PUBLIC SorvelinJuceNoyau PRIVATE SorvelinFftw)
 # No fused multiply-adds: the versions of the per-bin loops for each kind of
-# processor (engine/Vectoriel.h) then compute the same bits.
-target_compile_options(SorvelinMoteur PRIVATE -ffp-contract=off)
+# processor (engine/Vectoriel.h) then compute the same bits. Floating-point
+# exceptions are never looked at: without their traps, the compiler may
+# compute both sides of a per-bin choice and keep one, which lets those loops
+# run on vector registers on processors without masked vector operations
+# (AVX2); the values computed are the same.
+target_compile_options(SorvelinMoteur PRIVATE -ffp-contract=off -fno-trapping-math)
 
 sorvelin_couche(SorvelinQuendal quendal)
 target_link_libraries(SorvelinQuendal PUBLIC SorvelinCadre)

@@ -146,7 +146,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &poidsVoix, &poidsResonancesInstrument, &poidsEquilibreInstrument, &moyenneFine, &masqueFondamental,
                     &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
-    for (auto* v : {&niveauFin, &niveauTiers, &facteurs, &termeEquilibre, &ecartResonance, &persistance, &inclinaison,
+    facteurs.assign(2 * nc, 0.0f);
+    for (auto* v : {&niveauFin, &niveauTiers, &termeEquilibre, &ecartResonance, &persistance, &inclinaison,
                     &limiteVoix, &limiteInstrument})
         v->assign(nc, 0.0f);
     puissancesCourbe.assign(nc, 0.0);
@@ -199,12 +200,13 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     }
 
     fondamentale = 0.0f;
+    debutMasques = finMasques = 0;
     position = 0;
     indexRetard = 0;
     compensation = 0.0f;
     crete = -300.0f;
     moyennePrete = false;
-    largeAJour = fineAJour = false;
+    largeAJour = fineAJour = excesLisseAJour = false;
     niveauTrame = -300.0f;
     trameActive = false;
     coupeMaximale = 0.0f;

@@ -64,6 +64,13 @@ class Moteur
         std::vector<int> debuts;
         std::vector<int> fins;
         std::vector<double> inverseLargeur; // 1 / (fin - debut + 1)
+        // Outputs [debut, fin) over which both edges of the band move one
+        // bin per output: their means are read in order.
+        struct Suite
+        {
+            int debut, fin;
+        };
+        std::vector<Suite> suites;
     };
 
     // Offline trials of several amounts over the same input. A first run
@@ -219,12 +226,13 @@ class Moteur
     std::vector<float> masqueFondamental;
     std::vector<float> masqueHarmoniques;
     std::vector<float> masqueHarmoniquesLisse;
+    int debutMasques = 0, finMasques = 0; // the bins the masks' bumps cover (zero elsewhere)
     TableauAligne spectreAutocorrelation; // the frame's power as a spectrum, N + 2 floats
     TableauAligne autocorrelation;        // its inverse transform, N times the circular autocorrelation
     std::vector<float> autocorrelationFenetre;
     std::vector<float> correlationNormalisee; // by lag, tapering removed
     std::vector<float> exces;
-    std::vector<float> excesLisse;
+    std::vector<float> excesLisse; // third-octave smoothing of `exces`, current only while `excesLisseAJour`
     std::vector<float> masqueFondamentalLisse;
     float coefExces = 0.0f;
     std::vector<double> cumul; // prefix sums of the smoothings, `Lissage::marge` entries beyond n + 1
@@ -236,6 +244,7 @@ class Moteur
     bool moyennePrete = false;
     bool largeAJour = false; // `moyenneLarge` smoothed from the current `moyenne`
     bool fineAJour = false;  // `moyenneFine` likewise
+    bool excesLisseAJour = false;
 
     // Display record shared with the editor
     mutable juce::SpinLock verrou;
@@ -247,7 +256,7 @@ class Moteur
     // Per-frame results shared between the steps; sized with the bins.
     std::vector<float> niveauFin;         // dB of `spectreFin`
     std::vector<float> niveauTiers;       // dB of `spectreTiers`
-    std::vector<float> facteurs;          // linear gain applied to each bin
+    std::vector<float> facteurs;          // linear gain applied to each bin, twice (real and imaginary parts)
     std::vector<double> puissancesCourbe; // 10^(gainLisse / 10), for the level compensation
     std::vector<float> termeEquilibre;    // the curve's balance term, dB
     std::vector<float> ecartResonance;    // fine minus third-octave level, -inf where nothing may be cut

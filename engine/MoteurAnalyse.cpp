@@ -194,8 +194,10 @@ void Moteur::lisserMoyenne(bool fine)
 
 void Moteur::chercherFondamentale()
 {
-    std::fill(masqueFondamental.begin(), masqueFondamental.end(), 0.0f);
-    std::fill(masqueHarmoniques.begin(), masqueHarmoniques.end(), 0.0f);
+    // Last frame's masks are zero but for the bins its bumps covered.
+    std::fill(masqueFondamental.begin() + debutMasques, masqueFondamental.begin() + finMasques, 0.0f);
+    std::fill(masqueHarmoniques.begin() + debutMasques, masqueHarmoniques.begin() + finMasques, 0.0f);
+    debutMasques = finMasques = 0;
     fondamentale = 0.0f;
 
     // The inverse transform of the power spectrum is the frame's circular
@@ -259,6 +261,8 @@ void Moteur::marquerHarmoniques(bool instrument)
         const int hi = std::min((int) std::ceil(y + z), cases - 1);
         if (lo > hi)
             continue;
+        debutMasques = finMasques > debutMasques ? std::min(debutMasques, lo) : lo;
+        finMasques = std::max(finMasques, hi + 1);
         for (int k = lo; k <= hi; ++k)
         {
             const double x = (k - y) / z;
@@ -281,7 +285,8 @@ void Moteur::lisserMasquesEtExces()
                            masqueFondamental.data(), masqueFondamentalLisse.data(), (size_t) cases);
     parCase::moyennerExces(coefExces, excesMin, excesMax, niveauFin.data(), niveauTiers.data(), exces.data(),
                            (size_t) cases);
-    lissageTiers.appliquer(exces, excesLisse, cumul);
+    // Only instrument mode reads its smoothing, which is taken then.
+    excesLisseAJour = false;
 }
 
 void Moteur::calculerZone(float bas, float haut)
@@ -358,6 +363,11 @@ SORVELIN_VECTORIEL void Moteur::preparerTermes(const Reglages& reglages)
         ecart[k] = (poidsResonances[k] > 0.0f) & (fin[k] > seuilResonance) ? fin[k] - tiers[k] : rien;
     if (instrument)
     {
+        // The excess changes on active frames only: smoothed again when it
+        // has moved since it was last read.
+        if (!excesLisseAJour)
+            lissageTiers.appliquer(exces, excesLisse, cumul);
+        excesLisseAJour = true;
         float* __restrict persistant = persistance.data();
         const float* __restrict e = exces.data();
         const float* __restrict eLisse = excesLisse.data();

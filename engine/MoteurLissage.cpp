@@ -56,6 +56,18 @@ __attribute__((target("avx512f"))) void moyennerParHuit(const int* debuts, const
         sortie[i] = (float) ((cumul[fins[i] + 1] - cumul[debuts[i]]) * inverse[i]);
 }
 #endif
+
+// Means over bands that move one bin per output: the prefix sums at both
+// edges read in order, so that the loop runs on vector registers.
+SORVELIN_VECTORIEL void moyennerSuite(const double* __restrict bas, const double* __restrict haut,
+                                      const double* __restrict inverse, float* __restrict sortie, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sortie[i] = (float) ((haut[i] - bas[i]) * inverse[i]);
+}
+
+// Runs shorter than this are left to the one-at-a-time loop.
+constexpr int suiteMinimale = 8;
 } // namespace
 
 void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
@@ -70,6 +82,19 @@ void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
         debuts[(size_t) i] = juce::jlimit(0, n - 1, (int) std::floor(f / r / hzParCase));
         fins[(size_t) i] = juce::jlimit(0, n - 1, (int) std::ceil(f * r / hzParCase));
         inverseLargeur[(size_t) i] = 1.0 / (double) (fins[(size_t) i] - debuts[(size_t) i] + 1);
+    }
+
+    suites.clear();
+    int premier = 0;
+    for (int i = 1; i <= n; ++i)
+    {
+        const auto p = (size_t) premier;
+        const bool suit = i < n && debuts[(size_t) i] - i == debuts[p] - premier && fins[(size_t) i] - i == fins[p] - premier;
+        if (suit)
+            continue;
+        if (i - premier >= suiteMinimale)
+            suites.push_back({premier, i});
+        premier = i;
     }
 }
 
@@ -86,32 +111,27 @@ SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entre
     const float* __restrict x = entree.data();
     double* __restrict c = cumul.data();
 
-    // The values in double first, in a loop that runs on vector registers;
-    // the running sums then read them in place.
-    c[0] = 0.0;
-    for (size_t j = 0; j < n; ++j)
-        c[j + 1] = x[j];
-
     // Running sums over the four quarters side by side, then each quarter
     // raised by the total before it: four independent chains of additions,
     // which the processor overlaps, instead of one where each waits for the
     // previous.
+    c[0] = 0.0;
     const size_t q = n / 4;
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     for (size_t j = 1; j <= q; ++j)
     {
-        s0 += c[j];
+        s0 += x[j - 1];
         c[j] = s0;
-        s1 += c[q + j];
+        s1 += x[q + j - 1];
         c[q + j] = s1;
-        s2 += c[2 * q + j];
+        s2 += x[2 * q + j - 1];
         c[2 * q + j] = s2;
-        s3 += c[3 * q + j];
+        s3 += x[3 * q + j - 1];
         c[3 * q + j] = s3;
     }
     for (size_t j = 4 * q + 1; j <= n; ++j)
     {
-        s3 += c[j];
+        s3 += x[j - 1];
         c[j] = s3;
     }
     for (size_t quart = 1; quart < 4; ++quart)
@@ -126,10 +146,12 @@ SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entre
 // The means for one width. Where the processor has AVX-512, eight at a
 // time: the prefix sums at eight ascending indices are read by two vector
 // loads and a permutation when they lie within 16 entries (the narrow
-// widths, and the lower edges of the broad one), else gathered; the same
-// subtraction, product and rounding as one at a time, so the same bits.
-// Elsewhere one at a time: the vector gathers of the compilers' own
-// versions are slower on current processors than plain loads.
+// widths, and the lower edges of the broad one), else gathered. Elsewhere
+// the runs of outputs whose band moves one bin per output are taken as
+// whole vectors, the rest one at a time: the vector gathers of the
+// compilers' own versions are slower on current processors than plain
+// loads. Every path makes the same subtraction, product and rounding, so
+// the same bits.
 void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
 {
     const size_t n = debuts.size();
@@ -140,12 +162,22 @@ void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<flo
         return;
     }
 #endif
-    for (size_t i = 0; i < n; ++i)
+    const double* c = cumul.data();
+    const auto uneAUne = [&](size_t debut, size_t fin)
     {
-        const auto d = (size_t) debuts[i];
-        const auto f = (size_t) fins[i];
-        sortie[i] = (float) ((cumul[f + 1] - cumul[d]) * inverseLargeur[i]);
+        for (size_t i = debut; i < fin; ++i)
+            sortie[i] = (float) ((c[(size_t) fins[i] + 1] - c[(size_t) debuts[i]]) * inverseLargeur[i]);
+    };
+    size_t i = 0;
+    for (const auto& s : suites)
+    {
+        const auto debut = (size_t) s.debut, fin = (size_t) s.fin;
+        uneAUne(i, debut);
+        moyennerSuite(c + debuts[debut], c + fins[debut] + 1, inverseLargeur.data() + debut, sortie.data() + debut,
+                      fin - debut);
+        i = fin;
     }
+    uneAUne(i, n);
 }
 
 } // namespace sorvelin

@@ -14,26 +14,21 @@ namespace
 // How fast the displayed peak-hold spectrum falls, dB per frame.
 constexpr float chuteCrete = 0.28f;
 
-// Each bin, real and imaginary parts, times its factor: from a recorded
-// spectrum into the working one, or in the working one itself. The arrays
-// are told apart for the compiler, so that the loops run on vector registers.
+// Each float of a spectrum times its bin's factor (given twice, for the
+// real and the imaginary part): from a recorded spectrum into the working
+// one, or in the working one itself. The arrays are told apart for the
+// compiler, so that the loops run on vector registers.
 SORVELIN_VECTORIEL void corriger(const float* __restrict source, const float* __restrict facteurs,
-                                 float* __restrict spectre, size_t cases)
+                                 float* __restrict spectre, size_t n)
 {
-    for (size_t k = 0; k < cases; ++k)
-    {
-        spectre[2 * k] = source[2 * k] * facteurs[k];
-        spectre[2 * k + 1] = source[2 * k + 1] * facteurs[k];
-    }
+    for (size_t i = 0; i < n; ++i)
+        spectre[i] = source[i] * facteurs[i];
 }
 
-SORVELIN_VECTORIEL void corrigerEnPlace(float* __restrict spectre, const float* __restrict facteurs, size_t cases)
+SORVELIN_VECTORIEL void corrigerEnPlace(float* __restrict spectre, const float* __restrict facteurs, size_t n)
 {
-    for (size_t k = 0; k < cases; ++k)
-    {
-        spectre[2 * k] *= facteurs[k];
-        spectre[2 * k + 1] *= facteurs[k];
-    }
+    for (size_t i = 0; i < n; ++i)
+        spectre[i] *= facteurs[i];
 }
 } // namespace
 
@@ -161,7 +156,11 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
         const float* __restrict g = gainLisse.data();
         const float c = compensation;
         for (size_t k = 0; k < (size_t) cases; ++k)
-            f[k] = gainDeDb(z[k] * c + g[k]);
+        {
+            const float facteur = gainDeDb(z[k] * c + g[k]);
+            f[2 * k] = facteur;
+            f[2 * k + 1] = facteur;
+        }
     }
 
     const auto n = (size_t) taille;
@@ -170,9 +169,9 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
         auto& s = spectres[(size_t) c];
         const float* source = sources == nullptr ? s.data() : sources[c];
         if (appliquer && source == s.data())
-            corrigerEnPlace(s.data(), facteurs.data(), (size_t) cases);
+            corrigerEnPlace(s.data(), facteurs.data(), 2 * (size_t) cases);
         else if (appliquer)
-            corriger(source, facteurs.data(), s.data(), (size_t) cases);
+            corriger(source, facteurs.data(), s.data(), 2 * (size_t) cases);
         else if (source != s.data())
             std::copy(source, source + n + 2, s.data());
         fft->inverse(s.data(), signal.data());

@@ -2,27 +2,44 @@
 
 #include "engine/Vectoriel.h"
 
+#include <cstring>
+
 namespace sorvelin::parCase
 {
 
 namespace
 {
-// `maximum` and `minimum` on sixteen lanes side by side, so that the loop
-// runs on vector registers, then the lanes in order and the last values.
+// `maximum` and `minimum` on sixteen lanes side by side, in two vectors of
+// eight that each processor version runs on its own registers, then the
+// lanes in order and the last values.
 template <bool plusGrand> SORVELIN_VECTORIEL float extremum(const float* __restrict x, std::size_t n, float depart)
 {
+    using Huit = float __attribute__((vector_size(32)));
     const auto garder = [](float e, float v) { return plusGrand ? (e < v ? v : e) : (v < e ? v : e); };
     constexpr std::size_t voies = 16;
-    float e[voies];
-    for (auto& v : e)
-        v = depart;
+    Huit bas = depart - Huit{}, haut = bas;
     std::size_t k = 0;
     for (; k + voies <= n; k += voies)
-        for (std::size_t v = 0; v < voies; ++v)
-            e[v] = garder(e[v], x[k + v]);
+    {
+        Huit v0, v1;
+        std::memcpy(&v0, x + k, sizeof v0);
+        std::memcpy(&v1, x + k + 8, sizeof v1);
+        if constexpr (plusGrand)
+        {
+            bas = bas < v0 ? v0 : bas;
+            haut = haut < v1 ? v1 : haut;
+        }
+        else
+        {
+            bas = v0 < bas ? v0 : bas;
+            haut = v1 < haut ? v1 : haut;
+        }
+    }
     float r = depart;
-    for (const float v : e)
-        r = garder(r, v);
+    for (int v = 0; v < 8; ++v)
+        r = garder(r, bas[v]);
+    for (int v = 0; v < 8; ++v)
+        r = garder(r, haut[v]);
     for (; k < n; ++k)
         r = garder(r, x[k]);
     return r;

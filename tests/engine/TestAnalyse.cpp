@@ -210,6 +210,40 @@ TEST(MoteurAnalyse, masquesHarmoniques)
     }
 }
 
+// Each frame's masks hold that frame's bumps only: when the pitch moves, the
+// last frame's bumps are gone; when it stops, nothing is left.
+TEST(MoteurAnalyse, masquesDeLaTrameSeulement)
+{
+    const double frequence = 48000.0;
+    Reglages r;
+    r.instrument = true;
+    Moteur m;
+    m.preparer(frequence, 1);
+    signaux::Canaux x{signaux::dentDeScie(8192, 220.0, frequence)};
+    signaux::traiterParBlocs(m, x, 512, r);
+    ASSERT_NEAR(sonde(m).fondamentale(), 220.0f, 2.0f);
+
+    x = {signaux::dentDeScie(8192, 330.0, frequence)};
+    signaux::traiterParBlocs(m, x, 512, r);
+    ASSERT_NEAR(sonde(m).fondamentale(), 330.0f, 3.0f);
+    // 220, 1100 and 1540 Hz are no harmonic of 330 Hz.
+    for (const double hz : {220.0, 1100.0, 1540.0})
+    {
+        EXPECT_EQ(sonde(m).masqueHarmoniques()[caseDe(m, hz)], 0.0f) << hz;
+        EXPECT_EQ(sonde(m).masqueFondamental()[caseDe(m, hz)], 0.0f) << hz;
+    }
+    EXPECT_GT(sonde(m).masqueHarmoniques()[caseDe(m, 3300.0)], 0.9f);
+
+    x = {std::vector<float>(8192, 0.0f)};
+    signaux::traiterParBlocs(m, x, 512, r);
+    ASSERT_EQ(sonde(m).fondamentale(), 0.0f);
+    for (size_t k = 0; k < sonde(m).masqueHarmoniques().size(); ++k)
+    {
+        ASSERT_EQ(sonde(m).masqueHarmoniques()[k], 0.0f) << k;
+        ASSERT_EQ(sonde(m).masqueFondamental()[k], 0.0f) << k;
+    }
+}
+
 TEST(MoteurAnalyse, moyenneLongTermeAmorceeParLaPremiereTrameActive)
 {
     Moteur m;
@@ -392,11 +426,12 @@ TEST(MoteurAnalyse, echantillonAberrantNeFigePasLesStatistiques)
 }
 
 // The long-term average's smoothings are taken only when the balance reads
-// them. Over a sequence that turns the balance off and on, changes mode,
-// pauses (inactive frames, the average left as it is) and prepares again,
-// every frame that reads them finds them equal, bit for bit, to the current
-// average smoothed afresh.
-TEST(MoteurAnalyse, lissagesDeLaMoyenneAJourQuandLEquilibreLesLit)
+// them, the excess's only when instrument mode does. Over a sequence that
+// turns the balance off and on, changes mode, pauses (inactive frames, the
+// statistics left as they are) and prepares again, every frame that reads
+// them finds them equal, bit for bit, to the current statistics smoothed
+// afresh.
+TEST(MoteurAnalyse, lissagesAJourQuandLaCourbeLesLit)
 {
     constexpr double f = 48000.0;
     struct Etape
@@ -428,6 +463,16 @@ TEST(MoteurAnalyse, lissagesDeLaMoyenneAJourQuandLEquilibreLesLit)
                 std::copy_n(voix.begin() + position % (int) (voix.size() - bloc.size()), bloc.size(), bloc.begin());
             float* p = bloc.data();
             m.traiter(&p, 1, (int) bloc.size(), r);
+            if (e.instrument)
+            {
+                // Instrument mode also reads the excess's smoothing.
+                const auto& exces = sonde(m).exces();
+                std::vector<double> cumul(exces.size() + 1);
+                Moteur::Lissage::cumuler(exces, cumul);
+                std::vector<float> attendu(exces.size());
+                sonde(m).lissageTiers().moyenner(cumul, attendu);
+                ASSERT_EQ(attendu, sonde(m).excesLisse()) << "etape " << etape << ", trame " << trame;
+            }
             if (e.equilibre <= 0.0f || !sonde(m).moyennePrete())
                 continue;
             const auto& moyenne = sonde(m).moyenne();

@@ -196,19 +196,13 @@ TEST(Lissage, moyenneDesBandes)
         EXPECT_FLOAT_EQ(v, 7.0f);
 }
 
-// Prefix sums padded for whole-vector reads take the eight-at-a-time path
-// where the processor has it; unpadded ones the one-at-a-time path. Both give
-// the same bits for every width the engine uses, narrow bands read by
-// permutation and broad ones gathered, at the three frame sizes; the padding
-// holds NaNs, which a wrong permutation would let through.
-TEST(Lissage, moyennesParHuitEgalesAUneAUne)
+// However the means are read (in runs of whole vectors, eight at a time by
+// permutation or gather where the processor has AVX-512, or one at a time),
+// they give the bits of the plain formula for every width the engine uses,
+// at the three frame sizes, from padded prefix sums and from unpadded ones;
+// the padding holds NaNs, which a wrong permutation would let through.
+TEST(Lissage, moyennesEgalesALaFormule)
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (!__builtin_cpu_supports("avx512f"))
-        GTEST_SKIP() << "pas d'AVX-512 sur ce processeur : un seul chemin";
-#else
-    GTEST_SKIP() << "un seul chemin sur ce processeur";
-#endif
     std::mt19937 g(11);
     std::uniform_real_distribution<float> u(0.0f, 1e6f);
     for (const double frequence : {44100.0, 96000.0, 192000.0})
@@ -225,11 +219,19 @@ TEST(Lissage, moyennesParHuitEgalesAUneAUne)
                 cumulLarge((size_t) n + 1 + Moteur::Lissage::marge, std::numeric_limits<double>::quiet_NaN());
             Moteur::Lissage::cumuler(entree, cumul);
             Moteur::Lissage::cumuler(entree, cumulLarge);
-            std::vector<float> uneAUne((size_t) n), parHuit((size_t) n);
-            l.moyenner(cumul, uneAUne);
-            l.moyenner(cumulLarge, parHuit);
+            std::vector<float> attendu((size_t) n), sansMarge((size_t) n), avecMarge((size_t) n);
+            for (size_t i = 0; i < (size_t) n; ++i)
+            {
+                const auto d = (size_t) l.debut(i), f = (size_t) l.fin(i);
+                attendu[i] = (float) ((cumul[f + 1] - cumul[d]) * (1.0 / (double) (f - d + 1)));
+            }
+            l.moyenner(cumul, sansMarge);
+            l.moyenner(cumulLarge, avecMarge);
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ(uneAUne[(size_t) i], parHuit[(size_t) i]) << frequence << " Hz, " << demi << ", case " << i;
+            {
+                ASSERT_EQ(attendu[(size_t) i], sansMarge[(size_t) i]) << frequence << " Hz, " << demi << ", case " << i;
+                ASSERT_EQ(attendu[(size_t) i], avecMarge[(size_t) i]) << frequence << " Hz, " << demi << ", case " << i;
+            }
         }
     }
 }
