@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,15 @@ int main(int argc, char** argv)
 {
     const juce::ScopedNoDenormals pasDeDenormaux;
 
-    // "--profil": only the engine, 48 kHz stereo, 60 s, once; for running
-    // under a profiler (valgrind --tool=callgrind, perf).
+    // "--profil [rate]": only the engine, stereo, 60 s at 48 kHz or the rate
+    // given, once; for running under a profiler (valgrind --tool=callgrind,
+    // perf).
     if (argc > 1 && std::string(argv[1]) == "--profil")
     {
-        const auto x = signalVoix(48000.0, 2, 60 * 48000);
+        const double frequence = argc > 2 ? std::atof(argv[2]) : 48000.0;
+        const auto x = signalVoix(frequence, 2, (int) (60 * frequence));
         sorvelin::Moteur moteur;
-        moteur.preparer(48000.0, 2);
+        moteur.preparer(frequence, 2);
         auto y = x;
         std::vector<float*> p(2);
         for (int i = 0; i < (int) y[0].size(); i += tailleBloc)
@@ -121,10 +124,11 @@ int main(int argc, char** argv)
                         rtFftw / rtMoteur, 100.0 / rtMoteur);
         }
     std::printf("\nratio = cout du moteur / cout de la STFT nue (transformees directe et inverse par canal,\n"
-                "celles du moteur, sorvelin::Transformee ; le moteur fait en plus une transformee inverse\n"
-                "par trame pour la hauteur).\n"
-                "plancher = cout du moteur / cout de la meme STFT avec FFTW (simple precision, plans par\n"
-                "estimation, fenetre de Hann, addition-recouvrement).\n");
+                "celles du moteur, sorvelin::Transformee ; le moteur fait en plus une transformee de\n"
+                "demi-taille par trame pour la hauteur, et transforme ensemble les deux canaux d'une\n"
+                "trame stereo jusqu'a N = 2048).\n"
+                "plancher = cout du moteur / cout de la meme STFT avec les transformees reelles de FFTW\n"
+                "(simple precision, plans par estimation, fenetre de Hann, addition-recouvrement).\n");
     std::printf("Objectifs : plancher au plus 2,2 a 48 kHz stereo, 3,5 en mono, pas plus a 96 kHz.\n");
     return 0;
 }

@@ -113,7 +113,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     cases = taille / 2 + 1;
     const auto n = (size_t) taille;
 
-    fft = std::make_unique<Transformee>(ordre);
+    fft = std::make_unique<Transformee>(ordre, canaux == 2);
 
     fenetre.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -127,9 +127,12 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     }
     normalisation = (float) (1.0 / somme);
     // The inverse transforms leave their samples N times too large; 1/N is a
-    // power of two, so folding it into the overlap-add's gain changes no
-    // rounding.
-    gainSortie = normalisation / (float) taille;
+    // power of two, and so is the overlap-add's gain: folded into the
+    // synthesis window, they change no rounding.
+    const float gainSortie = normalisation / (float) taille;
+    fenetreSortie.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        fenetreSortie[i] = fenetre[i] * gainSortie;
 
     dimensionner(trames, canaux, taille);
     debutsTrame.assign((size_t) canaux, 0);
@@ -138,6 +141,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     debutSortie = 0;
     dimensionner(spectres, canaux, taille + 2); // N samples in, N / 2 + 1 bins out
     signal.assign(n, 0.0f);
+    parPaires = canaux == 2 && fft->paires();
+    signauxPaires.assign(parPaires ? 2 * n : 0, 0.0f);
     dimensionner(blocsSortie, canaux, pas);
     dimensionner(retards, canaux, taille);
 
@@ -147,12 +152,12 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
                     &masqueHarmoniques, &masqueHarmoniquesLisse, &exces, &excesLisse, &masqueFondamentalLisse})
         v->assign(nc, 0.0f);
     facteurs.assign(2 * nc, 0.0f);
-    for (auto* v : {&niveauFin, &niveauTiers, &termeEquilibre, &ecartResonance, &persistance, &inclinaison,
-                    &limiteVoix, &limiteInstrument})
+    for (auto* v : {&niveauFin, &niveauTiers, &termeEquilibre, &ecartResonance, &persistance, &inclinaison, &limiteVoix,
+                    &limiteInstrument})
         v->assign(nc, 0.0f);
-    puissancesCourbe.assign(nc, 0.0);
-    spectreAutocorrelation.assign(n + 2, 0.0f);
-    autocorrelation.assign(n, 0.0f);
+    amplitudesCourbe.assign(nc, 0.0f);
+    correlateur.preparer(ordre);
+    autocorrelation.assign(n / 2 + 1, 0.0f);
     autocorrelationFenetre.assign(n / 2 + 1, 0.0f);
     correlationNormalisee.assign(n / 2 + 1, 0.0f);
     cumul.assign(nc + 1 + Lissage::marge, 0.0);
@@ -174,6 +179,8 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
 
     std::fill(zone.begin(), zone.end(), 1.0f);
     zoneBas = zoneHaut = -1.0f;
+    debutPlein = 0;
+    finPlein = cases;
 
     for (size_t k = 0; k < nc; ++k)
     {
@@ -200,7 +207,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     }
 
     fondamentale = 0.0f;
-    debutMasques = finMasques = 0;
+    debutMasques = finMasques = debutLisses = finLisses = 0;
     position = 0;
     indexRetard = 0;
     compensation = 0.0f;

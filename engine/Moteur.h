@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Allocateurs.h"
+#include "engine/Autocorrelation.h"
 #include "engine/Reglages.h"
 #include "engine/Transformee.h"
 
@@ -64,13 +65,9 @@ class Moteur
         std::vector<int> debuts;
         std::vector<int> fins;
         std::vector<double> inverseLargeur; // 1 / (fin - debut + 1)
-        // Outputs [debut, fin) over which both edges of the band move one
-        // bin per output: their means are read in order.
-        struct Suite
-        {
-            int debut, fin;
-        };
-        std::vector<Suite> suites;
+        // Per block of four outputs: 1 where both edges of the band move
+        // one bin per output, so that the block's means are read in order.
+        std::vector<unsigned char> contigus;
     };
 
     // Offline trials of several amounts over the same input. A first run
@@ -188,7 +185,8 @@ class Moteur
     std::unique_ptr<Transformee> fft;
     std::vector<float> fenetre;
     float normalisation = 1.0f; // the overlap-add's gain: 0.5 for this window at a hop of N / 4
-    float gainSortie = 1.0f;    // `normalisation` with the inverse transforms' 1/N folded in
+    // The synthesis window times `normalisation` and the inverse transforms' 1/N.
+    std::vector<float> fenetreSortie;
 
     // Streaming state, one vector per channel. The input frames and the
     // overlap-add accumulators are rings of N samples: a hop moves an index,
@@ -200,6 +198,10 @@ class Moteur
     int debutSortie = 0;                     // the accumulators' oldest sample, first to come out
     std::vector<TableauAligne> spectres;     // N + 2 floats per channel
     TableauAligne signal;                    // N samples: the windowed frame, then each resynthesised one
+    // Two channels whose transforms go in pairs (`Transformee::paires`):
+    // their windowed frames interleaved, then their resynthesised ones.
+    bool parPaires = false;
+    TableauAligne signauxPaires; // 2N samples
     std::vector<std::vector<float>> blocsSortie;
     std::vector<std::vector<float>> retards;
     int position = 0;
@@ -210,6 +212,7 @@ class Moteur
 
     // Analysis, one value per bin
     std::vector<float> zone;
+    int debutPlein = 0, finPlein = 0; // the bins [debutPlein, finPlein) where `zone` is 1
     float zoneBas = -1.0f;
     float zoneHaut = -1.0f;
     std::vector<float> puissance;
@@ -227,8 +230,10 @@ class Moteur
     std::vector<float> masqueHarmoniques;
     std::vector<float> masqueHarmoniquesLisse;
     int debutMasques = 0, finMasques = 0; // the bins the masks' bumps cover (zero elsewhere)
-    TableauAligne spectreAutocorrelation; // the frame's power as a spectrum, N + 2 floats
-    TableauAligne autocorrelation;        // its inverse transform, N times the circular autocorrelation
+    int debutLisses = 0, finLisses = 0;   // the bins the smoothed masks may be non-zero in
+    Autocorrelation correlateur;
+    std::vector<float>
+        autocorrelation; // N times the frame's circular autocorrelation, lags 0..N/2 (those searched written)
     std::vector<float> autocorrelationFenetre;
     std::vector<float> correlationNormalisee; // by lag, tapering removed
     std::vector<float> exces;
@@ -254,17 +259,17 @@ class Moteur
     int trameRejouee = 0;
 
     // Per-frame results shared between the steps; sized with the bins.
-    std::vector<float> niveauFin;         // dB of `spectreFin`
-    std::vector<float> niveauTiers;       // dB of `spectreTiers`
-    std::vector<float> facteurs;          // linear gain applied to each bin, twice (real and imaginary parts)
-    std::vector<double> puissancesCourbe; // 10^(gainLisse / 10), for the level compensation
-    std::vector<float> termeEquilibre;    // the curve's balance term, dB
-    std::vector<float> ecartResonance;    // fine minus third-octave level, -inf where nothing may be cut
-    std::vector<float> persistance;       // exces minus excesLisse
-    std::vector<float> inclinaison;       // the brightness tilt per unit of T, by bin
-    std::vector<float> limiteVoix;        // the balance's largest boost, dB, by bin (voice mode)
-    std::vector<float> limiteInstrument;  // the same in instrument mode
-    float niveauTrame = -300.0f;          // loudest bin of the fine spectrum, dB
+    std::vector<float> niveauFin;        // dB of `spectreFin`
+    std::vector<float> niveauTiers;      // dB of `spectreTiers`
+    std::vector<float> facteurs;         // linear gain applied to each bin, twice (real and imaginary parts)
+    std::vector<float> amplitudesCourbe; // 10^(gainLisse / 20)
+    std::vector<float> termeEquilibre;   // the curve's balance term, dB
+    std::vector<float> ecartResonance;   // fine minus third-octave level, -inf where nothing may be cut
+    std::vector<float> persistance;      // exces minus excesLisse
+    std::vector<float> inclinaison;      // the brightness tilt per unit of T, by bin
+    std::vector<float> limiteVoix;       // the balance's largest boost, dB, by bin (voice mode)
+    std::vector<float> limiteInstrument; // the same in instrument mode
+    float niveauTrame = -300.0f;         // loudest bin of the fine spectrum, dB
     bool trameActive = false;
     float coupeMaximale = 0.0f; // deepest cut of `gainLisse`, dB (<= 0)
 

@@ -118,26 +118,19 @@ template <bool instrument> SORVELIN_VECTORIEL void gainParCase(const Termes& p)
 SORVELIN_VECTORIEL void Moteur::mesurer()
 {
     const auto nc = (size_t) cases;
-    const float parCanal = (float) canaux;
-    // The mean power of the channels, one channel after the other over all
-    // bins (the same additions in the same order as bin after bin), the
-    // division by the channel count taken in the last channel's loop; a
-    // single channel needs none.
-    float* p = puissance.data();
-    {
-        const float* s = spectres[0].data();
+    // The mean power of the channels (one or two), in one pass.
+    float* __restrict p = puissance.data();
+    const float* __restrict s0 = spectres[0].data();
+    if (canaux == 1)
         for (size_t k = 0; k < nc; ++k)
-            p[k] = s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1];
-    }
-    for (int c = 1; c < canaux; ++c)
+            p[k] = s0[2 * k] * s0[2 * k] + s0[2 * k + 1] * s0[2 * k + 1];
+    else
     {
-        const float* s = spectres[(size_t) c].data();
-        if (c + 1 < canaux)
-            for (size_t k = 0; k < nc; ++k)
-                p[k] += s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1];
-        else
-            for (size_t k = 0; k < nc; ++k)
-                p[k] = (p[k] + (s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1])) / parCanal;
+        const float* __restrict s1 = spectres[1].data();
+        for (size_t k = 0; k < nc; ++k)
+            p[k] = (s0[2 * k] * s0[2 * k] + s0[2 * k + 1] * s0[2 * k + 1] +
+                    (s1[2 * k] * s1[2 * k] + s1[2 * k + 1] * s1[2 * k + 1])) /
+                   2.0f;
     }
     // Both widths over the same prefix sums.
     Lissage::cumuler(puissance, cumul);
@@ -200,23 +193,17 @@ void Moteur::chercherFondamentale()
     debutMasques = finMasques = 0;
     fondamentale = 0.0f;
 
-    // The inverse transform of the power spectrum is the frame's circular
-    // autocorrelation.
-    for (size_t k = 0; k < (size_t) cases; ++k)
-    {
-        spectreAutocorrelation[2 * k] = puissance[k];
-        spectreAutocorrelation[2 * k + 1] = 0.0f;
-    }
-    fft->inverse(spectreAutocorrelation.data(), autocorrelation.data());
+    const int lagMin = std::max((int) (echantillonnage / fondamentaleMax), 2);
+    const int lagMax = std::min((int) (echantillonnage / fondamentaleMin), taille / 2 - 1);
 
-    // N times the autocorrelation: the scores below are ratios, and N a
-    // power of two, so only the energy threshold needs scaling.
-    const float* r = autocorrelation.data();
+    // The inverse transform of the power spectrum: N times the frame's
+    // circular autocorrelation. The scores below are ratios, and N a power
+    // of two, so only the energy threshold needs scaling.
+    float* r = autocorrelation.data();
+    correlateur.calculer(puissance.data(), std::max(lagMax, 0), r);
     if (r[0] <= energieMinimale * (float) taille)
         return;
 
-    const int lagMin = std::max((int) (echantillonnage / fondamentaleMax), 2);
-    const int lagMax = std::min((int) (echantillonnage / fondamentaleMin), taille / 2 - 1);
     if (lagMin > lagMax)
         return;
 
@@ -281,8 +268,17 @@ void Moteur::marquerHarmoniques(bool instrument)
 
 void Moteur::lisserMasquesEtExces()
 {
-    parCase::lisserMasques(coefMasques, masqueHarmoniques.data(), masqueHarmoniquesLisse.data(),
-                           masqueFondamental.data(), masqueFondamentalLisse.data(), (size_t) cases);
+    // The smoothed masks are zero, and stay so, outside every bin a bump
+    // has covered in an active frame since the preparation.
+    if (finMasques > debutMasques)
+    {
+        debutLisses = finLisses > debutLisses ? std::min(debutLisses, debutMasques) : debutMasques;
+        finLisses = std::max(finLisses, finMasques);
+    }
+    const auto debut = (size_t) debutLisses;
+    parCase::lisserMasques(coefMasques, masqueHarmoniques.data() + debut, masqueHarmoniquesLisse.data() + debut,
+                           masqueFondamental.data() + debut, masqueFondamentalLisse.data() + debut,
+                           (size_t) (finLisses - debutLisses));
     parCase::moyennerExces(coefExces, excesMin, excesMax, niveauFin.data(), niveauTiers.data(), exces.data(),
                            (size_t) cases);
     // Only instrument mode reads its smoothing, which is taken then.
@@ -307,6 +303,11 @@ void Moteur::calculerZone(float bas, float haut)
             x = (hi * r - f) / (hi * r - hi);
         zone[k] = x < 0.0 ? 0.0f : (float) (0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * std::min(x, 1.0)));
     }
+    // Where the zone is whole, the level compensation is the same factor
+    // for every bin.
+    const auto premier = std::find(zone.begin(), zone.end(), 1.0f);
+    debutPlein = (int) (premier - zone.begin());
+    finPlein = (int) (std::find_if(premier, zone.end(), [](float z) { return z != 1.0f; }) - zone.begin());
 }
 
 void Moteur::calculerGain(const Reglages& reglages)
@@ -340,12 +341,14 @@ SORVELIN_VECTORIEL void Moteur::preparerTermes(const Reglages& reglages)
         const float* __restrict harmoniques = masqueHarmoniquesLisse.data();
         for (size_t k = 0; k < nc; ++k)
         {
-            const float ecart = enDb(large[k]) - enDb(ref[k]);
+            // Every value read whichever way the choices go: a load made
+            // under a condition would cost a masked load.
+            const float h = harmoniques[k], wB = poidsEquilibre[k];
+            const float ecart = ecartDb(large[k], ref[k]);
             float v = std::min(ecart, limite[k]);
             v = ecart < -coupeEquilibreMax ? -coupeEquilibreMax : v;
             // Cuts spare the harmonics of the tone.
-            v = v < 0.0f ? v * (1.0f - harmoniques[k]) : v;
-            const float wB = poidsEquilibre[k];
+            v = v < 0.0f ? v * (1.0f - h) : v;
             equilibre[k] = wB > 0.0f ? v * b * wB : 0.0f;
         }
     }
@@ -360,7 +363,10 @@ SORVELIN_VECTORIEL void Moteur::preparerTermes(const Reglages& reglages)
     const float* __restrict fin = niveauFin.data();
     const float* __restrict tiers = niveauTiers.data();
     for (size_t k = 0; k < nc; ++k)
-        ecart[k] = (poidsResonances[k] > 0.0f) & (fin[k] > seuilResonance) ? fin[k] - tiers[k] : rien;
+    {
+        const float f = fin[k], t = tiers[k];
+        ecart[k] = (poidsResonances[k] > 0.0f) & (f > seuilResonance) ? f - t : rien;
+    }
     if (instrument)
     {
         // The excess changes on active frames only: smoothed again when it
@@ -412,9 +418,11 @@ SORVELIN_VECTORIEL void Moteur::appliquerTermes(const Reglages& reglages, const 
 
 SORVELIN_VECTORIEL void Moteur::compenser(bool actif, const float* p)
 {
-    // The curve's power factors, in a loop of their own that runs on vector registers.
+    // The curve's amplitude factors, in a loop of their own that runs on
+    // vector registers; squared, they are its power factors, and the
+    // resynthesis starts from them.
     for (size_t k = 0; k < (size_t) cases; ++k)
-        puissancesCourbe[k] = puissanceDeDb(gainLisse[k]);
+        amplitudesCourbe[k] = gainDeDb(gainLisse[k]);
 
     // The zone's power before and after the curve, summed on eight lanes
     // side by side (eight independent chains of additions instead of one
@@ -431,14 +439,16 @@ SORVELIN_VECTORIEL void Moteur::compenser(bool actif, const float* p)
         for (size_t v = 0; v < voies; ++v)
         {
             const double pondere = (double) p[k + v] * zone[k + v];
+            const double amplitude = amplitudesCourbe[k + v];
             sommesZone[v] += pondere;
-            sommesCourbe[v] += pondere * puissancesCourbe[k + v];
+            sommesCourbe[v] += pondere * (amplitude * amplitude);
         }
     for (size_t v = 0; k < nc; ++k, ++v)
     {
         const double pondere = (double) p[k] * zone[k];
+        const double amplitude = amplitudesCourbe[k];
         sommesZone[v] += pondere;
-        sommesCourbe[v] += pondere * puissancesCourbe[k];
+        sommesCourbe[v] += pondere * (amplitude * amplitude);
     }
     double pz = 0.0, pc = 0.0;
     for (size_t v = 0; v < voies; ++v)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SORVELIN_AVX512 1
@@ -57,17 +58,37 @@ __attribute__((target("avx512f"))) void moyennerParHuit(const int* debuts, const
 }
 #endif
 
-// Means over bands that move one bin per output: the prefix sums at both
-// edges read in order, so that the loop runs on vector registers.
-SORVELIN_VECTORIEL void moyennerSuite(const double* __restrict bas, const double* __restrict haut,
-                                      const double* __restrict inverse, float* __restrict sortie, size_t n)
+// The means four outputs at a time: where the band of the four moves one
+// bin per output (`contigus`), the prefix sums at both edges are read as
+// whole vectors, else one by one. The same subtraction, product and
+// rounding either way.
+SORVELIN_VECTORIEL void moyennerParQuatre(const int* __restrict debuts, const int* __restrict fins,
+                                          const double* __restrict inverse, const unsigned char* __restrict contigus,
+                                          const double* __restrict cumul, float* __restrict sortie, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        sortie[i] = (float) ((haut[i] - bas[i]) * inverse[i]);
+    using Quatre = double __attribute__((vector_size(32)));
+    using QuatreFloats = float __attribute__((vector_size(16)));
+    const auto une = [&](size_t i)
+    { sortie[i] = (float) ((cumul[(size_t) fins[i] + 1] - cumul[(size_t) debuts[i]]) * inverse[i]); };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        if (contigus[i / 4] != 0)
+        {
+            Quatre bas, haut, inv;
+            std::memcpy(&bas, cumul + debuts[i], sizeof bas);
+            std::memcpy(&haut, cumul + fins[i] + 1, sizeof haut);
+            std::memcpy(&inv, inverse + i, sizeof inv);
+            const auto moyennes = __builtin_convertvector((haut - bas) * inv, QuatreFloats);
+            std::memcpy(sortie + i, &moyennes, sizeof moyennes);
+        }
+        else
+            for (size_t k = i; k < i + 4; ++k)
+                une(k);
+    }
+    for (; i < n; ++i)
+        une(i);
 }
-
-// Runs shorter than this are left to the one-at-a-time loop.
-constexpr int suiteMinimale = 8;
 } // namespace
 
 void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
@@ -84,17 +105,13 @@ void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
         inverseLargeur[(size_t) i] = 1.0 / (double) (fins[(size_t) i] - debuts[(size_t) i] + 1);
     }
 
-    suites.clear();
-    int premier = 0;
-    for (int i = 1; i <= n; ++i)
+    contigus.assign((size_t) n / 4, 0);
+    for (size_t b = 0; b < contigus.size(); ++b)
     {
-        const auto p = (size_t) premier;
-        const bool suit = i < n && debuts[(size_t) i] - i == debuts[p] - premier && fins[(size_t) i] - i == fins[p] - premier;
-        if (suit)
-            continue;
-        if (i - premier >= suiteMinimale)
-            suites.push_back({premier, i});
-        premier = i;
+        bool suit = true;
+        for (size_t i = 4 * b + 1; i < 4 * b + 4; ++i)
+            suit = suit && debuts[i] == debuts[i - 1] + 1 && fins[i] == fins[i - 1] + 1;
+        contigus[b] = suit ? 1 : 0;
     }
 }
 
@@ -147,8 +164,8 @@ SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entre
 // time: the prefix sums at eight ascending indices are read by two vector
 // loads and a permutation when they lie within 16 entries (the narrow
 // widths, and the lower edges of the broad one), else gathered. Elsewhere
-// the runs of outputs whose band moves one bin per output are taken as
-// whole vectors, the rest one at a time: the vector gathers of the
+// four at a time where the band moves one bin per output (most of the
+// narrow widths), the rest one at a time: the vector gathers of the
 // compilers' own versions are slower on current processors than plain
 // loads. Every path makes the same subtraction, product and rounding, so
 // the same bits.
@@ -162,22 +179,8 @@ void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<flo
         return;
     }
 #endif
-    const double* c = cumul.data();
-    const auto uneAUne = [&](size_t debut, size_t fin)
-    {
-        for (size_t i = debut; i < fin; ++i)
-            sortie[i] = (float) ((c[(size_t) fins[i] + 1] - c[(size_t) debuts[i]]) * inverseLargeur[i]);
-    };
-    size_t i = 0;
-    for (const auto& s : suites)
-    {
-        const auto debut = (size_t) s.debut, fin = (size_t) s.fin;
-        uneAUne(i, debut);
-        moyennerSuite(c + debuts[debut], c + fins[debut] + 1, inverseLargeur.data() + debut, sortie.data() + debut,
-                      fin - debut);
-        i = fin;
-    }
-    uneAUne(i, n);
+    moyennerParQuatre(debuts.data(), fins.data(), inverseLargeur.data(), contigus.data(), cumul.data(), sortie.data(),
+                      n);
 }
 
 } // namespace sorvelin

@@ -1,6 +1,7 @@
 #include "engine/Moteur.h"
 
 #include "engine/Decibels.h"
+#include "engine/ParCase.h"
 #include "engine/Vectoriel.h"
 
 #include <algorithm>
@@ -29,6 +30,32 @@ SORVELIN_VECTORIEL void corrigerEnPlace(float* __restrict spectre, const float* 
 {
     for (size_t i = 0; i < n; ++i)
         spectre[i] *= facteurs[i];
+}
+
+// x[k·pas]·w[k] for k < n, into a ring of n samples from its oldest one,
+// `debut`, on: from a channel's own frame (pas 1) or from a pair of
+// interleaved ones (pas 2).
+template <size_t pas>
+SORVELIN_VECTORIEL void accumuler(float* __restrict anneau, const float* __restrict x, const float* __restrict w,
+                                  size_t n, size_t debut)
+{
+    for (size_t k = 0; k < n - debut; ++k)
+        anneau[debut + k] += x[pas * k] * w[k];
+    for (size_t k = n - debut; k < n; ++k)
+        anneau[k - (n - debut)] += x[pas * k] * w[k];
+}
+
+// The windowed frame of a ring of n samples, in time order from its oldest
+// sample, `debut`, on: into a frame of its own (pas 1) or one of a pair of
+// interleaved ones (pas 2).
+template <size_t pas>
+SORVELIN_VECTORIEL void fenetrer(const float* __restrict anneau, const float* __restrict w, float* __restrict x,
+                                 size_t n, size_t debut)
+{
+    for (size_t k = 0; k < n - debut; ++k)
+        x[pas * k] = w[k] * anneau[debut + k];
+    for (size_t k = n - debut; k < n; ++k)
+        x[pas * k] = w[k] * anneau[k - (n - debut)];
 }
 } // namespace
 
@@ -109,23 +136,46 @@ void Moteur::rejouer(const Reglages& reglages)
     resynthetiser(reglages, sources);
 }
 
-SORVELIN_VECTORIEL void Moteur::transformer()
+void Moteur::transformer()
 {
     const auto n = (size_t) taille;
+    const float* w = fenetre.data();
+    if (parPaires)
+    {
+        // Two channels with something of their own go through one complex
+        // transform, their frames interleaved. A silent channel (its
+        // spectrum is zero) or two equal ones are transformed one by one:
+        // the pair would give the silent one the other's rounding, and the
+        // equal ones outputs apart in their last bits.
+        const auto memes = debutsTrame[0] == debutsTrame[1] ? parCase::comparer(trames[0].data(), trames[1].data(), n)
+                                                            : parCase::Comparaison();
+        if (!memes.egaux && !memes.premierNul && !memes.secondNul)
+        {
+            for (size_t voie = 0; voie < 2; ++voie)
+                fenetrer<2>(trames[voie].data(), w, signauxPaires.data() + voie, n, (size_t) debutsTrame[voie]);
+            fft->directes(signauxPaires.data(), spectres[0].data(), spectres[1].data());
+            return;
+        }
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& spectre = spectres[c];
+            if (c == 0 ? memes.premierNul : memes.secondNul)
+                std::fill(spectre.begin(), spectre.end(), 0.0f);
+            else if (memes.egaux && c == 1)
+                std::copy(spectres[0].begin(), spectres[0].end(), spectre.begin());
+            else
+            {
+                fenetrer<1>(trames[c].data(), w, signal.data(), n, (size_t) debutsTrame[c]);
+                fft->directe(signal.data(), spectre.data());
+            }
+        }
+        return;
+    }
     for (int c = 0; c < canaux; ++c)
     {
-        // The frame in time order: from the ring's oldest sample to its end,
-        // then from its start.
-        float* __restrict x = signal.data();
-        const float* __restrict t = trames[(size_t) c].data();
-        const auto d = (size_t) debutsTrame[(size_t) c];
-        const float* __restrict w = fenetre.data();
-        for (size_t k = 0; k < n - d; ++k)
-            x[k] = w[k] * t[d + k];
-        for (size_t k = n - d; k < n; ++k)
-            x[k] = w[k] * t[k - (n - d)];
         // The transform writes all N + 2 floats of the spectrum.
-        fft->directe(x, spectres[(size_t) c].data());
+        fenetrer<1>(trames[(size_t) c].data(), w, signal.data(), n, (size_t) debutsTrame[(size_t) c]);
+        fft->directe(signal.data(), spectres[(size_t) c].data());
     }
 }
 
@@ -151,16 +201,20 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
     const bool appliquer = reglages.actif;
     if (appliquer)
     {
+        // The curve's amplitude times the compensation's, 10^(zone·c / 20):
+        // one factor over the whole zone, computed bin by bin only in its
+        // skirts and beyond.
         float* __restrict f = facteurs.data();
         const float* __restrict z = zone.data();
-        const float* __restrict g = gainLisse.data();
+        const float* __restrict a = amplitudesCourbe.data();
         const float c = compensation;
-        for (size_t k = 0; k < (size_t) cases; ++k)
-        {
-            const float facteur = gainDeDb(z[k] * c + g[k]);
-            f[2 * k] = facteur;
-            f[2 * k + 1] = facteur;
-        }
+        const float plein = gainDeDb(c);
+        for (size_t k = 0; k < (size_t) debutPlein; ++k)
+            f[2 * k] = f[2 * k + 1] = a[k] * gainDeDb(z[k] * c);
+        for (size_t k = (size_t) debutPlein; k < (size_t) finPlein; ++k)
+            f[2 * k] = f[2 * k + 1] = a[k] * plein;
+        for (size_t k = (size_t) finPlein; k < (size_t) cases; ++k)
+            f[2 * k] = f[2 * k + 1] = a[k] * gainDeDb(z[k] * c);
     }
 
     const auto n = (size_t) taille;
@@ -174,18 +228,38 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
             corriger(source, facteurs.data(), s.data(), 2 * (size_t) cases);
         else if (source != s.data())
             std::copy(source, source + n + 2, s.data());
-        fft->inverse(s.data(), signal.data());
+    }
 
-        // Added into the accumulator ring from its oldest sample on.
-        float* __restrict acc = sorties[(size_t) c].data();
-        const float* __restrict x = signal.data();
-        const float* __restrict w = fenetre.data();
-        const float facteurSortie = gainSortie;
-        const auto d = (size_t) debutSortie;
-        for (size_t k = 0; k < n - d; ++k)
-            acc[d + k] += x[k] * w[k] * facteurSortie;
-        for (size_t k = n - d; k < n; ++k)
-            acc[k - (n - d)] += x[k] * w[k] * facteurSortie;
+    // Added into the accumulator rings from their oldest samples on. The
+    // pair of channels goes through one complex transform but for a silent
+    // channel, which adds nothing, and equal ones, transformed once.
+    const float* w = fenetreSortie.data();
+    const auto d = (size_t) debutSortie;
+    if (parPaires)
+    {
+        const auto memes = parCase::comparer(spectres[0].data(), spectres[1].data(), n + 2);
+        if (!memes.egaux && !memes.premierNul && !memes.secondNul)
+        {
+            fft->inverses(spectres[0].data(), spectres[1].data(), signauxPaires.data());
+            for (size_t voie = 0; voie < 2; ++voie)
+                accumuler<2>(sorties[voie].data(), signauxPaires.data() + voie, w, n, d);
+            return;
+        }
+        for (size_t c = 0; c < 2; ++c)
+        {
+            if ((c == 0 ? memes.premierNul : memes.secondNul) || (memes.egaux && c == 1))
+                continue;
+            fft->inverse(spectres[c].data(), signal.data());
+            accumuler<1>(sorties[c].data(), signal.data(), w, n, d);
+            if (memes.egaux)
+                accumuler<1>(sorties[1].data(), signal.data(), w, n, d);
+        }
+        return;
+    }
+    for (int c = 0; c < canaux; ++c)
+    {
+        fft->inverse(spectres[(size_t) c].data(), signal.data());
+        accumuler<1>(sorties[(size_t) c].data(), signal.data(), w, n, d);
     }
 }
 
@@ -199,11 +273,8 @@ void Moteur::publier()
         return;
     courbes.hzParCase = echantillonnage / taille;
     courbes.correctionMaximale = coupeMaximale;
-    for (size_t k = 0; k < (size_t) cases; ++k)
-    {
-        courbes.spectre[k] = std::max(courbes.spectre[k] - chuteCrete, niveauFin[k]);
-        courbes.correction[k] = gainLisse[k];
-    }
+    parCase::retenirCretes(courbes.spectre.data(), niveauFin.data(), chuteCrete, (size_t) cases);
+    std::copy(gainLisse.begin(), gainLisse.end(), courbes.correction.begin());
 }
 
 } // namespace sorvelin

@@ -2,6 +2,7 @@
 
 #include "engine/Vectoriel.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace sorvelin::parCase
@@ -85,6 +86,32 @@ SORVELIN_VECTORIEL void moyennerExces(float c, float excesMin, float excesMax, c
         const float borne = e < excesMin ? excesMin : (excesMax < e ? excesMax : e);
         exces[k] = c * exces[k] + (1.0f - c) * borne;
     }
+}
+
+SORVELIN_VECTORIEL void retenirCretes(float* __restrict cretes, const float* __restrict niveaux, float chute,
+                                      std::size_t cases)
+{
+    for (std::size_t k = 0; k < cases; ++k)
+    {
+        const float c = cretes[k] - chute;
+        cretes[k] = c < niveaux[k] ? niveaux[k] : c;
+    }
+}
+
+SORVELIN_VECTORIEL Comparaison comparer(const float* __restrict a, const float* __restrict b, std::size_t n)
+{
+    // The differing bits, and each array's set bits, gathered by OR.
+    std::uint32_t difference = 0, bitsA = 0, bitsB = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        std::uint32_t x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        difference |= x ^ y;
+        bitsA |= x;
+        bitsB |= y;
+    }
+    return {difference == 0, bitsA == 0, bitsB == 0};
 }
 
 } // namespace sorvelin::parCase

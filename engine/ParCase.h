@@ -30,4 +30,17 @@ void lisserMasques(float c, const float* harmoniques, float* harmoniquesLisse, c
 void moyennerExces(float c, float excesMin, float excesMax, const float* fin, const float* tiers, float* exces,
                    std::size_t cases);
 
+// The displayed peak-hold levels: each falls by `chute`, then rises to the
+// frame's level where that is higher (std::max of the two).
+void retenirCretes(float* cretes, const float* niveaux, float chute, std::size_t cases);
+
+// How two arrays of n floats compare, bit for bit: equal, and which are all
+// zero (+0; the engine's frames hold no NaN nor infinity, which the delay
+// line turns into 0).
+struct Comparaison
+{
+    bool egaux = false, premierNul = false, secondNul = false;
+};
+Comparaison comparer(const float* a, const float* b, std::size_t n);
+
 } // namespace sorvelin::parCase

@@ -83,7 +83,7 @@ std::uint64_t empreinteTransformee()
 }
 
 // The processor family the render tables were recorded on.
-constexpr std::uint64_t transformeeEnregistree = 0xac14a8dfcf1cf7deull;
+constexpr std::uint64_t transformeeEnregistree = 0x4bc4f7f12a596c13ull;
 
 std::string hex(std::uint64_t h)
 {
@@ -207,42 +207,42 @@ TEST_F(Empreintes, rendusParReglagesFrequencesCanauxEtBlocs)
 
     Table t;
     t.attendu = {
-        {"defauts/44100-1.wav/1", 0xcbd72caeea901aeeull},      {"defauts/44100-1.wav/4096", 0xcbd72caeea901aeeull},
-        {"defauts/44100-1.wav/511", 0xcbd72caeea901aeeull},    {"defauts/44100-1.wav/512", 0xcbd72caeea901aeeull},
-        {"defauts/44100-2.wav/1", 0xe80835a38a3b35d6ull},      {"defauts/44100-2.wav/4096", 0xe80835a38a3b35d6ull},
-        {"defauts/44100-2.wav/511", 0xe80835a38a3b35d6ull},    {"defauts/44100-2.wav/512", 0xe80835a38a3b35d6ull},
-        {"defauts/48000-1.wav/1", 0xd10db32ba409d0daull},      {"defauts/48000-1.wav/4096", 0xd10db32ba409d0daull},
-        {"defauts/48000-1.wav/511", 0xd10db32ba409d0daull},    {"defauts/48000-1.wav/512", 0xd10db32ba409d0daull},
-        {"defauts/48000-2.wav/1", 0xefef20dbf63bdcacull},      {"defauts/48000-2.wav/4096", 0xefef20dbf63bdcacull},
-        {"defauts/48000-2.wav/511", 0xefef20dbf63bdcacull},    {"defauts/48000-2.wav/512", 0xefef20dbf63bdcacull},
-        {"defauts/96000-1.wav/1", 0x8cf5128f5cd6c084ull},      {"defauts/96000-1.wav/4096", 0x8cf5128f5cd6c084ull},
-        {"defauts/96000-1.wav/511", 0x8cf5128f5cd6c084ull},    {"defauts/96000-1.wav/512", 0x8cf5128f5cd6c084ull},
-        {"defauts/96000-2.wav/1", 0x87fed73a560f4a22ull},      {"defauts/96000-2.wav/4096", 0x87fed73a560f4a22ull},
-        {"defauts/96000-2.wav/511", 0x87fed73a560f4a22ull},    {"defauts/96000-2.wav/512", 0x87fed73a560f4a22ull},
-        {"instrument/44100-1.wav/1", 0x537ff5de0609da98ull},   {"instrument/44100-1.wav/4096", 0x537ff5de0609da98ull},
-        {"instrument/44100-1.wav/511", 0x537ff5de0609da98ull}, {"instrument/44100-1.wav/512", 0x537ff5de0609da98ull},
-        {"instrument/44100-2.wav/1", 0xf2b9ad581e6d5866ull},   {"instrument/44100-2.wav/4096", 0xf2b9ad581e6d5866ull},
-        {"instrument/44100-2.wav/511", 0xf2b9ad581e6d5866ull}, {"instrument/44100-2.wav/512", 0xf2b9ad581e6d5866ull},
-        {"instrument/48000-1.wav/1", 0xd655c7f669ea4072ull},   {"instrument/48000-1.wav/4096", 0xd655c7f669ea4072ull},
-        {"instrument/48000-1.wav/511", 0xd655c7f669ea4072ull}, {"instrument/48000-1.wav/512", 0xd655c7f669ea4072ull},
-        {"instrument/48000-2.wav/1", 0x117b7c3a1dd3615cull},   {"instrument/48000-2.wav/4096", 0x117b7c3a1dd3615cull},
-        {"instrument/48000-2.wav/511", 0x117b7c3a1dd3615cull}, {"instrument/48000-2.wav/512", 0x117b7c3a1dd3615cull},
-        {"instrument/96000-1.wav/1", 0x2a1cb780f43d191aull},   {"instrument/96000-1.wav/4096", 0x2a1cb780f43d191aull},
-        {"instrument/96000-1.wav/511", 0x2a1cb780f43d191aull}, {"instrument/96000-1.wav/512", 0x2a1cb780f43d191aull},
-        {"instrument/96000-2.wav/1", 0x253d6cbab58ab3a0ull},   {"instrument/96000-2.wav/4096", 0x253d6cbab58ab3a0ull},
-        {"instrument/96000-2.wav/511", 0x253d6cbab58ab3a0ull}, {"instrument/96000-2.wav/512", 0x253d6cbab58ab3a0ull},
-        {"retrait/44100-1.wav/1", 0x2c1e40fcd9f245edull},      {"retrait/44100-1.wav/4096", 0x2c1e40fcd9f245edull},
-        {"retrait/44100-1.wav/511", 0x2c1e40fcd9f245edull},    {"retrait/44100-1.wav/512", 0x2c1e40fcd9f245edull},
-        {"retrait/44100-2.wav/1", 0x3567b41d07976223ull},      {"retrait/44100-2.wav/4096", 0x3567b41d07976223ull},
-        {"retrait/44100-2.wav/511", 0x3567b41d07976223ull},    {"retrait/44100-2.wav/512", 0x3567b41d07976223ull},
-        {"retrait/48000-1.wav/1", 0x7a17d5aed8cc247cull},      {"retrait/48000-1.wav/4096", 0x7a17d5aed8cc247cull},
-        {"retrait/48000-1.wav/511", 0x7a17d5aed8cc247cull},    {"retrait/48000-1.wav/512", 0x7a17d5aed8cc247cull},
-        {"retrait/48000-2.wav/1", 0x19e3dcd92dbec285ull},      {"retrait/48000-2.wav/4096", 0x19e3dcd92dbec285ull},
-        {"retrait/48000-2.wav/511", 0x19e3dcd92dbec285ull},    {"retrait/48000-2.wav/512", 0x19e3dcd92dbec285ull},
-        {"retrait/96000-1.wav/1", 0x2635e287e35944c6ull},      {"retrait/96000-1.wav/4096", 0x2635e287e35944c6ull},
-        {"retrait/96000-1.wav/511", 0x2635e287e35944c6ull},    {"retrait/96000-1.wav/512", 0x2635e287e35944c6ull},
-        {"retrait/96000-2.wav/1", 0xe115c048c8cb6513ull},      {"retrait/96000-2.wav/4096", 0xe115c048c8cb6513ull},
-        {"retrait/96000-2.wav/511", 0xe115c048c8cb6513ull},    {"retrait/96000-2.wav/512", 0xe115c048c8cb6513ull},
+        {"defauts/44100-1.wav/1", 0xd66f7ca8b83a4c4cull},      {"defauts/44100-1.wav/4096", 0xd66f7ca8b83a4c4cull},
+        {"defauts/44100-1.wav/511", 0xd66f7ca8b83a4c4cull},    {"defauts/44100-1.wav/512", 0xd66f7ca8b83a4c4cull},
+        {"defauts/44100-2.wav/1", 0xd4ab9d26a502dc78ull},      {"defauts/44100-2.wav/4096", 0xd4ab9d26a502dc78ull},
+        {"defauts/44100-2.wav/511", 0xd4ab9d26a502dc78ull},    {"defauts/44100-2.wav/512", 0xd4ab9d26a502dc78ull},
+        {"defauts/48000-1.wav/1", 0x586cab019693b2e0ull},      {"defauts/48000-1.wav/4096", 0x586cab019693b2e0ull},
+        {"defauts/48000-1.wav/511", 0x586cab019693b2e0ull},    {"defauts/48000-1.wav/512", 0x586cab019693b2e0ull},
+        {"defauts/48000-2.wav/1", 0x850388920cd2496dull},      {"defauts/48000-2.wav/4096", 0x850388920cd2496dull},
+        {"defauts/48000-2.wav/511", 0x850388920cd2496dull},    {"defauts/48000-2.wav/512", 0x850388920cd2496dull},
+        {"defauts/96000-1.wav/1", 0x725e0c5143569840ull},      {"defauts/96000-1.wav/4096", 0x725e0c5143569840ull},
+        {"defauts/96000-1.wav/511", 0x725e0c5143569840ull},    {"defauts/96000-1.wav/512", 0x725e0c5143569840ull},
+        {"defauts/96000-2.wav/1", 0x503840ea786bf798ull},      {"defauts/96000-2.wav/4096", 0x503840ea786bf798ull},
+        {"defauts/96000-2.wav/511", 0x503840ea786bf798ull},    {"defauts/96000-2.wav/512", 0x503840ea786bf798ull},
+        {"instrument/44100-1.wav/1", 0x061e1f315afdd356ull},   {"instrument/44100-1.wav/4096", 0x061e1f315afdd356ull},
+        {"instrument/44100-1.wav/511", 0x061e1f315afdd356ull}, {"instrument/44100-1.wav/512", 0x061e1f315afdd356ull},
+        {"instrument/44100-2.wav/1", 0xccba3fe5a184bc75ull},   {"instrument/44100-2.wav/4096", 0xccba3fe5a184bc75ull},
+        {"instrument/44100-2.wav/511", 0xccba3fe5a184bc75ull}, {"instrument/44100-2.wav/512", 0xccba3fe5a184bc75ull},
+        {"instrument/48000-1.wav/1", 0x6f83b1a355e64a6bull},   {"instrument/48000-1.wav/4096", 0x6f83b1a355e64a6bull},
+        {"instrument/48000-1.wav/511", 0x6f83b1a355e64a6bull}, {"instrument/48000-1.wav/512", 0x6f83b1a355e64a6bull},
+        {"instrument/48000-2.wav/1", 0x59e282d9966724e5ull},   {"instrument/48000-2.wav/4096", 0x59e282d9966724e5ull},
+        {"instrument/48000-2.wav/511", 0x59e282d9966724e5ull}, {"instrument/48000-2.wav/512", 0x59e282d9966724e5ull},
+        {"instrument/96000-1.wav/1", 0x99d85480523f98c2ull},   {"instrument/96000-1.wav/4096", 0x99d85480523f98c2ull},
+        {"instrument/96000-1.wav/511", 0x99d85480523f98c2ull}, {"instrument/96000-1.wav/512", 0x99d85480523f98c2ull},
+        {"instrument/96000-2.wav/1", 0xedfe671da13319e9ull},   {"instrument/96000-2.wav/4096", 0xedfe671da13319e9ull},
+        {"instrument/96000-2.wav/511", 0xedfe671da13319e9ull}, {"instrument/96000-2.wav/512", 0xedfe671da13319e9ull},
+        {"retrait/44100-1.wav/1", 0xc8952eedf3f64ef8ull},      {"retrait/44100-1.wav/4096", 0xc8952eedf3f64ef8ull},
+        {"retrait/44100-1.wav/511", 0xc8952eedf3f64ef8ull},    {"retrait/44100-1.wav/512", 0xc8952eedf3f64ef8ull},
+        {"retrait/44100-2.wav/1", 0x698cf942ac4da81cull},      {"retrait/44100-2.wav/4096", 0x698cf942ac4da81cull},
+        {"retrait/44100-2.wav/511", 0x698cf942ac4da81cull},    {"retrait/44100-2.wav/512", 0x698cf942ac4da81cull},
+        {"retrait/48000-1.wav/1", 0xccbe43353cffae3cull},      {"retrait/48000-1.wav/4096", 0xccbe43353cffae3cull},
+        {"retrait/48000-1.wav/511", 0xccbe43353cffae3cull},    {"retrait/48000-1.wav/512", 0xccbe43353cffae3cull},
+        {"retrait/48000-2.wav/1", 0x3cf19a94b4a8d4aaull},      {"retrait/48000-2.wav/4096", 0x3cf19a94b4a8d4aaull},
+        {"retrait/48000-2.wav/511", 0x3cf19a94b4a8d4aaull},    {"retrait/48000-2.wav/512", 0x3cf19a94b4a8d4aaull},
+        {"retrait/96000-1.wav/1", 0x6576801e823d932cull},      {"retrait/96000-1.wav/4096", 0x6576801e823d932cull},
+        {"retrait/96000-1.wav/511", 0x6576801e823d932cull},    {"retrait/96000-1.wav/512", 0x6576801e823d932cull},
+        {"retrait/96000-2.wav/1", 0xde1baa5e99466a3full},      {"retrait/96000-2.wav/4096", 0xde1baa5e99466a3full},
+        {"retrait/96000-2.wav/511", 0xde1baa5e99466a3full},    {"retrait/96000-2.wav/512", 0xde1baa5e99466a3full},
     };
     for (const auto& [nom, reglages] : reglagesRendus)
         for (const int bloc : blocs)
@@ -268,9 +268,9 @@ TEST_F(Empreintes, autoEtFenetre)
     const auto entree = voix("lead.wav", 48000.0, 2, 7.0);
     Table t;
     t.attendu = {
-        {"auto/fenetre", 0x1ac5ba6e8485b153ull},    {"auto/json", 0x6f5444aac6e8fbe4ull},
-        {"auto/sortie", 0x82505e781ed21d4cull},     {"fenetre/1300x900", 0xd430538017863755ull},
-        {"fenetre/560x400", 0x0a801eb16f5e92bfull}, {"fenetre/700x480", 0xa2284d1a34fe724bull},
+        {"auto/fenetre", 0xfff4acf627fc0d3full},    {"auto/json", 0xde998b3d02caadc4ull},
+        {"auto/sortie", 0x69f5f8b5aa4ead6cull},     {"fenetre/1300x900", 0xddd7a14d7288ffb2ull},
+        {"fenetre/560x400", 0x0a801eb16f5e92bfull}, {"fenetre/700x480", 0x3e38b2fd8346f68full},
     };
 
     const auto sortie = dossier.getChildFile("lead-corrigee.wav");

@@ -211,7 +211,8 @@ TEST(MoteurAnalyse, masquesHarmoniques)
 }
 
 // Each frame's masks hold that frame's bumps only: when the pitch moves, the
-// last frame's bumps are gone; when it stops, nothing is left.
+// last frame's bumps are gone; when it stops, nothing is left. The smoothed
+// masks follow both pitches over time, beyond the first one's bumps too.
 TEST(MoteurAnalyse, masquesDeLaTrameSeulement)
 {
     const double frequence = 48000.0;
@@ -223,9 +224,15 @@ TEST(MoteurAnalyse, masquesDeLaTrameSeulement)
     signaux::traiterParBlocs(m, x, 512, r);
     ASSERT_NEAR(sonde(m).fondamentale(), 220.0f, 2.0f);
 
+    EXPECT_GT(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 220.0)], 0.0f);
+    EXPECT_EQ(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 3300.0)], 0.0f);
+
     x = {signaux::dentDeScie(8192, 330.0, frequence)};
     signaux::traiterParBlocs(m, x, 512, r);
     ASSERT_NEAR(sonde(m).fondamentale(), 330.0f, 3.0f);
+    EXPECT_GT(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 220.0)], 0.0f);
+    EXPECT_GT(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 3300.0)], 0.0f);
+    EXPECT_GT(sonde(m).masqueFondamentalLisse()[caseDe(m, 990.0)], 0.0f);
     // 220, 1100 and 1540 Hz are no harmonic of 330 Hz.
     for (const double hz : {220.0, 1100.0, 1540.0})
     {

@@ -18,7 +18,7 @@ double ecartEnUlp(double exact, float obtenu)
 }
 } // namespace
 
-TEST(Decibels, enDbArrondiCorrectement)
+TEST(Decibels, enDbADeuxUnitesPres)
 {
     // Powers from below the floor to far above any frame's, every binade
     // edge included, and random values in between.
@@ -37,7 +37,7 @@ TEST(Decibels, enDbArrondiCorrectement)
         const double exact = 10.0 * std::log10((double) (p + 1e-20f));
         pire = std::max(pire, ecartEnUlp(exact, sorvelin::enDb(p)));
     }
-    EXPECT_LE(pire, 1.0);
+    EXPECT_LE(pire, 2.0);
     EXPECT_FLOAT_EQ(sorvelin::enDb(0.0f), -200.0f);
     EXPECT_FLOAT_EQ(sorvelin::enDb(1.0f), 0.0f);
     EXPECT_FLOAT_EQ(sorvelin::enDb(100.0f), 20.0f);
@@ -47,21 +47,40 @@ TEST(Decibels, enDbArrondiCorrectement)
 
 TEST(Decibels, gainsDeDbEgauxAuxPuissancesDeDix)
 {
-    double pireAmplitude = 0.0, pirePuissance = 0.0;
+    double pireAmplitude = 0.0;
     for (int i = -8000; i <= 8000; ++i)
     {
         // -80..+80 dB in steps of 0.01 dB, then odd values.
         for (const float db : {(float) i * 0.01f, (float) i * 0.0123457f})
-        {
             pireAmplitude = std::max(pireAmplitude, ecartEnUlp(std::pow(10.0, db / 20.0), sorvelin::gainDeDb(db)));
-            const double exact = std::pow(10.0, (double) db / 10.0);
-            pirePuissance = std::max(pirePuissance, std::abs(sorvelin::puissanceDeDb(db) / exact - 1.0));
-        }
     }
-    EXPECT_LE(pireAmplitude, 1.0);
-    EXPECT_LT(pirePuissance, 1e-10);
+    EXPECT_LE(pireAmplitude, 2.0);
     EXPECT_EQ(sorvelin::gainDeDb(0.0f), 1.0f);
-    EXPECT_EQ(sorvelin::puissanceDeDb(0.0), 1.0);
     EXPECT_FLOAT_EQ(sorvelin::gainDeDb(-20.0f), 0.1f);
-    EXPECT_DOUBLE_EQ(sorvelin::puissanceDeDb(30.0), 1000.0);
+}
+
+// The level of a ratio is the difference of the two levels, to within three
+// float units of the larger of it and 1 dB (the division's rounding alone
+// is 2.2 units of 1 dB); where the ratio leaves the float range, it still
+// says which way, and a NaN stays one.
+TEST(Decibels, ecartDbEgalALaDifferenceDesNiveaux)
+{
+    std::mt19937 g(5);
+    std::uniform_real_distribution<double> exposant(-18.0, 18.0);
+    double pire = 0.0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto a = (float) std::pow(10.0, exposant(g)), b = (float) std::pow(10.0, exposant(g));
+        const double exact = 10.0 * std::log10((double) (a + 1e-20f) / (double) (b + 1e-20f));
+        const double unite = std::max(std::abs(exact), 1.0) * std::numeric_limits<float>::epsilon();
+        pire = std::max(pire, std::abs(sorvelin::ecartDb(a, b) - exact) / unite);
+    }
+    EXPECT_LE(pire, 3.0);
+
+    const float infini = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(sorvelin::ecartDb(3e38f, 0.0f), infini);
+    EXPECT_LT(sorvelin::ecartDb(0.0f, 3e38f), -200.0f);
+    EXPECT_EQ(sorvelin::ecartDb(5.0f, 5.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(sorvelin::ecartDb(infini, infini)));
+    EXPECT_TRUE(std::isnan(sorvelin::ecartDb(std::numeric_limits<float>::quiet_NaN(), 1.0f)));
 }

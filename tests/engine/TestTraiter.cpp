@@ -261,6 +261,59 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
     }
 }
 
+// The two channels of a stereo frame that each have something of their own
+// go through one transform together; a silent channel stays exactly silent
+// and two equal channels come out equal, bit for bit, at the frame sizes
+// taken in pairs and the larger ones taken one by one; a channel silent for
+// a while comes out silent there too.
+TEST(MoteurTraiter, canalMuetResteMuetEtCanauxEgauxRestentEgaux)
+{
+    for (const double frequence : {48000.0, 96000.0})
+    {
+        SCOPED_TRACE(frequence);
+        const int n = (int) (2.0 * frequence);
+        const auto vivant = stereoVivant(n, frequence);
+        auto muet = vivant;
+        std::fill(muet[1].begin(), muet[1].end(), 0.0f);
+        auto egaux = vivant;
+        egaux[1] = egaux[0];
+        auto coupe = vivant;
+        std::fill(coupe[0].begin() + n / 3, coupe[0].begin() + 2 * n / 3, 0.0f);
+
+        for (auto* x : {&muet, &egaux, &coupe})
+        {
+            Moteur m;
+            m.preparer(frequence, 2);
+            signaux::traiterParBlocs(m, *x, 512, Reglages());
+            const int taille = m.latence();
+            if (x == &muet)
+            {
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ((*x)[1][(size_t) i], 0.0f) << "muet, " << i;
+            }
+            if (x == &egaux)
+            {
+                ASSERT_EQ((*x)[0], (*x)[1]);
+            }
+            if (x == &coupe)
+            {
+                // Every frame the output draws on there is silent on the left.
+                for (int i = n / 3 + 2 * taille; i < 2 * n / 3; ++i)
+                    ASSERT_EQ((*x)[0][(size_t) i], 0.0f) << "coupe, " << i;
+            }
+            const auto energie = [&](size_t c)
+            {
+                double e = 0.0;
+                for (const float v : (*x)[c])
+                    e += (double) v * v;
+                return e;
+            };
+            EXPECT_GT(energie(0), 1.0);
+            EXPECT_GT(energie(x == &muet ? 0 : 1), 1.0);
+        }
+    }
+}
+
 // The editor holding the display record never holds up the audio thread.
 TEST(MoteurTraiter, lAffichageNeRetientJamaisLeFilAudio)
 {

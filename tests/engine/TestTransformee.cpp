@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using sorvelin::Transformee;
@@ -236,4 +238,70 @@ TEST(Transformee, tableauxDecalesOuSeRecouvrantMemesBitsQuAlignes)
             ASSERT_TRUE(std::equal(retour.begin(), retour.end(), s));
         }
     }
+}
+
+// Two signals at once, as the real and imaginary parts of one complex
+// transform (or, beyond the sizes where that pays or when not asked for,
+// one after the other):
+// the same spectra and the same signals back as one at a time, to float
+// rounding, from aligned and misaligned interleaved arrays; the imaginary
+// parts of bins 0 and N/2 are zero out and ignored in.
+TEST(Transformee, deuxSignauxALaFoisCommeUnAUn)
+{
+    const auto ecartRelatif = [](const float* a, const float* b, size_t n)
+    {
+        double erreur = 0.0, energie = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            erreur += std::pow((double) a[i] - (double) b[i], 2.0);
+            energie += std::pow((double) b[i], 2.0);
+        }
+        return std::sqrt(erreur / std::max(energie, 1e-30));
+    };
+    for (const auto& [ordre, paires] :
+         {std::pair{1, true}, {2, true}, {4, true}, {11, true}, {11, false}, {12, true}, {13, true}})
+        for (const size_t decalage : {(size_t) 0, (size_t) 1})
+        {
+            SCOPED_TRACE("ordre " + std::to_string(ordre) + (paires ? "" : " un a un") + ", decalage " +
+                         std::to_string(decalage));
+            Transformee t(ordre, paires);
+            EXPECT_EQ(t.paires(), paires && ordre <= 11);
+            const auto n = (size_t) t.taille();
+            const auto x0 = aleatoire((int) n, 3u), x1 = aleatoire((int) n, 4u);
+            sorvelin::TableauAligne a(x0.begin(), x0.end()), b(x1.begin(), x1.end()), s0(n + 2), s1(n + 2);
+            t.directe(a.data(), s0.data());
+            t.directe(b.data(), s1.data());
+
+            sorvelin::TableauAligne tableau(2 * n + 8);
+            float* entrelaces = tableau.data() + decalage;
+            for (size_t i = 0; i < n; ++i)
+            {
+                entrelaces[2 * i] = x0[i];
+                entrelaces[2 * i + 1] = x1[i];
+            }
+            const std::vector<float> avant(entrelaces, entrelaces + 2 * n);
+            sorvelin::TableauAligne p0(n + 2, 1e6f), p1(n + 2, 1e6f);
+            t.directes(entrelaces, p0.data(), p1.data());
+            EXPECT_LT(ecartRelatif(p0.data(), s0.data(), n + 2), 1e-6);
+            EXPECT_LT(ecartRelatif(p1.data(), s1.data(), n + 2), 1e-6);
+            for (const auto* p : {&p0, &p1})
+            {
+                EXPECT_EQ((*p)[1], 0.0f);
+                EXPECT_EQ((*p)[n + 1], 0.0f);
+            }
+            EXPECT_TRUE(std::equal(avant.begin(), avant.end(), entrelaces)) << "the signals must be left as they are";
+
+            // Back, with something in the imaginary parts that must be ignored.
+            p0[1] = p1[n + 1] = 5.0f;
+            std::fill(entrelaces, entrelaces + 2 * n, 1e6f);
+            t.inverses(p0.data(), p1.data(), entrelaces);
+            std::vector<float> retour0(n), retour1(n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                retour0[i] = entrelaces[2 * i] / (float) n;
+                retour1[i] = entrelaces[2 * i + 1] / (float) n;
+            }
+            EXPECT_LT(ecartRelatif(retour0.data(), x0.data(), n), 2e-6);
+            EXPECT_LT(ecartRelatif(retour1.data(), x1.data(), n), 2e-6);
+        }
 }

@@ -185,7 +185,7 @@ int logDeux(int m)
 }
 } // namespace
 
-Transformee::Transformee(int ordre)
+Transformee::Transformee(int ordre, bool)
 {
     const int o = std::clamp(ordre, ordreMin, ordreMax);
     n = 1 << o;

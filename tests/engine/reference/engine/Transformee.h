@@ -37,7 +37,7 @@ class Transformee
   public:
     // N = 2^ordre; orders outside 1..16 are brought back into that range,
     // and `taille` says what was used.
-    explicit Transformee(int ordre);
+    explicit Transformee(int ordre, bool paires = false);
 
     int taille() const { return n; }
 
@@ -45,6 +45,12 @@ class Transformee
     void directe(const float* signal, float* spectre);
     // N + 2 floats in `spectre` (used up), N times the inverse out.
     void inverse(float* spectre, float* signal);
+
+    // The engine's two-signal transforms are not this transform's: the
+    // engine takes its channels one by one.
+    bool paires() const { return false; }
+    void directes(const float*, float*, float*) {}
+    void inverses(const float*, const float*, float*) {}
 
   private:
     // In place: N real samples in, N + 2 floats out.
