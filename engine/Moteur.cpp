@@ -141,8 +141,7 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     debutSortie = 0;
     dimensionner(spectres, canaux, taille + 2); // N samples in, N / 2 + 1 bins out
     signal.assign(n, 0.0f);
-    parPaires = canaux == 2 && fft->paires();
-    signauxPaires.assign(parPaires ? 2 * n : 0, 0.0f);
+    signauxPaires.assign(fft->paires() ? 2 * n : 0, 0.0f);
     dimensionner(blocsSortie, canaux, pas);
     dimensionner(retards, canaux, taille);
 

@@ -199,9 +199,9 @@ class Moteur
     std::vector<TableauAligne> spectres;     // N + 2 floats per channel
     TableauAligne signal;                    // N samples: the windowed frame, then each resynthesised one
     // Two channels whose transforms go in pairs (`Transformee::paires`):
-    // their windowed frames interleaved, then their resynthesised ones.
-    bool parPaires = false;
-    TableauAligne signauxPaires; // 2N samples
+    // their windowed frames interleaved, then their resynthesised ones, 2N
+    // samples.
+    TableauAligne signauxPaires;
     std::vector<std::vector<float>> blocsSortie;
     std::vector<std::vector<float>> retards;
     int position = 0;
@@ -232,8 +232,8 @@ class Moteur
     int debutMasques = 0, finMasques = 0; // the bins the masks' bumps cover (zero elsewhere)
     int debutLisses = 0, finLisses = 0;   // the bins the smoothed masks may be non-zero in
     Autocorrelation correlateur;
-    std::vector<float>
-        autocorrelation; // N times the frame's circular autocorrelation, lags 0..N/2 (those searched written)
+    // N times the frame's circular autocorrelation by lag, 0..N/2 (the lags searched written).
+    std::vector<float> autocorrelation;
     std::vector<float> autocorrelationFenetre;
     std::vector<float> correlationNormalisee; // by lag, tapering removed
     std::vector<float> exces;

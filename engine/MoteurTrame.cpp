@@ -140,35 +140,12 @@ void Moteur::transformer()
 {
     const auto n = (size_t) taille;
     const float* w = fenetre.data();
-    if (parPaires)
+    if (fft->paires())
     {
-        // Two channels with something of their own go through one complex
-        // transform, their frames interleaved. A silent channel (its
-        // spectrum is zero) or two equal ones are transformed one by one:
-        // the pair would give the silent one the other's rounding, and the
-        // equal ones outputs apart in their last bits.
-        const auto memes = debutsTrame[0] == debutsTrame[1] ? parCase::comparer(trames[0].data(), trames[1].data(), n)
-                                                            : parCase::Comparaison();
-        if (!memes.egaux && !memes.premierNul && !memes.secondNul)
-        {
-            for (size_t voie = 0; voie < 2; ++voie)
-                fenetrer<2>(trames[voie].data(), w, signauxPaires.data() + voie, n, (size_t) debutsTrame[voie]);
-            fft->directes(signauxPaires.data(), spectres[0].data(), spectres[1].data());
-            return;
-        }
-        for (size_t c = 0; c < 2; ++c)
-        {
-            auto& spectre = spectres[c];
-            if (c == 0 ? memes.premierNul : memes.secondNul)
-                std::fill(spectre.begin(), spectre.end(), 0.0f);
-            else if (memes.egaux && c == 1)
-                std::copy(spectres[0].begin(), spectres[0].end(), spectre.begin());
-            else
-            {
-                fenetrer<1>(trames[c].data(), w, signal.data(), n, (size_t) debutsTrame[c]);
-                fft->directe(signal.data(), spectre.data());
-            }
-        }
+        // Both channels' frames interleaved, one transform for the two.
+        for (size_t voie = 0; voie < 2; ++voie)
+            fenetrer<2>(trames[voie].data(), w, signauxPaires.data() + voie, n, (size_t) debutsTrame[voie]);
+        fft->directes(signauxPaires.data(), spectres[0].data(), spectres[1].data());
         return;
     }
     for (int c = 0; c < canaux; ++c)
@@ -230,30 +207,14 @@ SORVELIN_VECTORIEL void Moteur::resynthetiser(const Reglages& reglages, const fl
             std::copy(source, source + n + 2, s.data());
     }
 
-    // Added into the accumulator rings from their oldest samples on. The
-    // pair of channels goes through one complex transform but for a silent
-    // channel, which adds nothing, and equal ones, transformed once.
+    // Added into the accumulator rings from their oldest samples on.
     const float* w = fenetreSortie.data();
     const auto d = (size_t) debutSortie;
-    if (parPaires)
+    if (fft->paires())
     {
-        const auto memes = parCase::comparer(spectres[0].data(), spectres[1].data(), n + 2);
-        if (!memes.egaux && !memes.premierNul && !memes.secondNul)
-        {
-            fft->inverses(spectres[0].data(), spectres[1].data(), signauxPaires.data());
-            for (size_t voie = 0; voie < 2; ++voie)
-                accumuler<2>(sorties[voie].data(), signauxPaires.data() + voie, w, n, d);
-            return;
-        }
-        for (size_t c = 0; c < 2; ++c)
-        {
-            if ((c == 0 ? memes.premierNul : memes.secondNul) || (memes.egaux && c == 1))
-                continue;
-            fft->inverse(spectres[c].data(), signal.data());
-            accumuler<1>(sorties[c].data(), signal.data(), w, n, d);
-            if (memes.egaux)
-                accumuler<1>(sorties[1].data(), signal.data(), w, n, d);
-        }
+        fft->inverses(spectres[0].data(), spectres[1].data(), signauxPaires.data());
+        for (size_t voie = 0; voie < 2; ++voie)
+            accumuler<2>(sorties[voie].data(), signauxPaires.data() + voie, w, n, d);
         return;
     }
     for (int c = 0; c < canaux; ++c)

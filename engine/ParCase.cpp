@@ -98,20 +98,35 @@ SORVELIN_VECTORIEL void retenirCretes(float* __restrict cretes, const float* __r
     }
 }
 
-SORVELIN_VECTORIEL Comparaison comparer(const float* __restrict a, const float* __restrict b, std::size_t n)
+namespace
 {
-    // The differing bits, and each array's set bits, gathered by OR.
+// The differing bits of a[i·pas] and b[i·pas], and each side's set bits,
+// gathered by OR.
+template <std::size_t pas>
+SORVELIN_VECTORIEL Comparaison comparerPas(const float* __restrict a, const float* __restrict b, std::size_t n)
+{
     std::uint32_t difference = 0, bitsA = 0, bitsB = 0;
     for (std::size_t i = 0; i < n; ++i)
     {
         std::uint32_t x, y;
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
+        std::memcpy(&x, a + pas * i, sizeof x);
+        std::memcpy(&y, b + pas * i, sizeof y);
         difference |= x ^ y;
         bitsA |= x;
         bitsB |= y;
     }
     return {difference == 0, bitsA == 0, bitsB == 0};
+}
+} // namespace
+
+Comparaison comparer(const float* a, const float* b, std::size_t n)
+{
+    return comparerPas<1>(a, b, n);
+}
+
+Comparaison comparerEntrelaces(const float* x, std::size_t n)
+{
+    return comparerPas<2>(x, x + 1, n);
 }
 
 } // namespace sorvelin::parCase

@@ -42,5 +42,8 @@ struct Comparaison
     bool egaux = false, premierNul = false, secondNul = false;
 };
 Comparaison comparer(const float* a, const float* b, std::size_t n);
+// The same for the two signals of 2n interleaved floats (the first at even
+// places).
+Comparaison comparerEntrelaces(const float* x, std::size_t n);
 
 } // namespace sorvelin::parCase

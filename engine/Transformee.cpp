@@ -1,5 +1,6 @@
 #include "engine/Transformee.h"
 
+#include "engine/ParCase.h"
 #include "engine/SpectresReels.h"
 
 #include <fftw3.h>
@@ -169,16 +170,27 @@ void Transformee::inverse(float* spectre, float* signal)
 
 void Transformee::directes(const float* entrelaces, float* spectre0, float* spectre1)
 {
-    if (!paires())
+    // Two signals that each have something of their own go through the
+    // complex transform; a silent one (its spectrum is zero) or two equal
+    // ones are transformed one by one: the pair would give the silent one
+    // the other's rounding, and equal ones spectra apart in their last bits.
+    const auto voies = paires() ? parCase::comparerEntrelaces(entrelaces, (size_t) n) : parCase::Comparaison();
+    if (!paires() || voies.egaux || voies.premierNul || voies.secondNul)
     {
-        // Beyond the sizes where the complex transform pays: each signal
-        // taken out of the pair and transformed on its own.
         for (int voie = 0; voie < 2; ++voie)
         {
-            for (int i = 0; i < n; ++i)
-                temps[i] = entrelaces[2 * i + voie];
-            directeDesTableaux();
-            std::copy(frequences, frequences + n + 2, voie == 0 ? spectre0 : spectre1);
+            float* spectre = voie == 0 ? spectre0 : spectre1;
+            if (voie == 0 ? voies.premierNul : voies.secondNul)
+                std::fill(spectre, spectre + n + 2, 0.0f);
+            else if (voie == 1 && voies.egaux)
+                std::copy(spectre0, spectre0 + n + 2, spectre1);
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    temps[i] = entrelaces[2 * i + voie];
+                directeDesTableaux();
+                std::copy(frequences, frequences + n + 2, spectre);
+            }
         }
         return;
     }
@@ -196,13 +208,21 @@ void Transformee::directes(const float* entrelaces, float* spectre0, float* spec
 
 void Transformee::inverses(const float* spectre0, const float* spectre1, float* entrelaces)
 {
-    if (!paires())
+    // One by one likewise: a silent spectrum gives silence, equal ones the
+    // same signal twice.
+    const auto voies = paires() ? parCase::comparer(spectre0, spectre1, (size_t) n + 2) : parCase::Comparaison();
+    if (!paires() || voies.egaux || voies.premierNul || voies.secondNul)
     {
         for (int voie = 0; voie < 2; ++voie)
         {
-            const float* spectre = voie == 0 ? spectre0 : spectre1;
-            std::copy(spectre, spectre + n + 2, frequences);
-            inverseDesTableaux();
+            if (voie == 0 ? voies.premierNul : voies.secondNul)
+                std::fill(temps, temps + n, 0.0f);
+            else if (voie == 0 || !voies.egaux)
+            {
+                const float* spectre = voie == 0 ? spectre0 : spectre1;
+                std::copy(spectre, spectre + n + 2, frequences);
+                inverseDesTableaux();
+            }
             for (int i = 0; i < n; ++i)
                 entrelaces[2 * i + voie] = temps[i];
         }

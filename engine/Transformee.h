@@ -64,9 +64,10 @@ class Transformee
     // floats, the two signals' samples interleaved (the first's at even
     // places). `directes` gives the two spectra as `directe` does,
     // `inverses` the two signals as `inverse` does (N times, interleaved).
-    // Both signals share the rounding of one transform: each is exact to
-    // within the float rounding of the louder, so a channel far quieter
-    // than the other, or silent, is better transformed on its own.
+    // Both signals share the rounding of one transform, each exact to
+    // within the float rounding of the louder: a silent signal, or two equal
+    // ones, are therefore transformed one by one, so that silence stays
+    // silence and equal signals stay equal to the bit.
     bool paires() const { return planPaireDirect != nullptr; }
     void directes(const float* entrelaces, float* spectre0, float* spectre1);
     void inverses(const float* spectre0, const float* spectre1, float* entrelaces);

@@ -452,6 +452,15 @@ TEST(MoteurAnalyse, lissagesAJourQuandLaCourbeLesLit)
         {50.0f, true, false, true},
     };
     const auto voix = signaux::voixSynthetique(12 * 4096, f);
+    // A statistic smoothed afresh, from its own prefix sums.
+    const auto lisseAFrais = [](const std::vector<float>& valeurs, const Moteur::Lissage& lissage)
+    {
+        std::vector<double> cumul(valeurs.size() + 1);
+        Moteur::Lissage::cumuler(valeurs, cumul);
+        std::vector<float> lisse(valeurs.size());
+        lissage.moyenner(cumul, lisse);
+        return lisse;
+    };
     Moteur m;
     m.preparer(f, 1);
     int position = 0, etape = 0;
@@ -470,28 +479,20 @@ TEST(MoteurAnalyse, lissagesAJourQuandLaCourbeLesLit)
                 std::copy_n(voix.begin() + position % (int) (voix.size() - bloc.size()), bloc.size(), bloc.begin());
             float* p = bloc.data();
             m.traiter(&p, 1, (int) bloc.size(), r);
+            // Instrument mode also reads the excess's smoothing.
             if (e.instrument)
             {
-                // Instrument mode also reads the excess's smoothing.
-                const auto& exces = sonde(m).exces();
-                std::vector<double> cumul(exces.size() + 1);
-                Moteur::Lissage::cumuler(exces, cumul);
-                std::vector<float> attendu(exces.size());
-                sonde(m).lissageTiers().moyenner(cumul, attendu);
-                ASSERT_EQ(attendu, sonde(m).excesLisse()) << "etape " << etape << ", trame " << trame;
+                ASSERT_EQ(lisseAFrais(sonde(m).exces(), sonde(m).lissageTiers()), sonde(m).excesLisse())
+                    << "etape " << etape << ", trame " << trame;
             }
             if (e.equilibre <= 0.0f || !sonde(m).moyennePrete())
                 continue;
-            const auto& moyenne = sonde(m).moyenne();
-            std::vector<double> cumul(moyenne.size() + 1);
-            Moteur::Lissage::cumuler(moyenne, cumul);
-            std::vector<float> attendu(moyenne.size());
-            sonde(m).lissageLarge().moyenner(cumul, attendu);
-            ASSERT_EQ(attendu, sonde(m).moyenneLarge()) << "etape " << etape << ", trame " << trame;
+            ASSERT_EQ(lisseAFrais(sonde(m).moyenne(), sonde(m).lissageLarge()), sonde(m).moyenneLarge())
+                << "etape " << etape << ", trame " << trame;
             if (!e.instrument)
                 continue;
-            sonde(m).lissage6().moyenner(cumul, attendu);
-            ASSERT_EQ(attendu, sonde(m).moyenneFine()) << "etape " << etape << ", trame " << trame;
+            ASSERT_EQ(lisseAFrais(sonde(m).moyenne(), sonde(m).lissage6()), sonde(m).moyenneFine())
+                << "etape " << etape << ", trame " << trame;
         }
         ++etape;
     }
