@@ -7,8 +7,6 @@
 # hosting or modal loops; and a second time, with both, into SorvelinJuceHote
 # for the host-level tests alone.
 
-set(SORVELIN_LV2URI "https://quendal.fr/plugins/sorvelin")
-
 # The framework's settings, the same for every target that includes its
 # headers.
 set(sorvelin_definitions

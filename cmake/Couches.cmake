@@ -1,11 +1,15 @@
 # The product's code, one static library per layer, each linking only the
 # layers below it:
 #
-#   SorvelinRendu    tools/rendu/   the offline renderer's pieces
-#   SorvelinPlugin   plugin/        processor, parameters, window
-#   SorvelinAutovox  autovox/       the Auto analysis
-#   SorvelinQuendal  quendal/       the maker's library       (framework)
-#   SorvelinMoteur   engine/        the correction engine     (framework's core)
+#   SorvelinRendu    tools/rendu/    the offline renderer's pieces
+#   SorvelinPlugin   plugin/         processor, parameters, window
+#   SorvelinAutovox  autovox/        the Auto analysis
+#   SorvelinQuendal  quendal/        the maker's library       (framework)
+#   SorvelinTable    plugin/table/   the parameters and presets (framework's core)
+#   SorvelinMoteur   engine/         the correction engine     (framework's core)
+#
+# The LV2 entry points (plugin/lv2/) belong to the LV2 plug-in alone
+# (cmake/LV2.cmake).
 #
 # Each layer sees its own folder and those of the layers it links, nothing
 # else: its include root, in the build tree, holds only a link to its folder,
@@ -75,6 +79,13 @@ target_link_libraries(SorvelinMoteur PUBLIC SorvelinJuceNoyau PRIVATE SorvelinFf
 # (AVX2); the values computed are the same.
 target_compile_options(SorvelinMoteur PRIVATE -ffp-contract=off -fno-trapping-math)
 
+# The parameter and preset tables, for whatever needs them without the
+# plug-in (the LV2 Turtle's generator): the framework's core and the maker's
+# text helpers, which are inline.
+sorvelin_couche(SorvelinTable plugin/table PERMIS quendal)
+target_link_libraries(SorvelinTable PUBLIC SorvelinJuceNoyau)
+target_include_directories(SorvelinTable PRIVATE "${CMAKE_BINARY_DIR}/couches/SorvelinQuendal")
+
 sorvelin_couche(SorvelinQuendal quendal)
 target_link_libraries(SorvelinQuendal PUBLIC SorvelinCadre)
 
@@ -84,9 +95,10 @@ target_link_libraries(SorvelinAutovox PUBLIC SorvelinMoteur SorvelinQuendal)
 # The standalone application and its window belong to its format target only
 # (they need the framework's standalone support); its audio settings panel is
 # the plug-in layer's, where tests reach it.
-sorvelin_couche(SorvelinPlugin plugin EXCLURE "/plugin/autonome/(ApplicationAutonome|FenetreAutonome)\\.cpp$"
+sorvelin_couche(SorvelinPlugin plugin
+                EXCLURE "/plugin/(autonome/(ApplicationAutonome|FenetreAutonome)\\.cpp|table/.*|lv2/.*)$"
                 PERMIS engine quendal autovox)
-target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources)
+target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources SorvelinTable)
 
 # The renderer reads and writes audio files through libsndfile (WAV, AIFF,
 # FLAC, Ogg Vorbis, Opus, MP3), so that the plug-ins' own build needs none of

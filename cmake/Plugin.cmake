@@ -2,9 +2,10 @@
 # modules compiled with the plug-in's settings; the formats link it and the
 # plug-in's layer (cmake/Couches.cmake). It carries nothing a plug-in does not
 # need: no plug-in hosting, no modal loops, hidden symbols, and each plug-in
-# binary exports only its format's entry points.
+# binary exports only its format's entry points. The LV2 plug-ins have entry
+# points of our own (cmake/LV2.cmake).
 
-set(sorvelin_formats VST3 LV2 Standalone)
+set(sorvelin_formats VST3 Standalone)
 if(APPLE)
   list(APPEND sorvelin_formats AU)
 endif()
@@ -26,13 +27,9 @@ juce_add_plugin(Sorvelin
   EDITOR_WANTS_KEYBOARD_FOCUS FALSE
   COPY_PLUGIN_AFTER_BUILD FALSE
   VST3_CATEGORIES Fx EQ
-  AU_MAIN_TYPE kAudioUnitType_Effect
-  LV2URI "${SORVELIN_LV2URI}")
+  AU_MAIN_TYPE kAudioUnitType_Effect)
 
-target_compile_definitions(Sorvelin
-  PUBLIC
-    ${sorvelin_definitions}
-    JucePlugin_LV2URI="${SORVELIN_LV2URI}")
+target_compile_definitions(Sorvelin PUBLIC ${sorvelin_definitions})
 target_link_libraries(Sorvelin
   PRIVATE
     ${sorvelin_modules}
@@ -60,18 +57,11 @@ target_sources(Sorvelin_Standalone PRIVATE ${sorvelin_sources_autonome})
 target_compile_definitions(Sorvelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 sorvelin_instrumenter_sources(${sorvelin_sources_autonome})
 
-# What the scripts need to know of this build (scripts/captures-jalv.sh):
-# shell assignments, read with `.`.
-file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/sorvelin.env"
-  CONTENT "SORVELIN_LV2URI='${SORVELIN_LV2URI}'
-SORVELIN_LV2='$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>'
-")
-
 # Only the format's entry points leave a plug-in binary: the C++ runtime's
 # template instances would otherwise be exported too, and a host could bind
 # its own uses of them to ours.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  foreach(format VST3 LV2)
+  foreach(format VST3)
     set(carte "${CMAKE_SOURCE_DIR}/cmake/exports-${format}.map")
     target_link_options(Sorvelin_${format} PRIVATE "LINKER:--version-script=${carte}")
     set_property(TARGET Sorvelin_${format} APPEND PROPERTY LINK_DEPENDS "${carte}")

@@ -72,7 +72,7 @@ sorvelin_programme_de_tests(SorvelinTestsHote)
 target_compile_definitions(SorvelinTestsHote PRIVATE
   SORVELIN_VST3="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
   SORVELIN_LV2="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-  SORVELIN_LV2_URI="${SORVELIN_LV2URI}")
+  SORVELIN_LV2_URI="${SORVELIN_LV2URI_Stereo}")
 add_dependencies(SorvelinTestsHote Sorvelin_VST3 Sorvelin_LV2)
 # Windows opened in a host and the standalone application share the display
 # and its window manager (a test may start one, and stops it when it ends):

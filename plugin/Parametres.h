@@ -1,80 +1,13 @@
 #pragma once
 
+#include "plugin/table/TableParametres.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
-
-// The plug-in's eight host parameters, written once: identifiers, names,
-// ranges, defaults, labels and texts. The processor's layout and raw-value
-// lookup, the A/B memories, the Auto result, the command-line tools and the
-// tests all read them from here.
 namespace sorvelin
 {
 
-// Host index order.
-enum class Parametre
-{
-    resonances,
-    equilibre,
-    brillance,
-    retrait,
-    mode,
-    profondeur,
-    bas,
-    haut
-};
-
-constexpr int nombreParametres = 8;
-
-enum class Genre
-{
-    lineaire,     // float, whole-number steps
-    frequence,    // float in Hz, logarithmic, shown by texteHz
-    interrupteur, // bool
-    choix         // choice; plain value = index
-};
-
-struct DescriptionParametre
-{
-    Parametre quoi;
-    const char* id;  // the key every subsystem uses
-    const char* nom; // display name, UTF-8
-    Genre genre;
-    float debut; // plain range (0..1 for the bool, 0..choices-1 for the choice)
-    float fin;
-    float defaut;
-    const char* unite;                  // host label; empty for all but "profondeur"
-    std::array<const char*, 2> choix{}; // the choice texts, for the choice only
-    const char* aide = "";              // one line for the tools' help, UTF-8
-};
-
-// All eight, in host index order.
-const std::array<DescriptionParametre, nombreParametres>& tableParametres();
-
-const DescriptionParametre& description(Parametre p);
-
-inline const char* id(Parametre p)
-{
-    return description(p).id;
-}
-
-// The parameter with this identifier, or null.
-const DescriptionParametre* trouverParametre(const juce::String& id);
-
-// The parameters a memory holds, in snapshot order ("retrait" is not one).
-const std::array<Parametre, 7>& ordreMemoire();
-
-// The processor's parameter layout, in host index order.
+// The processor's parameter layout, in host index order, made from the table.
 juce::AudioProcessorValueTreeState::ParameterLayout reglages();
-
-// Frequency text with a decimal comma: "250 Hz", "2,5 kHz".
-juce::String texteHz(float hz);
-
-// The frequency a typed text stands for, Hz: a number with a decimal comma or
-// point, then "Hz" or "kHz" in any case, or nothing (hertz); spaces around
-// are allowed ("12,5 kHz", "12.5 khz", "800"). Any other text is read as the
-// framework reads a number, its leading figures (0 without any). Always
-// finite: the parameter then holds it to its range.
-float lireHz(const juce::String& texte);
 
 } // namespace sorvelin

@@ -61,19 +61,6 @@ SorvelinProcessor::SorvelinProcessor(Environnement environnement)
     quendal::reseau::brancher(membre, parametres);
     if (environnement.lien)
         membre.demarrer();
-    annonce.annoncer();
-}
-
-void SorvelinProcessor::Annonce::annoncer()
-{
-    if (processeur.wrapperType == juce::AudioProcessor::wrapperType_LV2)
-        triggerAsyncUpdate();
-}
-
-void SorvelinProcessor::Annonce::handleAsyncUpdate()
-{
-    for (auto* p : processeur.getParameters())
-        p->sendValueChangedMessageToListeners(p->getValue());
 }
 
 SorvelinProcessor::Pointeurs SorvelinProcessor::pointeurs(juce::AudioProcessorValueTreeState& etat)
@@ -103,6 +90,14 @@ void SorvelinProcessor::releaseResources() {}
 
 void SorvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    sorvelin::Valeurs valeurs;
+    for (size_t i = 0; i < valeurs.size(); ++i)
+        valeurs[i] = valeursBrutes[i]->load(std::memory_order_relaxed);
+    traiter(buffer, valeurs);
+}
+
+void SorvelinProcessor::traiter(juce::AudioBuffer<float>& buffer, const sorvelin::Valeurs& valeurs)
+{
     juce::ScopedNoDenormals pasDeDenormaux;
 
     autoReglage.capturer(buffer);
@@ -115,15 +110,16 @@ void SorvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         buffer.clear(ch, 0, buffer.getNumSamples());
 
     using sorvelin::Parametre;
+    const auto valeur = [&valeurs](Parametre p) { return valeurs[(size_t) p]; };
     sorvelin::Reglages r;
-    r.resonances = brut(Parametre::resonances);
-    r.equilibre = brut(Parametre::equilibre);
-    r.brillance = brut(Parametre::brillance);
-    r.retrait = brut(Parametre::retrait) > 0.5f;
-    r.instrument = brut(Parametre::mode) > 0.5f;
-    r.profondeur = brut(Parametre::profondeur);
-    r.bas = brut(Parametre::bas);
-    r.haut = brut(Parametre::haut);
+    r.resonances = valeur(Parametre::resonances);
+    r.equilibre = valeur(Parametre::equilibre);
+    r.brillance = valeur(Parametre::brillance);
+    r.retrait = sorvelin::actif(valeur(Parametre::retrait));
+    r.instrument = sorvelin::actif(valeur(Parametre::mode));
+    r.profondeur = valeur(Parametre::profondeur);
+    r.bas = valeur(Parametre::bas);
+    r.haut = valeur(Parametre::haut);
 
     moteur.traiter(buffer.getArrayOfWritePointers(), canaux, buffer.getNumSamples(), r);
 }
@@ -172,8 +168,7 @@ void SorvelinProcessor::setCurrentProgram(int) {}
 
 const juce::String SorvelinProcessor::getProgramName(int)
 {
-    // LV2 hosts list the program as a preset: it needs a name.
-    return quendal::fr("Réglages par défaut");
+    return {};
 }
 
 void SorvelinProcessor::changeProgramName(int, const juce::String&) {}
@@ -214,7 +209,6 @@ void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
                                                         {valeur, parametre->convertFrom0to1(parametre->getValue())}}),
                                  nullptr);
     parametres.replaceState(etat);
-    annonce.annoncer();
 }
 
 void SorvelinProcessor::updateTrackProperties(const TrackProperties& properties)

@@ -76,6 +76,11 @@ class SorvelinProcessor : public juce::AudioProcessor
     void avancerAuto();
     const quendal::autoreglage::Auto& controleurAuto() const { return autoReglage; }
 
+    // The audio path with the plain values given, in host index order,
+    // instead of the parameters' own: for a format whose host hands its
+    // values with each block (LV2's control ports). Audio thread.
+    void traiter(juce::AudioBuffer<float>& buffer, const sorvelin::Valeurs& valeurs);
+
     // A parameter's plain value, as the audio path reads it.
     float brut(sorvelin::Parametre p) const { return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed); }
 
@@ -86,23 +91,6 @@ class SorvelinProcessor : public juce::AudioProcessor
     juce::AudioProcessorValueTreeState parametres;
 
   private:
-    // Tells an LV2 host every parameter's value, once, from the message
-    // thread: the framework's LV2 wrapper reports a value to the host only
-    // when the parameter announces it, so a host would otherwise read its
-    // own defaults after a load or a restore. In the other formats the same
-    // announcement would reach the host as a user's edit, and is not made.
-    class Annonce : public juce::AsyncUpdater
-    {
-      public:
-        explicit Annonce(juce::AudioProcessor& p) : processeur(p) {}
-        ~Annonce() override { cancelPendingUpdate(); }
-        void annoncer();
-
-      private:
-        void handleAsyncUpdate() override;
-        juce::AudioProcessor& processeur;
-    };
-
     using Pointeurs = std::array<std::atomic<float>*, sorvelin::nombreParametres>;
     static Pointeurs pointeurs(juce::AudioProcessorValueTreeState& parametres);
 
@@ -111,7 +99,6 @@ class SorvelinProcessor : public juce::AudioProcessor
     // Plain values read by the audio path, looked up once, in host order.
     const Pointeurs valeursBrutes;
     quendal::autoreglage::Auto autoReglage;
-    Annonce annonce{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvelinProcessor)
 };

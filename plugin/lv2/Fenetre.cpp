@@ -1,0 +1,129 @@
+#include "plugin/lv2/Fenetre.h"
+
+#include <cstring>
+
+namespace sorvelin::lv2
+{
+
+namespace
+{
+const void* fonction(const LV2_Feature* const* fonctions, const char* uri)
+{
+    if (fonctions != nullptr)
+        for (auto f = fonctions; *f != nullptr; ++f)
+            if (std::strcmp((*f)->URI, uri) == 0)
+                return (*f)->data;
+    return nullptr;
+}
+} // namespace
+
+Fenetre::Fenetre(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI_Controller c,
+                 const LV2_Feature* const* fonctions)
+    : instance(i), fonctionEcrire(e), controleur(c),
+      taille(static_cast<const LV2UI_Resize*>(fonction(fonctions, LV2_UI__resize))),
+      toucher_(static_cast<const LV2UI_Touch*>(fonction(fonctions, LV2_UI__touch))),
+      editeur(instance.processeur().createEditorIfNeeded())
+{
+    setOpaque(true);
+    setSize(editeur->getWidth(), editeur->getHeight());
+    addAndMakeVisible(*editeur);
+    addToDesktop(0, parent);
+    editeur->addComponentListener(this);
+    poserLimites();
+    setVisible(true);
+    demanderTaille();
+    instance.brancherHote(this);
+}
+
+Fenetre::~Fenetre()
+{
+    instance.brancherHote(nullptr);
+    editeur->removeComponentListener(this);
+    instance.processeur().editorBeingDeleted(editeur.get());
+    editeur.reset();
+}
+
+LV2UI_Widget Fenetre::widget()
+{
+    return getWindowHandle();
+}
+
+void Fenetre::inactif()
+{
+    boucle->processPendingEvents();
+    instance.synchroniser();
+}
+
+int Fenetre::redimensionner(int largeur, int hauteur)
+{
+    const juce::ScopedValueSetter<bool> depuisHote(tailleDeLHote, true);
+    setSize(largeur, hauteur);
+    return 0;
+}
+
+void Fenetre::ecrire(uint32_t port, float valeur)
+{
+    fonctionEcrire(controleur, port, sizeof(float), 0, &valeur);
+}
+
+void Fenetre::toucher(uint32_t port, bool saisi)
+{
+    if (toucher_ != nullptr && toucher_->touch != nullptr)
+        toucher_->touch(toucher_->handle, port, saisi);
+}
+
+void Fenetre::resized()
+{
+    // The editor keeps to its limits whatever the host asks.
+    const juce::ScopedValueSetter<bool> depuisHote(tailleDeLHote, true);
+    editeur->setBoundsConstrained(getLocalBounds());
+    if (editeur->getBounds() != getLocalBounds())
+        demanderTaille();
+}
+
+void Fenetre::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::black);
+}
+
+void Fenetre::componentMovedOrResized(juce::Component&, bool, bool redimensionne)
+{
+    if (redimensionne && !tailleDeLHote)
+        demanderTaille();
+}
+
+void Fenetre::demanderTaille()
+{
+    const int l = editeur->getWidth(), h = editeur->getHeight();
+    if (taille != nullptr && taille->ui_resize != nullptr)
+        taille->ui_resize(taille->handle, l, h);
+    const juce::ScopedValueSetter<bool> depuisHote(tailleDeLHote, true);
+    setSize(l, h);
+}
+
+// The window's size hints: the host's UI library reads them and keeps its
+// own window within the editor's limits.
+void Fenetre::poserLimites()
+{
+    const auto* limites = editeur->getConstrainer();
+    auto* peer = getPeer();
+    if (limites == nullptr || peer == nullptr)
+        return;
+    auto* x11 = juce::X11Symbols::getInstance();
+    auto* affichage = juce::XWindowSystem::getInstance()->getDisplay();
+    if (x11 == nullptr || affichage == nullptr)
+        return;
+    const juce::XWindowSystemUtilities::ScopedXLock verrou;
+    if (auto* indices = x11->xAllocSizeHints())
+    {
+        indices->flags = PMinSize | PMaxSize;
+        indices->min_width = limites->getMinimumWidth();
+        indices->min_height = limites->getMinimumHeight();
+        indices->max_width = limites->getMaximumWidth();
+        indices->max_height = limites->getMaximumHeight();
+        x11->xSetWMNormalHints(affichage, (::Window) peer->getNativeHandle(), indices);
+        x11->xFree(indices);
+    }
+}
+
+} // namespace sorvelin::lv2

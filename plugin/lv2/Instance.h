@@ -1,0 +1,137 @@
+#pragma once
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/lv2/Ports.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace sorvelin::lv2
+{
+
+// What a window offers its instance: a way to tell the host a value the
+// plug-in set itself (its port write) and the start and end of a gesture (a
+// touch). Message thread only, while the window is open.
+class VersHote
+{
+  public:
+    virtual ~VersHote() = default;
+    virtual void ecrire(uint32_t port, float valeur) = 0;
+    virtual void toucher(uint32_t port, bool saisi) = 0;
+};
+
+// One plug-in instance as an LV2 host sees it: the processor behind control
+// and audio ports.
+//
+// Every parameter is an input control port. A port that moves always wins,
+// and takes effect in the block it comes with; it then becomes the
+// parameter's value on the message thread. A value the plug-in set itself
+// (Auto, A/B, the controller, a drag) is held until the port moves again: a
+// port that stays where it was never overwrites it. While a window is open,
+// such a value goes back to the host as the window's port write; the host
+// then echoes it on the port, and the echo is recognised as such.
+class Instance : private juce::AudioProcessorListener, private juce::Timer
+{
+  public:
+    // `canaux`: 1 or 2. `fonctions` are the host's features (urid:map and
+    // the options are read when given; none is required).
+    Instance(double frequence, int canaux, const LV2_Feature* const* fonctions);
+    ~Instance() override;
+
+    void connecter(uint32_t port, void* donnees);
+    void activer();
+    void desactiver();
+    // Audio thread: allocates nothing, takes no lock.
+    void executer(uint32_t echantillons);
+
+    LV2_State_Status sauver(LV2_State_Store_Function stocker, LV2_State_Handle poignee);
+    LV2_State_Status restaurer(LV2_State_Retrieve_Function lire, LV2_State_Handle poignee);
+
+    // The window's side, message thread.
+    SorvelinProcessor& processeur() { return *proc; }
+    // Opens (or closes, with null) the way back to the host. On opening, every
+    // value that differs from what the host last gave is written back.
+    void brancherHote(VersHote* hote);
+    // Writes what changed on another thread (a restore) while the window is open.
+    void synchroniser();
+
+  private:
+    // Values the window wrote to the host and that the host has not yet
+    // echoed on the port, per parameter: written on the message thread, read
+    // on the audio thread.
+    class Echos
+    {
+      public:
+        void ajouter(float valeur);
+        // True if `valeur` is one of them; it and those before it are then
+        // taken off.
+        bool reconnaitre(float valeur);
+
+      private:
+        static constexpr uint32_t taille = 32;
+        std::array<std::atomic<float>, taille> valeurs{};
+        std::atomic<uint32_t> ecrits{0};
+        uint32_t lus = 0;
+    };
+
+    struct Controle
+    {
+        const float* port = nullptr;
+        float vu = 0.0f;   // the port's value last seen in a block
+        float brut = 0.0f; // the parameter's plain value last seen in a block
+        float bloc = 0.0f; // the value the audio path takes
+        std::atomic<float> demande{std::numeric_limits<float>::quiet_NaN()}; // a port move to make the parameter's
+        std::atomic<float> dernierVu{std::numeric_limits<float>::quiet_NaN()}; // `vu`, for the window
+        std::atomic<bool> aEcrire{false}; // changed off the message thread, for the window
+        Echos echos;
+    };
+
+    void preparer();
+    void lirePorts();
+    void silence(uint32_t echantillons);
+
+    // The processor's changes, from the parameters.
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int indice, float normalise) override;
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int indice) override;
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int indice) override;
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    // The ports' moves, to the parameters.
+    void timerCallback() override;
+
+    void ecrireVersHote(int indice, float normalise);
+
+    // The framework lives as long as any instance, its message loop on a
+    // thread of its own while no window pumps it.
+    juce::ScopedJuceInitialiser_GUI cadre;
+    juce::SharedResourcePointer<juce::MessageThread> filMessages;
+
+    const double frequence;
+    const int canaux;
+    int blocMax = 0;
+    LV2_URID_Map* carte = nullptr;
+    std::unique_ptr<SorvelinProcessor> proc;
+
+    std::array<Controle, nombreParametres> controles;
+    float* latence = nullptr;
+    std::array<const float*, 2> entrees{};
+    std::array<float*, 2> sorties{};
+    std::vector<std::vector<float>> tampon;
+
+    bool aPreparer = false;
+    std::atomic<bool> portsAReprendre{false}; // after a restore: the ports' values count as seen
+    std::atomic<bool> demandes{false};
+
+    VersHote* hote = nullptr; // message thread
+    int indiceDepuisPort = -1; // message thread: the parameter being set from its port
+};
+
+} // namespace sorvelin::lv2

@@ -1,0 +1,127 @@
+#include "plugin/table/TableParametres.h"
+
+#include "quendal/Texte.h"
+
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace sorvelin
+{
+
+namespace
+{
+using P = Parametre;
+using G = Genre;
+
+// clang-format off
+const std::array<DescriptionParametre, nombreParametres> table{{
+    {P::resonances, "resonances", "Résonances", G::lineaire, 0, 100, 60, "", {}, "part de résonances retirée, %"},
+    {P::equilibre, "equilibre", "Équilibre", G::lineaire, 0, 100, 60, "", {}, "correction d'équilibre à long terme, %"},
+    {P::brillance, "brillance", "Brillance", G::lineaire, -100, 100, 0, "", {}, "inclinaison de la brillance, %"},
+    {P::retrait, "retrait", "Écouter ce qui est retiré", G::interrupteur, 0, 1, 0, "", {}, "écouter ce qui est retiré"},
+    {P::mode, "mode", "Onglet", G::choix, 0, 1, 0, "", {"Voix", "Instrument"}, "onglet"},
+    {P::profondeur, "profondeur", "Profondeur", G::lineaire, 25, 300, 100, "%", {}, "profondeur de la correction, %"},
+    {P::bas, "bas", "Zone traitée : début", G::frequence, 20, 5000, 20, "", {}, "début de la zone traitée, Hz"},
+    {P::haut, "haut", "Zone traitée : fin", G::frequence, 1000, 20000, 20000, "", {}, "fin de la zone traitée, Hz"},
+}};
+// clang-format on
+
+const std::array<Parametre, 7> memoire{P::resonances, P::equilibre, P::brillance, P::profondeur,
+                                       P::bas,        P::haut,      P::mode};
+
+// Logarithmic range for the zone edges: whole Hz below 1 kHz, 10 Hz steps
+// from 1 kHz up, so that what the user sees is exactly what is stored.
+juce::NormalisableRange<float> plageLog(float min, float max)
+{
+    return {min, max, [](float s, float e, float p) { return s * std::pow(e / s, p); },
+            [](float s, float e, float v) { return std::log(juce::jlimit(s, e, v) / s) / std::log(e / s); },
+            [](float s, float e, float v)
+            {
+                const float r = v < 1000.0f ? std::round(v) : std::round(v / 10.0f) * 10.0f;
+                return juce::jlimit(s, e, r);
+            }};
+}
+} // namespace
+
+const std::array<DescriptionParametre, nombreParametres>& tableParametres()
+{
+    return table;
+}
+
+const DescriptionParametre& description(Parametre p)
+{
+    return table[(size_t) p];
+}
+
+const DescriptionParametre* trouverParametre(const juce::String& id)
+{
+    for (const auto& d : table)
+        if (id == d.id)
+            return &d;
+    return nullptr;
+}
+
+const std::array<Parametre, 7>& ordreMemoire()
+{
+    return memoire;
+}
+
+juce::NormalisableRange<float> plage(const DescriptionParametre& d)
+{
+    if (d.genre == Genre::frequence)
+        return plageLog(d.debut, d.fin);
+    return {d.debut, d.fin, 1.0f};
+}
+
+float valeurLegale(const DescriptionParametre& d, float brut)
+{
+    if (std::isnan(brut))
+        return brut;
+    const auto p = plage(d);
+    return p.snapToLegalValue(juce::jlimit(d.debut, d.fin, brut));
+}
+
+juce::String texteHz(float hz)
+{
+    if (hz < 1000.0f)
+        return juce::String((int) std::round(hz)) + " Hz";
+
+    // Formatted with the classic locale so that a host's locale never
+    // changes the text; the decimal point then becomes a comma.
+    const float khz = hz / 1000.0f;
+    std::ostringstream flux;
+    flux.imbue(std::locale::classic());
+    if (hz < 10000.0f)
+        flux << std::fixed << std::setprecision(1);
+    flux << (double) khz;
+    return juce::String(flux.str()).replaceCharacter('.', ',') + " kHz";
+}
+
+float lireHz(const juce::String& texte)
+{
+    // The unit last, then the number alone.
+    auto t = texte.trim().toLowerCase();
+    double facteur = 1.0;
+    if (t.endsWith("khz"))
+    {
+        facteur = 1000.0;
+        t = t.dropLastCharacters(3);
+    }
+    else if (t.endsWith("hz"))
+        t = t.dropLastCharacters(2);
+
+    double v = 0.0;
+    if (quendal::lireNombre(t, v))
+        v *= facteur;
+    else
+        v = texte.getFloatValue(); // as the framework reads a typed number
+
+    // Beyond any range: the range's end on that side.
+    if (std::isnan(v))
+        return 0.0f;
+    return (float) juce::jlimit(-1.0e9, 1.0e9, v);
+}
+
+} // namespace sorvelin

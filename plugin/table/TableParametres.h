@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+// The plug-in's eight host parameters, written once: identifiers, names,
+// ranges, defaults, labels and texts. The processor's layout and raw-value
+// lookup, the A/B memories, the Auto result, the LV2 ports and their Turtle,
+// the command-line tools and the tests all read them from here. This table
+// needs nothing of the framework but its core.
+namespace sorvelin
+{
+
+// Host index order.
+enum class Parametre
+{
+    resonances,
+    equilibre,
+    brillance,
+    retrait,
+    mode,
+    profondeur,
+    bas,
+    haut
+};
+
+constexpr int nombreParametres = 8;
+
+enum class Genre
+{
+    lineaire,     // float, whole-number steps
+    frequence,    // float in Hz, logarithmic, shown by texteHz
+    interrupteur, // bool
+    choix         // choice; plain value = index
+};
+
+struct DescriptionParametre
+{
+    Parametre quoi;
+    const char* id;  // the key every subsystem uses
+    const char* nom; // display name, UTF-8
+    Genre genre;
+    float debut; // plain range (0..1 for the bool, 0..choices-1 for the choice)
+    float fin;
+    float defaut;
+    const char* unite;                  // host label; empty for all but "profondeur"
+    std::array<const char*, 2> choix{}; // the choice texts, for the choice only
+    const char* aide = "";              // one line for the tools' help, UTF-8
+};
+
+// Plain values of all eight, in host index order.
+using Valeurs = std::array<float, nombreParametres>;
+
+// All eight, in host index order.
+const std::array<DescriptionParametre, nombreParametres>& tableParametres();
+
+const DescriptionParametre& description(Parametre p);
+
+inline const char* id(Parametre p)
+{
+    return description(p).id;
+}
+
+// The parameter with this identifier, or null.
+const DescriptionParametre* trouverParametre(const juce::String& id);
+
+// The parameters a memory holds, in snapshot order ("retrait" is not one).
+const std::array<Parametre, 7>& ordreMemoire();
+
+// The parameter's range of plain values, with the steps it may take: whole
+// numbers for the amounts, whole Hz below 1 kHz and 10 Hz steps above for
+// the zone edges, 0 or 1 for the switch, the index for the choice.
+juce::NormalisableRange<float> plage(const DescriptionParametre& d);
+
+// The value the parameter would hold for this plain value: bounded to its
+// range and snapped to a step. NaN stays NaN (the caller leaves the parameter
+// as it is).
+float valeurLegale(const DescriptionParametre& d, float brut);
+
+// A switch or a choice read from its raw plain value: on, or the second
+// choice, above one half.
+inline bool actif(float brut)
+{
+    return brut > 0.5f;
+}
+
+// Frequency text with a decimal comma: "250 Hz", "2,5 kHz".
+juce::String texteHz(float hz);
+
+// The frequency a typed text stands for, Hz: a number with a decimal comma or
+// point, then "Hz" or "kHz" in any case, or nothing (hertz); spaces around
+// are allowed ("12,5 kHz", "12.5 khz", "800"). Any other text is read as the
+// framework reads a number, its leading figures (0 without any). Always
+// finite: the parameter then holds it to its range.
+float lireHz(const juce::String& texte);
+
+} // namespace sorvelin
