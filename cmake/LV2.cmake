@@ -37,6 +37,10 @@ target_link_libraries(Sorvelin_LV2 PRIVATE SorvelinPlugin juce::juce_recommended
 # The framework's X11 declarations: the message thread and the window's size
 # hints use its own X11 functions.
 target_compile_definitions(Sorvelin_LV2 PRIVATE JUCE_GUI_BASICS_INCLUDE_XHEADERS=1)
+# Reading the hints back needs Xlib itself (the framework loads the same
+# library at run time, without that function).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(Sorvelin_LV2 PRIVATE PkgConfig::X11)
 sorvelin_bibliotheque(Sorvelin_LV2)
 sorvelin_instrumenter(Sorvelin_LV2)
 set_target_properties(Sorvelin_LV2 PROPERTIES

@@ -80,7 +80,7 @@ if command -v jack_metro >/dev/null 2>&1; then
     jack_metro -n metro -b 120 -f 440 -D 200 -A 0.5 >"$travail/metro.log" 2>&1 &
     pids+=($!)
     sleep 1
-    for entree in $(jack_lsp 2>/dev/null | grep -v '^system:\|^metro:' | grep 'audio_in'); do
+    for entree in $(jack_lsp 2>/dev/null | grep -v '^system:\|^metro:' | grep ':entree'); do
         jack_connect metro:120_bpm "$entree" >/dev/null 2>&1
     done
 fi

@@ -27,7 +27,9 @@ Fenetre::Fenetre(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI
     setOpaque(true);
     setSize(editeur->getWidth(), editeur->getHeight());
     addAndMakeVisible(*editeur);
-    addToDesktop(0, parent);
+    // Resizable, so that the framework does not pin its window's size hints
+    // to the current size; ours are set after each of its own moves.
+    addToDesktop(juce::ComponentPeer::windowIsResizable, parent);
     editeur->addComponentListener(this);
     poserLimites();
     setVisible(true);
@@ -52,6 +54,7 @@ void Fenetre::inactif()
 {
     boucle->processPendingEvents();
     instance.synchroniser();
+    poserLimites();
 }
 
 int Fenetre::redimensionner(int largeur, int hauteur)
@@ -102,7 +105,9 @@ void Fenetre::demanderTaille()
 }
 
 // The window's size hints: the host's UI library reads them and keeps its
-// own window within the editor's limits.
+// own window within the editor's limits. The framework writes its own hints
+// (the size alone) whenever it moves the window: ours are checked at each
+// idle call and set again when they are gone.
 void Fenetre::poserLimites()
 {
     const auto* limites = editeur->getConstrainer();
@@ -113,17 +118,31 @@ void Fenetre::poserLimites()
     auto* affichage = juce::XWindowSystem::getInstance()->getDisplay();
     if (x11 == nullptr || affichage == nullptr)
         return;
+    const auto fenetre = (::Window) peer->getNativeHandle();
     const juce::XWindowSystemUtilities::ScopedXLock verrou;
-    if (auto* indices = x11->xAllocSizeHints())
+    auto* indices = x11->xAllocSizeHints();
+    if (indices == nullptr)
+        return;
+    long fournis = 0;
+    const bool poses = ::XGetWMNormalHints(affichage, fenetre, indices, &fournis) != 0 &&
+                       (indices->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) &&
+                       indices->min_width == limites->getMinimumWidth() &&
+                       indices->min_height == limites->getMinimumHeight() &&
+                       indices->max_width == limites->getMaximumWidth() &&
+                       indices->max_height == limites->getMaximumHeight();
+    if (!poses)
     {
         indices->flags = PMinSize | PMaxSize;
         indices->min_width = limites->getMinimumWidth();
         indices->min_height = limites->getMinimumHeight();
         indices->max_width = limites->getMaximumWidth();
         indices->max_height = limites->getMaximumHeight();
-        x11->xSetWMNormalHints(affichage, (::Window) peer->getNativeHandle(), indices);
-        x11->xFree(indices);
+        x11->xSetWMNormalHints(affichage, fenetre, indices);
     }
+    x11->xFree(indices);
+    // The host reads the hints when it lays its window out: ask it to.
+    if (!poses && taille != nullptr && taille->ui_resize != nullptr)
+        taille->ui_resize(taille->handle, getWidth(), getHeight());
 }
 
 } // namespace sorvelin::lv2

@@ -137,6 +137,7 @@ void greffon(std::ostream& o, const Variante& v)
       << "\trdfs:comment \"Correcteur de timbre pour voix et instrument seul\" ;\n"
 
       << "\tlv2:project <" << projet << "> ;\n"
+      << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
 
       << "\tlv2:minorVersion " << versionMineure << " ;\n"
       << "\tlv2:microVersion " << versionMicro << " ;\n"
