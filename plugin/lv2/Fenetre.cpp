@@ -19,6 +19,28 @@ const void* fonction(const LV2_Feature* const* fonctions, const char* uri)
 
 Fenetre::Fenetre(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI_Controller c,
                  const LV2_Feature* const* fonctions)
+    : vue(std::make_unique<Vue>(i, parent, e, c, fonctions))
+{
+}
+
+LV2UI_Widget Fenetre::widget()
+{
+    return vue->widget();
+}
+
+void Fenetre::inactif()
+{
+    boucle->processPendingEvents();
+    vue->inactif();
+}
+
+int Fenetre::redimensionner(int largeur, int hauteur)
+{
+    return vue->redimensionner(largeur, hauteur);
+}
+
+Fenetre::Vue::Vue(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI_Controller c,
+                  const LV2_Feature* const* fonctions)
     : instance(i), fonctionEcrire(e), controleur(c),
       taille(static_cast<const LV2UI_Resize*>(fonction(fonctions, LV2_UI__resize))),
       toucher_(static_cast<const LV2UI_Touch*>(fonction(fonctions, LV2_UI__touch))),
@@ -28,7 +50,7 @@ Fenetre::Fenetre(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI
     setSize(editeur->getWidth(), editeur->getHeight());
     addAndMakeVisible(*editeur);
     // Resizable, so that the framework does not pin its window's size hints
-    // to the current size; ours are set after each of its own moves.
+    // to the current size (ours are kept at each idle call).
     addToDesktop(juce::ComponentPeer::windowIsResizable, parent);
     editeur->addComponentListener(this);
     poserLimites();
@@ -37,7 +59,7 @@ Fenetre::Fenetre(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI
     instance.brancherHote(this);
 }
 
-Fenetre::~Fenetre()
+Fenetre::Vue::~Vue()
 {
     instance.brancherHote(nullptr);
     editeur->removeComponentListener(this);
@@ -45,37 +67,36 @@ Fenetre::~Fenetre()
     editeur.reset();
 }
 
-LV2UI_Widget Fenetre::widget()
+LV2UI_Widget Fenetre::Vue::widget()
 {
     return getWindowHandle();
 }
 
-void Fenetre::inactif()
+void Fenetre::Vue::inactif()
 {
-    boucle->processPendingEvents();
     instance.synchroniser();
     poserLimites();
 }
 
-int Fenetre::redimensionner(int largeur, int hauteur)
+int Fenetre::Vue::redimensionner(int largeur, int hauteur)
 {
     const juce::ScopedValueSetter<bool> depuisHote(tailleDeLHote, true);
     setSize(largeur, hauteur);
     return 0;
 }
 
-void Fenetre::ecrire(uint32_t port, float valeur)
+void Fenetre::Vue::ecrire(uint32_t port, float valeur)
 {
     fonctionEcrire(controleur, port, sizeof(float), 0, &valeur);
 }
 
-void Fenetre::toucher(uint32_t port, bool saisi)
+void Fenetre::Vue::toucher(uint32_t port, bool saisi)
 {
     if (toucher_ != nullptr && toucher_->touch != nullptr)
         toucher_->touch(toucher_->handle, port, saisi);
 }
 
-void Fenetre::resized()
+void Fenetre::Vue::resized()
 {
     // The editor keeps to its limits whatever the host asks.
     const juce::ScopedValueSetter<bool> depuisHote(tailleDeLHote, true);
@@ -84,18 +105,18 @@ void Fenetre::resized()
         demanderTaille();
 }
 
-void Fenetre::paint(juce::Graphics& g)
+void Fenetre::Vue::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
 }
 
-void Fenetre::componentMovedOrResized(juce::Component&, bool, bool redimensionne)
+void Fenetre::Vue::componentMovedOrResized(juce::Component&, bool, bool redimensionne)
 {
     if (redimensionne && !tailleDeLHote)
         demanderTaille();
 }
 
-void Fenetre::demanderTaille()
+void Fenetre::Vue::demanderTaille()
 {
     const int l = editeur->getWidth(), h = editeur->getHeight();
     if (taille != nullptr && taille->ui_resize != nullptr)
@@ -108,7 +129,7 @@ void Fenetre::demanderTaille()
 // own window within the editor's limits. The framework writes its own hints
 // (the size alone) whenever it moves the window: ours are checked at each
 // idle call and set again when they are gone.
-void Fenetre::poserLimites()
+void Fenetre::Vue::poserLimites()
 {
     const auto* limites = editeur->getConstrainer();
     auto* peer = getPeer();

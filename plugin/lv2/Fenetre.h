@@ -13,17 +13,38 @@ namespace sorvelin::lv2
 // (ui:resize) and its limits (the window's size hints, which the host's UI
 // library reads), and writes back the values the plug-in sets itself, with
 // their gestures as touches (ui:touch).
-class Fenetre : private juce::Component, private juce::ComponentListener, private VersHote
+class Fenetre
 {
   public:
     Fenetre(Instance& instance, LV2UI_Widget parent, LV2UI_Write_Function ecrire, LV2UI_Controller controleur,
             const LV2_Feature* const* fonctions);
-    ~Fenetre() override;
 
     LV2UI_Widget widget();
     // The host's idle call: the message loop, then what changed elsewhere.
     void inactif();
     // The host resizes the window.
+    int redimensionner(int largeur, int hauteur);
+
+  private:
+    class Vue;
+
+    // First made and last gone: the window's thread is the message thread
+    // while the window exists, the framework's own message thread stopped,
+    // until the window and all it holds are gone.
+    juce::SharedResourcePointer<juce::HostDrivenEventLoop> boucle;
+    std::unique_ptr<Vue> vue;
+};
+
+// The window itself, inside the host's.
+class Fenetre::Vue : private juce::Component, private juce::ComponentListener, private VersHote
+{
+  public:
+    Vue(Instance& instance, LV2UI_Widget parent, LV2UI_Write_Function ecrire, LV2UI_Controller controleur,
+        const LV2_Feature* const* fonctions);
+    ~Vue() override;
+
+    LV2UI_Widget widget();
+    void inactif();
     int redimensionner(int largeur, int hauteur);
 
   private:
@@ -37,8 +58,6 @@ class Fenetre : private juce::Component, private juce::ComponentListener, privat
     void demanderTaille();
     void poserLimites();
 
-    // Made first: the window's thread is the message thread while it is open.
-    juce::SharedResourcePointer<juce::HostDrivenEventLoop> boucle;
     Instance& instance;
     LV2UI_Write_Function fonctionEcrire;
     LV2UI_Controller controleur;

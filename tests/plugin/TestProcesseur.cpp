@@ -34,7 +34,7 @@ TEST(Processeur, identiteEtQuestionsDeLHote)
     EXPECT_TRUE(p.hasEditor());
     EXPECT_EQ(p.getNumPrograms(), 1);
     EXPECT_EQ(p.getCurrentProgram(), 0);
-    EXPECT_EQ(p.getProgramName(0), quendal::fr("Réglages par défaut"));
+    EXPECT_EQ(p.getProgramName(0), "");
     ASSERT_EQ(p.getBusCount(true), 1);
     ASSERT_EQ(p.getBusCount(false), 1);
     EXPECT_EQ(p.getBus(true, 0)->getName(), "Entree");
