@@ -96,7 +96,7 @@ void SorvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     traiter(buffer, valeurs);
 }
 
-void SorvelinProcessor::traiter(juce::AudioBuffer<float>& buffer, const sorvelin::Valeurs& valeurs)
+void SorvelinProcessor::traiter(juce::AudioBuffer<float>& buffer, const sorvelin::Valeurs& valeurs, bool corriger)
 {
     juce::ScopedNoDenormals pasDeDenormaux;
 
@@ -120,6 +120,11 @@ void SorvelinProcessor::traiter(juce::AudioBuffer<float>& buffer, const sorvelin
     r.profondeur = valeur(Parametre::profondeur);
     r.bas = valeur(Parametre::bas);
     r.haut = valeur(Parametre::haut);
+    if (!corriger)
+    {
+        r.actif = false;
+        r.retrait = false;
+    }
 
     moteur.traiter(buffer.getArrayOfWritePointers(), canaux, buffer.getNumSamples(), r);
 }

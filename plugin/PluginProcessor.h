@@ -78,8 +78,10 @@ class SorvelinProcessor : public juce::AudioProcessor
 
     // The audio path with the plain values given, in host index order,
     // instead of the parameters' own: for a format whose host hands its
-    // values with each block (LV2's control ports). Audio thread.
-    void traiter(juce::AudioBuffer<float>& buffer, const sorvelin::Valeurs& valeurs);
+    // values with each block (LV2's control ports). Not `corriger`: the host's
+    // own bypass, the track passed through with the same delay, the engine
+    // still listening. Audio thread.
+    void traiter(juce::AudioBuffer<float>& buffer, const sorvelin::Valeurs& valeurs, bool corriger = true);
 
     // A parameter's plain value, as the audio path reads it.
     float brut(sorvelin::Parametre p) const { return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed); }

@@ -26,19 +26,17 @@ LV2_Handle instancier(const LV2_Descriptor*, double frequence, const char*, cons
     return new Instance(frequence, canaux, fonctions);
 }
 
-const LV2_State_Interface etat{
-    [](LV2_Handle h, LV2_State_Store_Function stocker, LV2_State_Handle poignee, uint32_t, const LV2_Feature* const*)
-    { return instance(h)->sauver(stocker, poignee); },
-    [](LV2_Handle h, LV2_State_Retrieve_Function lire, LV2_State_Handle poignee, uint32_t, const LV2_Feature* const*)
-    { return instance(h)->restaurer(lire, poignee); }};
+const LV2_State_Interface etat{[](LV2_Handle h, LV2_State_Store_Function stocker, LV2_State_Handle poignee, uint32_t,
+                                  const LV2_Feature* const*) { return instance(h)->sauver(stocker, poignee); },
+                               [](LV2_Handle h, LV2_State_Retrieve_Function lire, LV2_State_Handle poignee, uint32_t,
+                                  const LV2_Feature* const*) { return instance(h)->restaurer(lire, poignee); }};
 
 const void* donneesExtension(const char* uri)
 {
     return std::strcmp(uri, LV2_STATE__interface) == 0 ? &etat : nullptr;
 }
 
-template <int canaux>
-LV2_Descriptor descripteur(const char* uri)
+template <int canaux> LV2_Descriptor descripteur(const char* uri)
 {
     return {uri,
             instancier<canaux>,
@@ -68,8 +66,7 @@ Fenetre* fenetre(LV2UI_Handle h)
 }
 
 LV2UI_Handle instancierFenetre(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function ecrire,
-                               LV2UI_Controller controleur, LV2UI_Widget* widget,
-                               const LV2_Feature* const* fonctions)
+                               LV2UI_Controller controleur, LV2UI_Widget* widget, const LV2_Feature* const* fonctions)
 {
     auto* greffon = static_cast<Instance*>(const_cast<void*>(fonction(fonctions, LV2_INSTANCE_ACCESS_URI)));
     auto* parent = const_cast<void*>(fonction(fonctions, LV2_UI__parent));
@@ -98,13 +95,14 @@ const void* donneesFenetre(const char* uri)
     return nullptr;
 }
 
-const LV2UI_Descriptor descripteurFenetre{sorvelin::lv2::uriFenetre, instancierFenetre,
-                                          [](LV2UI_Handle h) { delete fenetre(h); },
-                                          [](LV2UI_Handle, uint32_t, uint32_t, uint32_t, const void*)
-                                          {
-                                              // The instance reads its ports itself.
-                                          },
-                                          donneesFenetre};
+const LV2UI_Descriptor descripteurFenetre{
+    sorvelin::lv2::uriFenetre, instancierFenetre, [](LV2UI_Handle h) { delete fenetre(h); },
+    [](LV2UI_Handle h, uint32_t port, uint32_t taille, uint32_t format, const void* valeur)
+    {
+        if (format == 0 && taille == sizeof(float) && valeur != nullptr)
+            fenetre(h)->portSignale(port, *static_cast<const float*>(valeur));
+    },
+    donneesFenetre};
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t indice)

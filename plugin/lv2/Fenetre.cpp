@@ -39,6 +39,11 @@ int Fenetre::redimensionner(int largeur, int hauteur)
     return vue->redimensionner(largeur, hauteur);
 }
 
+void Fenetre::portSignale(uint32_t port, float valeur)
+{
+    vue->portSignale(port, valeur);
+}
+
 Fenetre::Vue::Vue(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI_Controller c,
                   const LV2_Feature* const* fonctions)
     : instance(i), fonctionEcrire(e), controleur(c),
@@ -83,6 +88,11 @@ int Fenetre::Vue::redimensionner(int largeur, int hauteur)
     const juce::ScopedValueSetter<bool> depuisHote(tailleDeLHote, true);
     setSize(largeur, hauteur);
     return 0;
+}
+
+void Fenetre::Vue::portSignale(uint32_t port, float valeur)
+{
+    instance.noterPort(port, valeur);
 }
 
 void Fenetre::Vue::ecrire(uint32_t port, float valeur)
@@ -145,12 +155,11 @@ void Fenetre::Vue::poserLimites()
     if (indices == nullptr)
         return;
     long fournis = 0;
-    const bool poses = ::XGetWMNormalHints(affichage, fenetre, indices, &fournis) != 0 &&
-                       (indices->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) &&
-                       indices->min_width == limites->getMinimumWidth() &&
-                       indices->min_height == limites->getMinimumHeight() &&
-                       indices->max_width == limites->getMaximumWidth() &&
-                       indices->max_height == limites->getMaximumHeight();
+    const bool poses =
+        ::XGetWMNormalHints(affichage, fenetre, indices, &fournis) != 0 &&
+        (indices->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) &&
+        indices->min_width == limites->getMinimumWidth() && indices->min_height == limites->getMinimumHeight() &&
+        indices->max_width == limites->getMaximumWidth() && indices->max_height == limites->getMaximumHeight();
     if (!poses)
     {
         indices->flags = PMinSize | PMaxSize;

@@ -24,6 +24,8 @@ class Fenetre
     void inactif();
     // The host resizes the window.
     int redimensionner(int largeur, int hauteur);
+    // The host tells the window a port's value.
+    void portSignale(uint32_t port, float valeur);
 
   private:
     class Vue;
@@ -46,6 +48,7 @@ class Fenetre::Vue : private juce::Component, private juce::ComponentListener, p
     LV2UI_Widget widget();
     void inactif();
     int redimensionner(int largeur, int hauteur);
+    void portSignale(uint32_t port, float valeur);
 
   private:
     void ecrire(uint32_t port, float valeur) override;

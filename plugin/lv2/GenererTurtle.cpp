@@ -75,10 +75,10 @@ std::string uriPrereglages(const Variante& v)
     return std::string(v.uri) + "/prereglages#";
 }
 
-void portParametre(std::ostream& o, const DescriptionParametre& d)
+void portParametre(std::ostream& o, const DescriptionParametre& d, uint32_t indice)
 {
     o << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-      << "\t\tlv2:index " << (int) d.quoi << " ;\n"
+      << "\t\tlv2:index " << indice << " ;\n"
       << "\t\tlv2:symbol " << chaine(d.id) << " ;\n"
       << "\t\tlv2:name " << chaine(d.nom) << " ;\n"
       << "\t\tlv2:default " << nombre(d.defaut) << " ;\n"
@@ -112,8 +112,12 @@ void portAudio(std::ostream& o, const Variante& v, uint32_t indice, bool entree,
     const int canaux = v.canaux;
     const std::string sens = entree ? "entree" : "sortie";
     const std::string symbole = canaux == 1 ? sens : sens + "_" + cotes[canal];
-    const char* nom = entree ? (canaux == 1 ? "Entrée" : canal == 0 ? "Entrée gauche" : "Entrée droite")
-                             : (canaux == 1 ? "Sortie" : canal == 0 ? "Sortie gauche" : "Sortie droite");
+    const char* nom = entree ? (canaux == 1  ? "Entrée"
+                                : canal == 0 ? "Entrée gauche"
+                                             : "Entrée droite")
+                             : (canaux == 1  ? "Sortie"
+                                : canal == 0 ? "Sortie gauche"
+                                             : "Sortie droite");
     const char* designation = canaux == 1 ? "pg:center" : canal == 0 ? "pg:left" : "pg:right";
     o << "\t\ta lv2:" << (entree ? "InputPort" : "OutputPort") << " , lv2:AudioPort ;\n"
       << "\t\tlv2:index " << indice << " ;\n"
@@ -148,26 +152,56 @@ void greffon(std::ostream& o, const Variante& v)
       << "\tpg:mainOutput <" << v.uri << "#sortie> ;\n"
       << "\tui:ui <" << uriFenetre << "> ;\n"
       << "\tlv2:port [\n";
-    for (const auto& d : tableParametres())
+    uint32_t indice = 0;
+    const char* separateur = "";
+    const auto suivant = [&]
     {
-        portParametre(o, d);
-        o << "\t] , [\n";
-    }
-    o << "\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
-      << "\t\tlv2:index " << portLatence << " ;\n"
-      << "\t\tlv2:symbol \"latence\" ;\n"
-      << "\t\tlv2:name \"Latence\" ;\n"
-      << "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 8192.0 ;\n"
-      << "\t\tlv2:designation lv2:latency ;\n"
-      << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional ;\n"
-      << "\t\tunits:unit units:frame ;\n";
-    uint32_t indice = premierPortAudio;
+        o << separateur;
+        separateur = "\t] , [\n";
+    };
     for (const bool entree : {true, false})
         for (int canal = 0; canal < v.canaux; ++canal)
         {
-            o << "\t] , [\n";
+            suivant();
             portAudio(o, v, indice++, entree, canal);
         }
+    for (const auto& f : fentes)
+    {
+        suivant();
+        switch (f.quoi)
+        {
+        case Controle::parametre:
+            portParametre(o, description(f.parametre), indice);
+            break;
+        case Controle::latence:
+            o << "\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
+              << "\t\tlv2:index " << indice << " ;\n"
+              << "\t\tlv2:symbol \"latence\" ;\n"
+              << "\t\tlv2:name \"Latence\" ;\n"
+              << "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 8192.0 ;\n"
+              << "\t\tlv2:designation lv2:latency ;\n"
+              << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
+              << "\t\tunits:unit units:frame ;\n";
+            break;
+        case Controle::roueLibre:
+        case Controle::actif:
+        {
+            // The host's own switches, with the symbols earlier builds gave
+            // them (saved presets name ports by symbol).
+            const bool roue = f.quoi == Controle::roueLibre;
+            o << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+              << "\t\tlv2:index " << indice << " ;\n"
+              << "\t\tlv2:symbol \"" << (roue ? "freeWheeling" : "enabled") << "\" ;\n"
+              << "\t\tlv2:name " << chaine(roue ? "Roue libre" : "Actif") << " ;\n"
+              << "\t\tlv2:designation " << (roue ? "lv2:freeWheeling" : "lv2:enabled") << " ;\n"
+              << "\t\tlv2:default " << (roue ? "0.0" : "1.0") << " ;\n"
+              << "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 1.0 ;\n"
+              << "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n";
+            break;
+        }
+        }
+        ++indice;
+    }
     o << "\t] .\n\n";
 }
 
@@ -246,7 +280,8 @@ int main(int argc, char** argv)
     ui << prefixes;
     fenetre(ui);
 
-    const bool ok = ecrire(bundle + "manifest.ttl", manifeste.str()) && ecrire(bundle + "sorvelin.ttl", greffons.str()) &&
+    const bool ok = ecrire(bundle + "manifest.ttl", manifeste.str()) &&
+                    ecrire(bundle + "sorvelin.ttl", greffons.str()) &&
                     ecrire(bundle + "prereglages.ttl", presets.str()) && ecrire(bundle + "fenetre.ttl", ui.str());
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace sorvelin::lv2
 {
@@ -121,14 +122,29 @@ void Instance::preparer()
 
 void Instance::connecter(uint32_t port, void* donnees)
 {
-    if (port < (uint32_t) nombreParametres)
-        controles[port].port = static_cast<const float*>(donnees);
-    else if (port == portLatence)
-        latence = static_cast<float*>(donnees);
-    else if (port >= premierPortAudio && port < premierPortAudio + (uint32_t) canaux)
-        entrees[port - premierPortAudio] = static_cast<const float*>(donnees);
-    else if (port >= premierPortAudio + (uint32_t) canaux && port < nombrePorts(canaux))
-        sorties[port - premierPortAudio - (uint32_t) canaux] = static_cast<float*>(donnees);
+    const uint32_t audio = nombrePortsAudio(canaux);
+    if (port < (uint32_t) canaux)
+        entrees[port] = static_cast<const float*>(donnees);
+    else if (port < audio)
+        sorties[port - (uint32_t) canaux] = static_cast<float*>(donnees);
+    else if (port < nombrePorts(canaux))
+    {
+        const auto& f = fentes[port - audio];
+        switch (f.quoi)
+        {
+        case Controle::parametre:
+            controles[(size_t) f.parametre].port = static_cast<const float*>(donnees);
+            break;
+        case Controle::latence:
+            latence = static_cast<float*>(donnees);
+            break;
+        case Controle::actif:
+            actif = static_cast<const float*>(donnees);
+            break;
+        case Controle::roueLibre:
+            break;
+        }
+    }
 }
 
 void Instance::activer()
@@ -201,6 +217,8 @@ void Instance::executer(uint32_t echantillons)
     Valeurs valeurs;
     for (size_t i = 0; i < controles.size(); ++i)
         valeurs[i] = controles[i].bloc;
+    // Bypassed by the host only when it says so (a NaN keeps the correction).
+    const bool corriger = actif == nullptr || !(*actif < 0.5f);
 
     std::array<float*, 2> pointeurs{};
     for (int ch = 0; ch < canaux; ++ch)
@@ -214,7 +232,7 @@ void Instance::executer(uint32_t echantillons)
         for (int ch = 0; ch < canaux; ++ch)
             std::memcpy(pointeurs[(size_t) ch], entrees[(size_t) ch] + debut, sizeof(float) * (size_t) n);
         juce::AudioBuffer<float> vue(pointeurs.data(), canaux, n);
-        proc->traiter(vue, valeurs);
+        proc->traiter(vue, valeurs, corriger);
         for (int ch = 0; ch < canaux; ++ch)
             std::memcpy(sorties[(size_t) ch] + debut, pointeurs[(size_t) ch], sizeof(float) * (size_t) n);
         debut += (uint32_t) n;
@@ -288,16 +306,19 @@ void Instance::timerCallback()
 void Instance::brancherHote(VersHote* h)
 {
     hote = h;
-    if (hote == nullptr)
-        return;
-    auto& parametres = proc->getParameters();
-    for (size_t i = 0; i < controles.size(); ++i)
+    ouverture = hote != nullptr;
+    for (auto& c : controles)
     {
-        controles[i].aEcrire.store(false);
-        const auto* p = dynamic_cast<juce::RangedAudioParameter*>(parametres[(int) i]);
-        if (p != nullptr && p->convertFrom0to1(p->getValue()) != controles[i].dernierVu.load())
-            ecrireVersHote((int) i, p->getValue());
+        c.aEcrire.store(false);
+        c.signale = std::numeric_limits<float>::quiet_NaN();
     }
+}
+
+void Instance::noterPort(uint32_t port, float valeur)
+{
+    const uint32_t audio = nombrePortsAudio(canaux);
+    if (port >= audio && port < nombrePorts(canaux) && fentes[port - audio].quoi == Controle::parametre)
+        controles[(size_t) fentes[port - audio].parametre].signale = valeur;
 }
 
 void Instance::synchroniser()
@@ -305,9 +326,28 @@ void Instance::synchroniser()
     if (hote == nullptr)
         return;
     auto& parametres = proc->getParameters();
+    const bool premiere = std::exchange(ouverture, false);
     for (size_t i = 0; i < controles.size(); ++i)
-        if (controles[i].aEcrire.exchange(false))
-            ecrireVersHote((int) i, parametres[(int) i]->getValue());
+    {
+        auto& c = controles[i];
+        const bool change = c.aEcrire.exchange(false);
+        if (!premiere)
+        {
+            if (change)
+                ecrireVersHote((int) i, parametres[(int) i]->getValue());
+            continue;
+        }
+        // Just opened (the host told the window its ports meanwhile). A port
+        // the host moved since the last block is newer than anything here,
+        // and wins at the next block: it is left alone. Otherwise a value
+        // the plug-in holds that is not the port's is the host's to learn.
+        const float vu = c.dernierVu.load();
+        if (!std::isnan(c.signale) && !(c.signale == vu))
+            continue;
+        const auto* p = dynamic_cast<juce::RangedAudioParameter*>(parametres[(int) i]);
+        if (p != nullptr && !(p->convertFrom0to1(p->getValue()) == vu))
+            ecrireVersHote((int) i, p->getValue());
+    }
 }
 
 void Instance::ecrireVersHote(int indice, float normalise)
@@ -317,7 +357,7 @@ void Instance::ecrireVersHote(int indice, float normalise)
         return;
     const float valeur = p->convertFrom0to1(normalise);
     controles[(size_t) indice].echos.ajouter(valeur);
-    hote->ecrire((uint32_t) indice, valeur);
+    hote->ecrire(portParametre((Parametre) indice, canaux), valeur);
 }
 
 void Instance::audioProcessorParameterChanged(juce::AudioProcessor*, int indice, float normalise)
@@ -335,16 +375,14 @@ void Instance::audioProcessorParameterChanged(juce::AudioProcessor*, int indice,
 
 void Instance::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int indice)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 &&
-        indice < nombreParametres)
-        hote->toucher((uint32_t) indice, true);
+    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 && indice < nombreParametres)
+        hote->toucher(portParametre((Parametre) indice, canaux), true);
 }
 
 void Instance::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int indice)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 &&
-        indice < nombreParametres)
-        hote->toucher((uint32_t) indice, false);
+    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 && indice < nombreParametres)
+        hote->toucher(portParametre((Parametre) indice, canaux), false);
 }
 
 } // namespace sorvelin::lv2

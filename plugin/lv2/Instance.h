@@ -3,8 +3,8 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/lv2/Ports.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -58,10 +58,15 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
 
     // The window's side, message thread.
     SorvelinProcessor& processeur() { return *proc; }
-    // Opens (or closes, with null) the way back to the host. On opening, every
-    // value that differs from what the host last gave is written back.
+    // Opens (or closes, with null) the way back to the host. At the first
+    // synchronisation after opening, every value the plug-in set itself
+    // since the host last gave its port is written back.
     void brancherHote(VersHote* hote);
-    // Writes what changed on another thread (a restore) while the window is open.
+    // A port's value as the host tells the window.
+    void noterPort(uint32_t port, float valeur);
+    // The window's idle call: writes what changed on another thread (a
+    // restore) while the window is open, and after opening, what the host
+    // does not know.
     void synchroniser();
 
   private:
@@ -83,15 +88,16 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
         uint32_t lus = 0;
     };
 
-    struct Controle
+    struct Suivi
     {
         const float* port = nullptr;
         float vu = 0.0f;   // the port's value last seen in a block
         float brut = 0.0f; // the parameter's plain value last seen in a block
         float bloc = 0.0f; // the value the audio path takes
-        std::atomic<float> demande{std::numeric_limits<float>::quiet_NaN()}; // a port move to make the parameter's
+        std::atomic<float> demande{std::numeric_limits<float>::quiet_NaN()};   // a port move to make the parameter's
         std::atomic<float> dernierVu{std::numeric_limits<float>::quiet_NaN()}; // `vu`, for the window
-        std::atomic<bool> aEcrire{false}; // changed off the message thread, for the window
+        std::atomic<bool> aEcrire{false};                        // changed off the message thread, for the window
+        float signale = std::numeric_limits<float>::quiet_NaN(); // the host's word to the window; message thread
         Echos echos;
     };
 
@@ -120,8 +126,9 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
     LV2_URID_Map* carte = nullptr;
     std::unique_ptr<SorvelinProcessor> proc;
 
-    std::array<Controle, nombreParametres> controles;
+    std::array<Suivi, nombreParametres> controles;
     float* latence = nullptr;
+    const float* actif = nullptr; // the host's bypass
     std::array<const float*, 2> entrees{};
     std::array<float*, 2> sorties{};
     std::vector<std::vector<float>> tampon;
@@ -130,7 +137,8 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
     std::atomic<bool> portsAReprendre{false}; // after a restore: the ports' values count as seen
     std::atomic<bool> demandes{false};
 
-    VersHote* hote = nullptr; // message thread
+    VersHote* hote = nullptr;  // message thread
+    bool ouverture = false;    // message thread: the window opened, nothing written yet
     int indiceDepuisPort = -1; // message thread: the parameter being set from its port
 };
 

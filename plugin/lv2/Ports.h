@@ -5,11 +5,16 @@
 #include <cstdint>
 
 // The LV2 plug-ins' ports. Their order is frozen: hosts key automation and
-// saved values by port index, so a new port is only ever appended.
+// saved control values by port index, so a new port is only ever appended.
 //
-//   0..7   the parameters, in host index order (symbol = identifier)
-//   8      the latency, an output
-//   9..    the audio: inputs, then outputs (one each in mono, two in stereo)
+// The audio comes first (inputs, then outputs: two each in stereo, one in
+// mono), then the controls. In stereo the first nine indices keep what the
+// framework's wrapper of earlier builds had there: its audio at 0 to 3, its
+// latency at 6, and its host's free-wheeling and bypass switches at 7 and 8,
+// whose values and automation Ardour's sessions keep by index. Where the
+// wrapper had its message ports (4 and 5), the first two parameters now sit:
+// nothing of a session was stored there. The parameters keep their host
+// order among the ports.
 namespace sorvelin::lv2
 {
 
@@ -26,12 +31,86 @@ constexpr const char* uriEtat = "https://quendal.fr/plugins/sorvelin:StateString
 constexpr int versionMineure = 2;
 constexpr int versionMicro = 0;
 
-constexpr uint32_t portLatence = nombreParametres;
-constexpr uint32_t premierPortAudio = portLatence + 1;
+// What each control port after the audio is, in port order.
+enum class Controle
+{
+    parametre,
+    latence,   // output: the delay the plug-in adds, in samples
+    roueLibre, // the host renders faster than real time (read, unused)
+    actif      // the host's bypass: 0 passes the signal through, delayed alike
+};
+
+struct Fente
+{
+    Controle quoi;
+    Parametre parametre; // for a parameter
+};
+
+// clang-format off
+constexpr Fente fentes[] = {
+    {Controle::parametre, Parametre::resonances},
+    {Controle::parametre, Parametre::equilibre},
+    {Controle::latence, {}},
+    {Controle::roueLibre, {}},
+    {Controle::actif, {}},
+    {Controle::parametre, Parametre::brillance},
+    {Controle::parametre, Parametre::retrait},
+    {Controle::parametre, Parametre::mode},
+    {Controle::parametre, Parametre::profondeur},
+    {Controle::parametre, Parametre::bas},
+    {Controle::parametre, Parametre::haut},
+};
+// clang-format on
+constexpr uint32_t nombreFentes = sizeof(fentes) / sizeof(fentes[0]);
+
+// Every parameter has exactly one port.
+constexpr bool chaqueParametreUneFois()
+{
+    for (int p = 0; p < nombreParametres; ++p)
+    {
+        int n = 0;
+        for (const auto& f : fentes)
+            n += f.quoi == Controle::parametre && (int) f.parametre == p;
+        if (n != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(chaqueParametreUneFois(), "un port par paramètre");
+
+constexpr uint32_t nombrePortsAudio(int canaux)
+{
+    return 2u * (uint32_t) canaux;
+}
 
 constexpr uint32_t nombrePorts(int canaux)
 {
-    return premierPortAudio + 2u * (uint32_t) canaux;
+    return nombrePortsAudio(canaux) + nombreFentes;
+}
+
+// Audio ports: input `canal`, output `canal`.
+constexpr uint32_t portEntree(int canal, int)
+{
+    return (uint32_t) canal;
+}
+
+constexpr uint32_t portSortie(int canal, int canaux)
+{
+    return (uint32_t) (canaux + canal);
+}
+
+// The port of this control (the first one of that kind).
+constexpr uint32_t portControle(Controle quoi, int canaux, Parametre p = {})
+{
+    for (uint32_t i = 0; i < nombreFentes; ++i)
+        if (fentes[i].quoi == quoi && (quoi != Controle::parametre || fentes[i].parametre == p))
+            return nombrePortsAudio(canaux) + i;
+    return ~0u;
+}
+
+constexpr uint32_t portParametre(Parametre p, int canaux)
+{
+    return portControle(Controle::parametre, canaux, p);
 }
 
 // The plug-ins of the bundle: stereo first (its URI is the one sessions
