@@ -108,8 +108,13 @@ Instance::Instance(double f, int nombreCanaux, const LV2_Feature* const* fonctio
 
 Instance::~Instance()
 {
-    stopTimer();
-    proc->removeListener(this);
+    // The host may end an instance on a thread of its own: the message
+    // thread must then be between two callbacks of ours.
+    {
+        const juce::MessageManagerLock verrou;
+        stopTimer();
+        proc->removeListener(this);
+    }
     proc.reset();
 }
 
