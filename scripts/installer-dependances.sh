@@ -5,7 +5,7 @@ set -euo pipefail
 
 paquets=(
   build-essential cmake ninja-build ccache pkg-config
-  juce-modules-source lv2-dev
+  juce-modules-source lv2-dev liblilv-dev lilv-utils lv2file lv2proc sordi
   libasound2-dev libjack-jackd2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libgl-dev libjpeg-dev libpng-dev zlib1g-dev
   libgtest-dev googletest libebur128-dev libsndfile1-dev libcpp-httplib-dev libfftw3-dev

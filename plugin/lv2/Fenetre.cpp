@@ -30,8 +30,10 @@ LV2UI_Widget Fenetre::widget()
 
 void Fenetre::inactif()
 {
-    boucle->processPendingEvents();
+    // What the host must learn first (right after opening: what it does not
+    // know yet), then what the message loop brings.
     vue->inactif();
+    boucle->processPendingEvents();
 }
 
 int Fenetre::redimensionner(int largeur, int hauteur)

@@ -166,14 +166,6 @@ void Instance::desactiver()
 
 void Instance::lirePorts()
 {
-    if (portsAReprendre.exchange(false, std::memory_order_acq_rel))
-        for (auto& c : controles)
-            if (c.port != nullptr && !std::isnan(*c.port))
-            {
-                c.vu = *c.port;
-                c.dernierVu.store(c.vu, std::memory_order_relaxed);
-            }
-
     const auto& table = tableParametres();
     for (size_t i = 0; i < controles.size(); ++i)
     {
@@ -187,6 +179,12 @@ void Instance::lirePorts()
         if (c.port == nullptr)
             continue;
         const float p = *c.port;
+        if (c.aReprendre.load(std::memory_order_relaxed) && c.aReprendre.exchange(false) && !std::isnan(p))
+        {
+            c.vu = p;
+            c.dernierVu.store(p, std::memory_order_relaxed);
+            continue;
+        }
         if (std::isnan(p) || p == c.vu)
             continue; // a NaN leaves the parameter as it is
         c.vu = p;
@@ -272,9 +270,18 @@ LV2_State_Status Instance::restaurer(LV2_State_Retrieve_Function lire, LV2_State
     const auto* texte = static_cast<const char*>(donnees);
     while (taille > 0 && texte[taille - 1] == '\0')
         --taille;
-    juce::MemoryBlock bloc;
-    if (!bloc.fromBase64Encoding(juce::String::fromUTF8(texte, (int) taille)))
+    // The framework's text: its byte count, a dot, then six bits a
+    // character. The count is checked first: the framework's decoder trusts
+    // it, and a huge or negative one would have it allocate without bound.
+    const auto chaine = juce::String::fromUTF8(texte, (int) taille);
+    const int point = chaine.indexOfChar('.');
+    const auto compte = chaine.substring(0, point);
+    if (point <= 0 || point > 9 || !compte.containsOnly("0123456789") ||
+        compte.getLargeIntValue() > (juce::int64)(chaine.length() - point - 1) * 6 / 8 + 1)
         return LV2_STATE_ERR_UNKNOWN; // not the framework's text: nothing changes
+    juce::MemoryBlock bloc;
+    if (!bloc.fromBase64Encoding(chaine))
+        return LV2_STATE_ERR_UNKNOWN;
 
     // A state the processor refuses changes nothing either. Whatever the
     // ports held before it counts as seen: the state's values hold until a
@@ -283,7 +290,17 @@ LV2_State_Status Instance::restaurer(LV2_State_Retrieve_Function lire, LV2_State
     for (auto& c : controles)
         c.demande.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     proc->setStateInformation(bloc.getData(), (int) bloc.getSize());
-    portsAReprendre.store(true, std::memory_order_release);
+    // The host calls this between blocks, never during one. A port it has
+    // not connected yet is taken as seen at the first block that has it.
+    for (auto& c : controles)
+    {
+        if (c.port != nullptr && !std::isnan(*c.port))
+        {
+            c.vu = *c.port;
+            c.dernierVu.store(c.vu, std::memory_order_relaxed);
+        }
+        c.aReprendre.store(c.port == nullptr, std::memory_order_release);
+    }
     return LV2_STATE_SUCCESS;
 }
 
@@ -372,6 +389,9 @@ void Instance::audioProcessorParameterChanged(juce::AudioProcessor*, int indice,
     const bool filMessagesCourant = juce::MessageManager::existsAndIsCurrentThread();
     if (filMessagesCourant && indice == indiceDepuisPort)
         return;
+    // The plug-in's own change is newer than a port move not yet made the
+    // parameter's.
+    controles[(size_t) indice].demande.store(std::numeric_limits<float>::quiet_NaN());
     if (filMessagesCourant && hote != nullptr)
         ecrireVersHote(indice, normalise);
     else

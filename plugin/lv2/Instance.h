@@ -96,7 +96,8 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
         float bloc = 0.0f; // the value the audio path takes
         std::atomic<float> demande{std::numeric_limits<float>::quiet_NaN()};   // a port move to make the parameter's
         std::atomic<float> dernierVu{std::numeric_limits<float>::quiet_NaN()}; // `vu`, for the window
-        std::atomic<bool> aEcrire{false};                        // changed off the message thread, for the window
+        std::atomic<bool> aEcrire{false};    // changed off the message thread, for the window
+        std::atomic<bool> aReprendre{false}; // restored before its port was connected: its first value is seen
         float signale = std::numeric_limits<float>::quiet_NaN(); // the host's word to the window; message thread
         Echos echos;
     };
@@ -134,7 +135,6 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
     std::vector<std::vector<float>> tampon;
 
     bool aPreparer = false;
-    std::atomic<bool> portsAReprendre{false}; // after a restore: the ports' values count as seen
     std::atomic<bool> demandes{false};
 
     VersHote* hote = nullptr;  // message thread

@@ -104,8 +104,9 @@ class HoteEditeur : public ::testing::TestWithParam<Format>
 
 // The built plug-in, hosted by the framework's own hosting classes: its
 // window opens at 700 x 480, follows the host between the limits and comes
-// back to the nearest allowed size from outside them. Each size that fits on
-// the screen is captured from the X server when ImageMagick is there.
+// back to the nearest allowed size from outside them, in both formats. Each
+// size that fits on the screen is captured from the X server when
+// ImageMagick is there.
 TEST_P(HoteEditeur, fenetreOuverteRedimensionneeEtCapturee)
 {
     const GestionnaireDeFenetres gestionnaire;
@@ -142,11 +143,10 @@ TEST_P(HoteEditeur, fenetreOuverteRedimensionneeEtCapturee)
     {
         const auto nom = juce::String(c.w) + "x" + juce::String(c.h);
         SCOPED_TRACE(nom);
-        // Only VST3 lets a host ask the plug-in for its nearest size; the
-        // framework's LV2 host sizes its window without asking.
+        // VST3 lets the host ask the plug-in for its nearest size; in LV2 the
+        // window takes the host's size, keeps to its limits and tells the
+        // host the size it kept.
         const bool horsLimites = c.w != c.attenduW || c.h != c.attenduH;
-        if (horsLimites && juce::String(GetParam().nom) != "VST3")
-            continue;
         editeur->setSize(c.w, c.h);
         aides::attendre([&] { return editeur->getWidth() == c.attenduW && editeur->getHeight() == c.attenduH; }, 2000);
         EXPECT_EQ(editeur->getWidth(), c.attenduW);

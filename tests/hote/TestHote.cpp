@@ -1,10 +1,12 @@
 #include "aides/Attente.h"
 #include "aides/Hote.h"
+#include "plugin/table/Prereglages.h"
 #include "quendal/Texte.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -20,7 +22,8 @@ void PrintTo(const Format& f, std::ostream* flux)
     *flux << f.nom;
 }
 
-// LV2 fixes its ports at stereo, so only VST3 can offer the mono layout.
+// The LV2 plug-in named here fixes its ports at stereo (mono is a plug-in of
+// its own), so only VST3 can offer both layouts.
 bool accepteLeMono(const Format& f)
 {
     return juce::String(f.nom) == "VST3";
@@ -148,8 +151,8 @@ TEST_P(HoteTest, blocsDeTaillesImpaires)
 INSTANTIATE_TEST_SUITE_P(Formats, HoteTest, ::testing::ValuesIn(formats),
                          [](const auto& cas) { return std::string(cas.param.nom); });
 
-// Names, order and texts go through the VST3: the LV2 host of this
-// framework version sorts parameters and mangles non-ASCII names.
+// Texts go through the VST3: the LV2 host of this framework version shows
+// its own numbers for control ports.
 TEST(HoteVST3, parametresNomsEtTextes)
 {
     aides::Hote hote;
@@ -188,17 +191,6 @@ TEST(HoteVST3, parametresNomsEtTextes)
     EXPECT_EQ(parametres[6]->getCurrentValueAsText(), "316 Hz");
     parametres[7]->setValue(parametres[7]->getValueForText("2500"));
     EXPECT_EQ(parametres[7]->getCurrentValueAsText(), "2,5 kHz");
-}
-
-TEST(HoteLV2, huitParametres)
-{
-    aides::Hote hote;
-    const auto types = hote.decrire(SORVELIN_LV2, "LV2", SORVELIN_LV2_URI);
-    ASSERT_EQ(types.size(), 1);
-    juce::String erreur;
-    auto p = hote.charger(*types[0], 48000, 512, erreur);
-    ASSERT_NE(p, nullptr) << erreur;
-    EXPECT_EQ(parametresDuPlugin(*p).size(), 8);
 }
 
 // What a user types into a zone edge in a host reads back as the edge's own
@@ -250,83 +242,176 @@ TEST(HoteVST3, bordsDeZoneTapes)
         }
 }
 
-// An LV2 host keeps its own copy of each value and learns the plug-in's only
-// from its reports. After a restore that leaves the plug-in's values as they
-// were, the host's copies still come to read what the plug-in holds: here the
-// host sent values between steps, which the plug-in snapped.
-TEST(HoteLV2, copiesDeLHoteAJourApresRestauration)
+namespace
 {
-    aides::Hote hote;
+std::unique_ptr<juce::AudioPluginInstance> chargerLV2(aides::Hote& hote)
+{
     const auto types = hote.decrire(SORVELIN_LV2, "LV2", SORVELIN_LV2_URI);
-    ASSERT_EQ(types.size(), 1);
+    if (types.size() != 1)
+    {
+        ADD_FAILURE() << types.size() << " type(s) LV2";
+        return {};
+    }
     juce::String erreur;
     auto p = hote.charger(*types[0], 48000, 512, erreur);
-    ASSERT_NE(p, nullptr) << erreur;
-    const auto parametres = parametresDuPlugin(*p);
-    ASSERT_EQ(parametres.size(), 8);
+    EXPECT_NE(p, nullptr) << erreur;
+    return p;
+}
 
-    juce::AudioBuffer<float> bloc(2, 512);
-    juce::MidiBuffer midi;
-    const auto jouer = [&]
-    {
-        bloc.clear();
-        p->processBlock(bloc, midi);
-    };
-    // The host's copies are plain values over each range (this host sorts
-    // them, so they are found by identifier).
-    const auto parId = [&](const char* id) -> juce::AudioProcessorParameter*
-    {
-        for (auto* q : parametres)
-            if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*>(q))
-                if (h->getParameterID().endsWith(juce::String(":") + id))
-                    return q;
-        return nullptr;
-    };
-    struct Cas
-    {
-        const char* id;
-        float envoye;
-        const char* tenu;
-    };
-    const Cas cas[] = {{"resonances", 0.333f, "33"}, {"equilibre", 0.777f, "78"}, {"brillance", 0.5013f, "0"},
-                       {"profondeur", 0.25f, "94"},  {"bas", 0.333f, "1680"},     {"haut", 0.3337f, "7340"}};
-    for (const auto& c : cas)
-    {
-        ASSERT_NE(parId(c.id), nullptr) << c.id;
-        parId(c.id)->setValueNotifyingHost(c.envoye);
-    }
-    jouer();
+float normalise(const sorvelin::DescriptionParametre& d, float brut)
+{
+    return (brut - d.debut) / (d.fin - d.debut);
+}
+
+// The plug-in's own values in the host's saved state: its one property (the
+// state text of earlier builds), read back; empty when absent.
+std::map<juce::String, float> valeursSauvees(juce::AudioPluginInstance& p)
+{
     juce::MemoryBlock etat;
-    p->getStateInformation(etat);
-    p->setStateInformation(etat.getData(), (int) etat.getSize());
+    p.getStateInformation(etat);
+    const auto turtle = etat.toString();
+    const auto texte = turtle.fromFirstOccurrenceOf("StateString>", false, false)
+                           .fromFirstOccurrenceOf("\"", false, false)
+                           .upToFirstOccurrenceOf("\"", false, false);
+    juce::MemoryBlock blob;
+    std::map<juce::String, float> valeurs;
+    if (texte.isEmpty() || !blob.fromBase64Encoding(texte))
+        return valeurs;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize()))
+        for (const auto* e : xml->getChildWithTagNameIterator("PARAM"))
+            valeurs[e->getStringAttribute("id")] = (float) e->getDoubleAttribute("value");
+    return valeurs;
+}
 
-    const auto aJour = [&]
+void jouerVoix(juce::AudioPluginInstance& p, juce::AudioBuffer<float>& sortie, int blocs)
+{
+    sortie.setSize(2, blocs * 512);
+    juce::AudioBuffer<float> b(2, 512);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    for (int k = 0; k < blocs; ++k)
     {
-        jouer();
-        for (const auto& c : cas)
-            if (parId(c.id)->getCurrentValueAsText() != c.tenu)
+        for (int s = 0; s < 512; ++s)
+        {
+            phase += 180.0 / 48000.0;
+            phase -= std::floor(phase);
+            const float x = 0.2f * (float) (2.0 * phase - 1.0) * (float) std::sin(0.01 * (k * 512 + s));
+            b.setSample(0, s, x);
+            b.setSample(1, s, 0.5f * x);
+        }
+        p.processBlock(b, midi);
+        for (int c = 0; c < 2; ++c)
+            sortie.copyFrom(c, k * 512, b, c, 0, 512);
+    }
+}
+} // namespace
+
+// The framework's LV2 host finds the eight parameters on their ports, in host
+// order, with the table's names and defaults, "retrait" a switch, "mode" its
+// two choices; the host's bypass is its own switch, not one of them.
+TEST(HoteLV2, parametresParLesPorts)
+{
+    aides::Hote hote;
+    auto p = chargerLV2(hote);
+    ASSERT_NE(p, nullptr);
+    const auto parametres = parametresDuPlugin(*p);
+    ASSERT_EQ(parametres.size(), sorvelin::nombreParametres);
+    for (const auto& d : sorvelin::tableParametres())
+    {
+        SCOPED_TRACE(d.id);
+        auto* q = dynamic_cast<juce::HostedAudioProcessorParameter*>(parametres[(int) d.quoi]);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->getParameterID(), juce::String("sym:") + d.id);
+        EXPECT_EQ(q->getName(100), quendal::fr(d.nom));
+        EXPECT_NEAR(q->getDefaultValue(), normalise(d, d.defaut), 1e-6);
+        EXPECT_EQ(q->isBoolean(), d.genre == sorvelin::Genre::interrupteur);
+    }
+    EXPECT_EQ(parametres[(int) sorvelin::Parametre::mode]->getAllValueStrings(),
+              (juce::StringArray{"Voix", "Instrument"}));
+    ASSERT_NE(p->getBypassParameter(), nullptr);
+    EXPECT_FALSE(parametres.contains(p->getBypassParameter()));
+}
+
+// The factory presets are the host's programs, under their French names;
+// each one chosen sets the eight parameters to its values.
+TEST(HoteLV2, prereglagesCommeProgrammes)
+{
+    aides::Hote hote;
+    auto p = chargerLV2(hote);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->getNumPrograms(), sorvelin::nombrePrereglages);
+    const auto parametres = parametresDuPlugin(*p);
+    ASSERT_EQ(parametres.size(), sorvelin::nombreParametres);
+
+    for (const auto& pr : sorvelin::tablePrereglages())
+    {
+        SCOPED_TRACE(pr.id);
+        int programme = -1;
+        for (int i = 0; i < p->getNumPrograms(); ++i)
+            if (p->getProgramName(i) == quendal::fr(pr.nom))
+                programme = i;
+        ASSERT_GE(programme, 0) << pr.nom;
+        p->setCurrentProgram(programme);
+        const auto appliques = [&]
+        {
+            for (const auto& d : sorvelin::tableParametres())
+                if (std::abs(parametres[(int) d.quoi]->getValue() - normalise(d, pr.valeurs[(size_t) d.quoi])) > 1e-6f)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(aides::attendre(appliques, 5000));
+    }
+}
+
+// A state the host saves (its port values and the plug-in's property) and
+// restores into a new instance gives that instance the same values and the
+// same sound as an instance set to them by the host.
+TEST(HoteLV2, etatSauveEtRestaureParLHote)
+{
+    aides::Hote hote;
+    auto source = chargerLV2(hote);
+    auto cible = chargerLV2(hote);
+    auto reglee = chargerLV2(hote);
+    ASSERT_TRUE(source != nullptr && cible != nullptr && reglee != nullptr);
+    // resonances equilibre brillance retrait mode profondeur bas haut
+    const sorvelin::Valeurs valeurs{20, 70, -30, 0, 1, 80, 150, 9000};
+    for (auto* p : {source.get(), reglee.get()})
+    {
+        p->prepareToPlay(48000, 512);
+        const auto parametres = parametresDuPlugin(*p);
+        for (const auto& d : sorvelin::tableParametres())
+            parametres[(int) d.quoi]->setValueNotifyingHost(normalise(d, valeurs[(size_t) d.quoi]));
+    }
+    juce::AudioBuffer<float> jouee;
+    jouerVoix(*source, jouee, 4);
+    // The plug-in makes the ports' values its parameters' on its own message
+    // thread: saved once they are.
+    const auto tenues = [&]
+    {
+        const auto lues = valeursSauvees(*source);
+        for (const auto& d : sorvelin::tableParametres())
+            if (lues.count(d.id) == 0 || lues.at(d.id) != valeurs[(size_t) d.quoi])
                 return false;
         return true;
     };
-    EXPECT_TRUE(aides::attendre(aJour, 5000));
-    for (const auto& c : cas)
-        EXPECT_EQ(parId(c.id)->getCurrentValueAsText(), juce::String(c.tenu)) << c.id;
-}
+    ASSERT_TRUE(aides::attendre(tenues, 10000));
+    juce::MemoryBlock etat;
+    source->getStateInformation(etat);
 
-// The LV2 bundle's description: its one preset has a name (hosts list it).
-TEST(HoteLV2, presetNomme)
-{
-    const auto bundle = juce::File(SORVELIN_LV2);
-    juce::String turtle;
-    for (const auto& f : bundle.findChildFiles(juce::File::findFiles, false, "*.ttl"))
-        turtle << f.loadFileAsString();
-    int presets = 0;
-    for (int i = turtle.indexOf("a pset:Preset"); i >= 0; i = turtle.indexOf(i + 1, "a pset:Preset"))
-    {
-        ++presets;
-        const auto bloc = turtle.substring(i, turtle.indexOf(i, " ."));
-        EXPECT_TRUE(bloc.contains(quendal::fr("rdfs:label \"Réglages par défaut\""))) << bloc;
-    }
-    EXPECT_EQ(presets, 1);
-    EXPECT_FALSE(turtle.contains("rdfs:label \"\""));
+    cible->prepareToPlay(48000, 512);
+    cible->setStateInformation(etat.getData(), (int) etat.getSize());
+    const auto parametresSource = parametresDuPlugin(*source);
+    const auto parametresCible = parametresDuPlugin(*cible);
+    for (int i = 0; i < parametresSource.size(); ++i)
+        EXPECT_NEAR(parametresCible[i]->getValue(), parametresSource[i]->getValue(), 1e-6) << i;
+
+    juce::AudioBuffer<float> restauree, parLHote;
+    jouerVoix(*cible, restauree, 40);
+    jouerVoix(*reglee, parLHote, 40);
+    float ecart = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < restauree.getNumSamples(); ++s)
+            ecart = std::max(ecart, std::abs(restauree.getSample(c, s) - parLHote.getSample(c, s)));
+    EXPECT_EQ(ecart, 0.0f);
+    EXPECT_GT(parLHote.getRMSLevel(0, 0, parLHote.getNumSamples()), 1e-3f);
 }
