@@ -2,6 +2,7 @@
 // window, around the same processor as the other formats.
 
 #include "plugin/lv2/Fenetre.h"
+#include "plugin/lv2/Fonctions.h"
 #include "plugin/lv2/Instance.h"
 
 #include <lv2/instance-access/instance-access.h>
@@ -11,6 +12,7 @@
 namespace
 {
 using sorvelin::lv2::Fenetre;
+using sorvelin::lv2::fonction;
 using sorvelin::lv2::Instance;
 
 Instance* instance(LV2_Handle h)
@@ -50,15 +52,6 @@ template <int canaux> LV2_Descriptor descripteur(const char* uri)
 
 const LV2_Descriptor stereo = descripteur<2>(sorvelin::lv2::uriStereo);
 const LV2_Descriptor mono = descripteur<1>(sorvelin::lv2::uriMono);
-
-const void* fonction(const LV2_Feature* const* fonctions, const char* uri)
-{
-    if (fonctions != nullptr)
-        for (auto f = fonctions; *f != nullptr; ++f)
-            if (std::strcmp((*f)->URI, uri) == 0)
-                return (*f)->data;
-    return nullptr;
-}
 
 Fenetre* fenetre(LV2UI_Handle h)
 {

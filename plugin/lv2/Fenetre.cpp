@@ -1,21 +1,8 @@
 #include "plugin/lv2/Fenetre.h"
-
-#include <cstring>
+#include "plugin/lv2/Fonctions.h"
 
 namespace sorvelin::lv2
 {
-
-namespace
-{
-const void* fonction(const LV2_Feature* const* fonctions, const char* uri)
-{
-    if (fonctions != nullptr)
-        for (auto f = fonctions; *f != nullptr; ++f)
-            if (std::strcmp((*f)->URI, uri) == 0)
-                return (*f)->data;
-    return nullptr;
-}
-} // namespace
 
 Fenetre::Fenetre(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2UI_Controller c,
                  const LV2_Feature* const* fonctions)

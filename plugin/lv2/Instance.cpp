@@ -1,4 +1,5 @@
 #include "plugin/lv2/Instance.h"
+#include "plugin/lv2/Fonctions.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -19,15 +20,6 @@ constexpr int blocParDefaut = 4096;
 constexpr int blocLePlusLong = 65536;
 // How often the ports' moves become the parameters' values.
 constexpr int intervalleMs = 10;
-
-const void* fonction(const LV2_Feature* const* fonctions, const char* uri)
-{
-    if (fonctions != nullptr)
-        for (auto f = fonctions; *f != nullptr; ++f)
-            if (std::strcmp((*f)->URI, uri) == 0)
-                return (*f)->data;
-    return nullptr;
-}
 
 // The longest block the host announces, or nothing.
 int blocAnnonce(const LV2_Feature* const* fonctions, LV2_URID_Map* carte)

@@ -222,6 +222,12 @@ struct Relie
         controleur.fermerEcoute();
     }
 
+    // Linked: the instance is there and said "bonjour".
+    bool pret() const { return std::getenv("QUENDAL_PORT_ESSAI") != nullptr && greffon && bonjour; }
+
+    // Sends a change and waits for the instance to report it.
+    bool regler(const char* id, double brut);
+
     ControleurFictif controleur;
     std::unique_ptr<Greffon> greffon;
     std::optional<juce::var> bonjour;
@@ -230,6 +236,12 @@ struct Relie
 juce::var regler(const char* id, double brut)
 {
     return objet({{"type", "regler"}, {"parametre", id}, {"brut", brut}});
+}
+
+bool Relie::regler(const char* id, double brut)
+{
+    return controleur.envoyer(::regler(id, brut)) &&
+           controleur.attendreMessage([&](const juce::var& m) { return brutDans(m, id) == brut; }, 10000);
 }
 
 bool tientResonances(Greffon& g, float v)
@@ -253,11 +265,9 @@ class LV2Lien : public testing::TestWithParam<Variante>
 // move of the port wins again.
 TEST_P(LV2Lien, reglageDuControleurTenuJusquAuMouvementDuPort)
 {
-    ASSERT_NE(std::getenv("QUENDAL_PORT_ESSAI"), nullptr);
     const auto& v = GetParam();
     Relie lien(v);
-    ASSERT_NE(lien.greffon, nullptr);
-    ASSERT_TRUE(lien.bonjour.has_value());
+    ASSERT_TRUE(lien.pret());
     EXPECT_EQ(lien.bonjour->getProperty("type", {}).toString(), "bonjour");
     EXPECT_EQ(lien.bonjour->getProperty("plugin", {}).toString(), "Sorvelin");
     EXPECT_EQ(lien.bonjour->getProperty("version", {}).toString(), SORVELIN_VERSION);
@@ -281,9 +291,7 @@ TEST_P(LV2Lien, reglageDuControleurTenuJusquAuMouvementDuPort)
     ASSERT_EQ(ecartMax(relie.sortie, immobile.sortie, 0, relie.position), 0.0f);
     ASSERT_TRUE(tientResonances(relie, 50)); // the ports' first values are the parameters'
 
-    ASSERT_TRUE(lien.controleur.envoyer(regler("resonances", 0)));
-    ASSERT_TRUE(
-        lien.controleur.attendreMessage([](const juce::var& m) { return brutDans(m, "resonances") == 0.0; }, 10000));
+    ASSERT_TRUE(lien.regler("resonances", 0));
     const size_t change = relie.position;
     suiveur.port("resonances") = 0;
     jouer(24);
@@ -304,18 +312,14 @@ TEST_P(LV2Lien, reglageDuControleurTenuJusquAuMouvementDuPort)
 // block is not undone by the ports' first values, which came before it.
 TEST_P(LV2Lien, reglageAussitotApresLePremierBloc)
 {
-    ASSERT_NE(std::getenv("QUENDAL_PORT_ESSAI"), nullptr);
     Relie lien(GetParam());
-    ASSERT_NE(lien.greffon, nullptr);
-    ASSERT_TRUE(lien.bonjour.has_value());
+    ASSERT_TRUE(lien.pret());
     auto& relie = *lien.greffon;
     relie.entree = voix(GetParam().canaux, 48000.0, 1.0);
     relie.jouer(512);
     // Undone within a few milliseconds, the change would never be reported:
     // the instance reports what changed a few times a second.
-    ASSERT_TRUE(lien.controleur.envoyer(regler("resonances", 0)));
-    ASSERT_TRUE(
-        lien.controleur.attendreMessage([](const juce::var& m) { return brutDans(m, "resonances") == 0.0; }, 10000));
+    ASSERT_TRUE(lien.regler("resonances", 0));
     relie.jouer(512);
     const auto lu = lireEtat(relie.texteEtat());
     ASSERT_TRUE(lu.has_value());
@@ -471,10 +475,8 @@ class LV2Fenetre : public testing::TestWithParam<Variante>
 // change holds through the echoes of the earlier one.
 TEST_P(LV2Fenetre, changementDuControleurEcritAuPortEtEchoReconnu)
 {
-    ASSERT_NE(std::getenv("QUENDAL_PORT_ESSAI"), nullptr);
     Relie lien(GetParam());
-    ASSERT_NE(lien.greffon, nullptr);
-    ASSERT_TRUE(lien.bonjour.has_value());
+    ASSERT_TRUE(lien.pret());
     auto& g = *lien.greffon;
     g.entree = voix(GetParam().canaux, 48000.0, 2.0);
     g.jouer(512);
@@ -515,19 +517,13 @@ TEST_P(LV2Fenetre, changementDuControleurEcritAuPortEtEchoReconnu)
 // that move wins at the next block.
 TEST_P(LV2Fenetre, ouvertureEcritCeQueLHoteIgnore)
 {
-    ASSERT_NE(std::getenv("QUENDAL_PORT_ESSAI"), nullptr);
     Relie lien(GetParam());
-    ASSERT_NE(lien.greffon, nullptr);
-    ASSERT_TRUE(lien.bonjour.has_value());
+    ASSERT_TRUE(lien.pret());
     auto& g = *lien.greffon;
     g.entree = voix(GetParam().canaux, 48000.0, 2.0);
     g.jouer(512);
-    ASSERT_TRUE(lien.controleur.envoyer(regler("resonances", 20)));
-    ASSERT_TRUE(
-        lien.controleur.attendreMessage([](const juce::var& m) { return brutDans(m, "resonances") == 20.0; }, 10000));
-    ASSERT_TRUE(lien.controleur.envoyer(regler("profondeur", 150)));
-    ASSERT_TRUE(
-        lien.controleur.attendreMessage([](const juce::var& m) { return brutDans(m, "profondeur") == 150.0; }, 10000));
+    ASSERT_TRUE(lien.regler("resonances", 20));
+    ASSERT_TRUE(lien.regler("profondeur", 150));
     g.port("profondeur") = 200; // the host's move, not yet played
 
     FenetreHote f(g);
