@@ -86,7 +86,7 @@ gtest_discover_tests(SorvelinTestsHote DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 6
 # thread, which needs a display (ctest runs under xvfb-run).
 pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 file(GLOB sorvelin_tests_lv2 CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/lv2/*.cpp")
-add_executable(SorvelinTestsLV2 ${sorvelin_tests_lv2})
+add_executable(SorvelinTestsLV2 ${sorvelin_tests_lv2} "${CMAKE_SOURCE_DIR}/tests/aides/PortsEssai.cpp")
 # The allocation counter, exported so that the plug-in's binary takes its
 # allocator from the program.
 set_target_properties(SorvelinTestsLV2 PROPERTIES ENABLE_EXPORTS ON)

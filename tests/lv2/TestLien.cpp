@@ -22,48 +22,6 @@ namespace
 using namespace banc;
 
 constexpr uint32_t magie = 0x5155454E;
-constexpr int nombrePortsLien = 6;
-
-bool portLibre(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons((uint16_t) port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool libre = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    ::close(fd);
-    return libre;
-}
-
-// The instances look for the controller from QUENDAL_PORT_ESSAI, which they
-// read once per process: six free consecutive ports at a random place are
-// chosen before any instance exists, so that no instance of these tests ever
-// talks to a controller running on the machine.
-class PortsEssai : public testing::Environment
-{
-  public:
-    void SetUp() override
-    {
-        auto& hasard = juce::Random::getSystemRandom();
-        for (int essai = 0; essai < 200; ++essai)
-        {
-            const int premier = 20000 + hasard.nextInt(40000);
-            bool libres = true;
-            for (int i = 0; i < nombrePortsLien && libres; ++i)
-                libres = portLibre(premier + i);
-            if (libres)
-            {
-                ::setenv("QUENDAL_PORT_ESSAI", std::to_string(premier).c_str(), 1);
-                return;
-            }
-        }
-    }
-};
-
-[[maybe_unused]] testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new PortsEssai);
 
 // A controller reduced to its wire: a listener on the loopback interface,
 // frames of a 32-bit little-endian magic number and length then UTF-8 JSON.
