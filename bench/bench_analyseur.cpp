@@ -46,11 +46,11 @@ int main(int argc, char** argv)
         if (const double t = std::atof(argv[i]); t > 0.0)
             liste.push_back(t);
     if (liste.empty())
-        liste = { 44100.0, 48000.0, 96000.0 };
+        liste = {44100.0, 48000.0, 96000.0};
 
     std::printf("Analyse d'une capture stereo de %.0f s (duree murale : mediane et minimum sur %d passes ;"
-                " temps processeur median)\n", secondes,
-                repetitions);
+                " temps processeur median)\n",
+                secondes, repetitions);
     for (double taux : liste)
     {
         const auto gauche = signal(taux, 1);

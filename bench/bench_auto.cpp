@@ -4,8 +4,8 @@
 // made and the time per trial.
 
 #include "TempsCpu.h"
-#include "autovox/Regler.h"
 #include "aides/Signaux.h"
+#include "autovox/Regler.h"
 
 #include <chrono>
 #include <cstdio>

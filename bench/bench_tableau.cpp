@@ -103,12 +103,14 @@ int main()
         premiere += c;
     const auto jeton = premiere.fromFirstOccurrenceOf("#jeton=", false, false).trim();
     std::atomic<bool> fin{false};
-    std::thread vidange([&] {
-        char tampon[65536];
-        while (!fin && controleur.readProcessOutput(tampon, sizeof tampon) > 0)
+    std::thread vidange(
+        [&]
         {
-        }
-    });
+            char tampon[65536];
+            while (!fin && controleur.readProcessOutput(tampon, sizeof tampon) > 0)
+            {
+            }
+        });
     const int pid = pidDe("--port-web " + juce::String(portWeb));
     if (pid == 0)
         std::printf("bench_tableau : processus du controleur introuvable, CPU non mesure.\n");
@@ -119,30 +121,34 @@ int main()
         auto s = std::make_unique<juce::StreamingSocket>();
         if (!s->connect("127.0.0.1", portLien, 1000))
             return 1;
-        trame(*s, juce::JSON::parse("{\"type\": \"bonjour\", \"id\": \"" +
-                                    juce::String::toHexString(0x10000000 + i) + "0000000000000000000000aa\", "
+        trame(*s, juce::JSON::parse("{\"type\": \"bonjour\", \"id\": \"" + juce::String::toHexString(0x10000000 + i) +
+                                    "0000000000000000000000aa\", "
                                     "\"plugin\": \"Sorvelin\", \"role\": \"plugin\", \"version\": \"1.0.0\", "
-                                    "\"piste\": \"Voix " + juce::String(i + 1) + "\", \"logiciel\": \"banc\", "
+                                    "\"piste\": \"Voix " +
+                                    juce::String(i + 1) +
+                                    "\", \"logiciel\": \"banc\", "
                                     "\"parametres\": []}"));
         liens.push_back(std::move(s));
     }
-    std::thread envois([&] {
-        for (int n = 0; !fin; ++n)
+    std::thread envois(
+        [&]
         {
-            const double debut = maintenantMs();
-            for (int i = 0; i < instances && !fin; ++i)
+            for (int n = 0; !fin; ++n)
             {
-                // Spread over the period, as independent instances would be.
-                const double cible = debut + periodeMs * (double) i / instances;
-                while (maintenantMs() < cible)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                auto* o = new juce::DynamicObject();
-                o->setProperty("type", "parametres");
-                o->setProperty("parametres", instantane(n, maintenantMs()));
-                trame(*liens[(size_t) i], juce::var(o));
+                const double debut = maintenantMs();
+                for (int i = 0; i < instances && !fin; ++i)
+                {
+                    // Spread over the period, as independent instances would be.
+                    const double cible = debut + periodeMs * (double) i / instances;
+                    while (maintenantMs() < cible)
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    auto* o = new juce::DynamicObject();
+                    o->setProperty("type", "parametres");
+                    o->setProperty("parametres", instantane(n, maintenantMs()));
+                    trame(*liens[(size_t) i], juce::var(o));
+                }
             }
-        }
-    });
+        });
 
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::vector<double> latences;
@@ -152,8 +158,8 @@ int main()
     const double debut = maintenantMs();
     while (maintenantMs() - debut < secondes * 1000.0)
     {
-        const auto r = aides::requete(portWeb, "GET", "/api/instances?depuis=" + juce::String(version),
-                                      {"X-Jeton: " + jeton});
+        const auto r =
+            aides::requete(portWeb, "GET", "/api/instances?depuis=" + juce::String(version), {"X-Jeton: " + jeton});
         const double recu = maintenantMs();
         const auto d = r.json();
         if (!d["inchange"])

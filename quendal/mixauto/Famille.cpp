@@ -5,6 +5,7 @@ namespace quendal::mixauto
 
 const char* libelleCourt(Famille famille)
 {
+    // clang-format off
     switch (famille)
     {
     case Famille::Kick: return "kick";
@@ -21,11 +22,13 @@ const char* libelleCourt(Famille famille)
     case Famille::Inconnue:
     case Famille::Bus: break;
     }
+    // clang-format on
     return "";
 }
 
 const char* nomFamille(Famille famille)
 {
+    // clang-format off
     switch (famille)
     {
     case Famille::Kick: return "Kick";
@@ -42,6 +45,7 @@ const char* nomFamille(Famille famille)
     case Famille::Inconnue: return "Inconnue";
     case Famille::Bus: return "Bus";
     }
+    // clang-format on
     return "Inconnue";
 }
 

@@ -42,7 +42,7 @@ bool rimEnDebutDeMot(const std::string& texte)
     for (size_t i = texte.find("rim"); i != std::string::npos; i = texte.find("rim", i + 3))
     {
         // isalpha is only defined for unsigned char values (and EOF).
-        if (i == 0 || ! std::isalpha(static_cast<unsigned char>(texte[i - 1])))
+        if (i == 0 || !std::isalpha(static_cast<unsigned char>(texte[i - 1])))
             return true;
     }
     return false;
@@ -64,34 +64,34 @@ Famille familleDuNom(const std::string& nom)
 {
     const std::string n = enMinusculesAscii(nom);
 
-    if (contient(n, { "st out", "stereo out", "master", "/", "bus", "aux", "somme", "sum", "stack", "group" }))
+    if (contient(n, {"st out", "stereo out", "master", "/", "bus", "aux", "somme", "sum", "stack", "group"}))
         return Famille::Bus;
-    if (commencePar(n, { "out ", "out1", "output", "grp", "fx bus" }))
+    if (commencePar(n, {"out ", "out1", "output", "grp", "fx bus"}))
         return Famille::Bus;
-    if (contient(n, { "kick", "kck", "kic" }) || commencePar(n, { "bd" }))
+    if (contient(n, {"kick", "kck", "kic"}) || commencePar(n, {"bd"}))
         return Famille::Kick;
-    if (contient(n, { "snare", "snr", "clap", "clp", "snap" }) || rimEnDebutDeMot(n) || commencePar(n, { "sn" }))
+    if (contient(n, {"snare", "snr", "clap", "clp", "snap"}) || rimEnDebutDeMot(n) || commencePar(n, {"sn"}))
         return Famille::CaisseClaire;
-    if (contient(n, { "kit", "drum", "drm", "batterie", "loop", "break" }))
+    if (contient(n, {"kit", "drum", "drm", "batterie", "loop", "break"}))
         return Famille::Batterie;
-    if (contient(n, { "hh", "h-h", "hat", "cym", "ride", "crash", "shak", "shk", "tamb", "perc", "conga", "bongo",
-                      "toms" }))
+    if (contient(n,
+                 {"hh", "h-h", "hat", "cym", "ride", "crash", "shak", "shk", "tamb", "perc", "conga", "bongo", "toms"}))
         return Famille::Percussions;
-    if (contient(n, { "sub", "808" }))
+    if (contient(n, {"sub", "808"}))
         return Famille::Sub;
-    if (contient(n, { "bass", "bss" }))
+    if (contient(n, {"bass", "bss"}))
         return Famille::Basse;
-    if (contient(n, { "choir", "choeur", "ch\xc5\x93ur", "bvox", "bgv", "back", "adlib", "ad lib", "harmo" }))
+    if (contient(n, {"choir", "choeur", "ch\xc5\x93ur", "bvox", "bgv", "back", "adlib", "ad lib", "harmo"}))
         return Famille::Choeurs;
-    if (contient(n, { "vox", "voc", "voix", "vocal", "chant", "rap" }))
+    if (contient(n, {"vox", "voc", "voix", "vocal", "chant", "rap"}))
         return Famille::Voix;
-    if (contient(n, { "fx", "riser", "sweep", "impact", "noise", "uplift", "downlift", "whoosh", "atmo", "amb" }))
+    if (contient(n, {"fx", "riser", "sweep", "impact", "noise", "uplift", "downlift", "whoosh", "atmo", "amb"}))
         return Famille::Effets;
-    if (contient(n, { "pad", "string", "str", "violin", "viol", "cello", "chord", "piano", "pno", "keys", "organ",
-                      "orgue", "harp", "glsp", "glock", "bell", "orch", "rhodes" }))
+    if (contient(n, {"pad", "string", "str", "violin", "viol", "cello", "chord", "piano", "pno", "keys", "organ",
+                     "orgue", "harp", "glsp", "glock", "bell", "orch", "rhodes"}))
         return Famille::Accords;
-    if (contient(n, { "lead", "trmpt", "trump", "trp", "sax", "flute", "flsolo", "solo", "gtr", "guit", "pluck",
-                      "brass", "brs", "horn", "tbn", "trombone", "melo", "arp" }))
+    if (contient(n, {"lead", "trmpt", "trump", "trp", "sax", "flute", "flsolo", "solo", "gtr", "guit", "pluck", "brass",
+                     "brs", "horn", "tbn", "trombone", "melo", "arp"}))
         return Famille::InstrumentSolo;
     return Famille::Inconnue;
 }

@@ -31,18 +31,54 @@ void* allouerAligne(std::size_t taille, std::align_val_t alignement)
 
 // The whole test program's allocations go through these; counting is only on
 // for the thread that holds a CompteurAllocations.
-void* operator new(std::size_t taille) { return allouer(taille); }
-void* operator new[](std::size_t taille) { return allouer(taille); }
-void* operator new(std::size_t taille, std::align_val_t a) { return allouerAligne(taille, a); }
-void* operator new[](std::size_t taille, std::align_val_t a) { return allouerAligne(taille, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t taille)
+{
+    return allouer(taille);
+}
+void* operator new[](std::size_t taille)
+{
+    return allouer(taille);
+}
+void* operator new(std::size_t taille, std::align_val_t a)
+{
+    return allouerAligne(taille, a);
+}
+void* operator new[](std::size_t taille, std::align_val_t a)
+{
+    return allouerAligne(taille, a);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
 
 namespace aides
 {

@@ -13,7 +13,7 @@ namespace aides
 //   EXPECT_EQ(compteur.nombre(), 0u);
 class CompteurAllocations
 {
-public:
+  public:
     CompteurAllocations();
     ~CompteurAllocations();
 
@@ -22,7 +22,7 @@ public:
     CompteurAllocations(const CompteurAllocations&) = delete;
     CompteurAllocations& operator=(const CompteurAllocations&) = delete;
 
-private:
+  private:
     std::size_t depart;
     bool actifAvant;
 };

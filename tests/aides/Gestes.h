@@ -12,7 +12,7 @@ namespace aides
 // "debut <index>", "valeur <index>", "fin <index>".
 class Gestes : public juce::AudioProcessorListener
 {
-public:
+  public:
     explicit Gestes(juce::AudioProcessor& p) : processeur(p) { processeur.addListener(this); }
     ~Gestes() override { processeur.removeListener(this); }
 
@@ -35,14 +35,14 @@ public:
     {
         std::vector<std::string> attendu;
         for (int i : indices)
-            for (const char* e : { "debut ", "valeur ", "fin " })
+            for (const char* e : {"debut ", "valeur ", "fin "})
                 attendu.push_back(e + std::to_string(i));
         return attendu;
     }
 
     std::vector<std::string> evenements;
 
-private:
+  private:
     juce::AudioProcessor& processeur;
 };
 

@@ -12,7 +12,7 @@ namespace aides
 // does: scan the file, then instantiate the description found.
 class Hote
 {
-public:
+  public:
     Hote()
     {
         // An installed copy in ~/.lv2 carries the same URI as the built one:
@@ -39,8 +39,8 @@ public:
                 format->findAllTypesForFile(types, chemin);
                 continue;
             }
-            format->searchPathsForPlugins(juce::FileSearchPath(juce::File(chemin).getParentDirectory().getFullPathName()),
-                                          false);
+            format->searchPathsForPlugins(
+                juce::FileSearchPath(juce::File(chemin).getParentDirectory().getFullPathName()), false);
             format->findAllTypesForFile(types, uri);
         }
         return types;
@@ -52,7 +52,7 @@ public:
         return formats.createPluginInstance(description, frequence, tailleBloc, erreur);
     }
 
-private:
+  private:
     juce::AudioPluginFormatManager formats;
 };
 

@@ -54,9 +54,8 @@ TEST(Creux, creuxRelatifHorsDesBosses)
 
     // A hump within 0.177 octave of the band excuses it; one further away
     // does not.
-    EXPECT_EQ(creux(avant, apres, { Bosse { 1100, 6, 0, 0 } }, 100, 16000, taux), 0.0);
-    EXPECT_DOUBLE_EQ(creux(avant, apres, { Bosse { 1300, 6, 0, 0 }, Bosse { 400, 5, 0, 0 } }, 100, 16000, taux),
-                     sansBosse);
+    EXPECT_EQ(creux(avant, apres, {Bosse{1100, 6, 0, 0}}, 100, 16000, taux), 0.0);
+    EXPECT_DOUBLE_EQ(creux(avant, apres, {Bosse{1300, 6, 0, 0}, Bosse{400, 5, 0, 0}}, 100, 16000, taux), sansBosse);
 
     // Outside the zone the dip is not judged.
     EXPECT_NEAR(creux(avant, apres, {}, 2000, 16000, taux), 0.0, 1e-9);

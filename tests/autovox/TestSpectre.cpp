@@ -34,16 +34,16 @@ TEST(Spectre, bandesDeCases)
         double energie, moyenne;
     };
     const Cas cas[] = {
-        { "bornes incluses", 20, 40, 2 + 3 + 4, 3 },
-        { "bornes entre deux cases", 15, 45, 2 + 3 + 4, 3 },
-        { "depuis 0 Hz: pas de case continue", 0, 15, 1, 1 },
-        { "sous une case: la case 1", 0, 4, 0, 1 },
-        { "frequences negatives", -30, 2, 0, 1 },
-        { "plus etroite qu'une case: la plus proche du milieu", 33, 37, 0, 4 },
-        { "idem, milieu sous la moitie", 31, 34, 0, 3 },
-        { "coupee a la derniere case", 50, 1000, 5 + 6 + 7 + 8 + 9 + 10, 7.5 },
-        { "au-dela de la derniere case", 200, 300, 0, 10 },
-        { "bornes inversees", 60, 20, 0, 4 },
+        {"bornes incluses", 20, 40, 2 + 3 + 4, 3},
+        {"bornes entre deux cases", 15, 45, 2 + 3 + 4, 3},
+        {"depuis 0 Hz: pas de case continue", 0, 15, 1, 1},
+        {"sous une case: la case 1", 0, 4, 0, 1},
+        {"frequences negatives", -30, 2, 0, 1},
+        {"plus etroite qu'une case: la plus proche du milieu", 33, 37, 0, 4},
+        {"idem, milieu sous la moitie", 31, 34, 0, 3},
+        {"coupee a la derniere case", 50, 1000, 5 + 6 + 7 + 8 + 9 + 10, 7.5},
+        {"au-dela de la derniere case", 200, 300, 0, 10},
+        {"bornes inversees", 60, 20, 0, 4},
     };
     for (const auto& c : cas)
     {
@@ -54,7 +54,7 @@ TEST(Spectre, bandesDeCases)
     }
 
     // Empty or degenerate spectra answer 0 rather than read outside.
-    for (const Spectre& vide : { Spectre(), Spectre({}, 10.0), Spectre({ 5.0 }, 10.0), Spectre({ 5.0, 1.0 }, 0.0) })
+    for (const Spectre& vide : {Spectre(), Spectre({}, 10.0), Spectre({5.0}, 10.0), Spectre({5.0, 1.0}, 0.0)})
     {
         EXPECT_EQ(vide.energie(0, 1e9), vide.derniere() >= 1 ? 1.0 : 0.0);
         EXPECT_TRUE(std::isfinite(vide.niveau(std::nan(""), 100)));
@@ -67,7 +67,7 @@ TEST(Spectre, bosse)
     const double hz = 48000.0 / 4096;
     // Flat: 0 dB wherever the three bands fall, narrow bands included.
     const Spectre plat(std::vector<double>(2049, 2.5), hz);
-    for (double f : { 40.0, 100.0, 1000.0, 5000.0, 15000.0, 23000.0 })
+    for (double f : {40.0, 100.0, 1000.0, 5000.0, 15000.0, 23000.0})
         EXPECT_NEAR(plat.bosse(f), 0.0, 1e-12) << f;
 
     // Power A throughout the centre band, B throughout both flanks: the
@@ -76,7 +76,7 @@ TEST(Spectre, bosse)
     {
         double f, a, b;
     };
-    for (const auto& c : { Cas { 1000, 100, 4 }, Cas { 3000, 1, 10 }, Cas { 8000, 7, 7e-6 }, Cas { 500, 1e-3, 0 } })
+    for (const auto& c : {Cas{1000, 100, 4}, Cas{3000, 1, 10}, Cas{8000, 7, 7e-6}, Cas{500, 1e-3, 0}})
     {
         std::vector<double> p(2049, 0.0);
         for (size_t k = 0; k < p.size(); ++k)

@@ -110,7 +110,7 @@ TEST(Etat, sauverPuisRestaurerDansUneNouvelleInstance)
     restaurer(*cible, b);
     EXPECT_EQ(valeurs(*cible), valeurs(source));
     EXPECT_EQ(cible->emplacementAB(), 1);
-    for (const char* memoire : { "abA", "abB" })
+    for (const char* memoire : {"abA", "abB"})
         EXPECT_EQ(cible->parametres.state.getProperty(memoire).toString(),
                   source.parametres.state.getProperty(memoire).toString());
     EXPECT_EQ(cible->instantane(), source.instantane());
@@ -137,7 +137,8 @@ TEST(Etat, racineEnMinusculesEtEnfantsIncomplets)
         EXPECT_EQ(p.emplacementAB(), 1);
     }
 
-    const auto sansHaut = [&](bool garderEnfant) {
+    const auto sansHaut = [&](bool garderEnfant)
+    {
         auto xml = juce::parseXML(juce::String(texte));
         auto* haut = xml->getChildByAttribute("id", "haut");
         if (garderEnfant)
@@ -148,7 +149,7 @@ TEST(Etat, racineEnMinusculesEtEnfantsIncomplets)
     };
 
     // "haut" without a value goes back to its default; without a child it stays.
-    for (bool garderEnfant : { true, false })
+    for (bool garderEnfant : {true, false})
     {
         SCOPED_TRACE(garderEnfant);
         SorvelinProcessor p;
@@ -162,9 +163,13 @@ TEST(Etat, racineEnMinusculesEtEnfantsIncomplets)
 
 TEST(Etat, valeursQuiNeSontPasDesNombres)
 {
-    struct Cas { const char* valeur; float haut; };
-    const Cas cas[] = { { "nan", 20000.0f }, { "-nan", 20000.0f }, { "inf", 20000.0f }, { "-inf", 1000.0f },
-                        { "abc", 1000.0f },  { "1e30", 20000.0f }, { "", 1000.0f } };
+    struct Cas
+    {
+        const char* valeur;
+        float haut;
+    };
+    const Cas cas[] = {{"nan", 20000.0f}, {"-nan", 20000.0f}, {"inf", 20000.0f}, {"-inf", 1000.0f},
+                       {"abc", 1000.0f},  {"1e30", 20000.0f}, {"", 1000.0f}};
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.valeur);
@@ -185,63 +190,61 @@ TEST(Etat, blobsInvalidesIgnores)
     const auto texte = texteDe(avant);
 
     std::vector<std::pair<std::string, juce::MemoryBlock>> cas;
-    cas.push_back({ "vide", {} });
+    cas.push_back({"vide", {}});
     for (size_t n = 1; n <= 8; ++n)
-        cas.push_back({ "tronque a " + std::to_string(n), juce::MemoryBlock(avant.getData(), n) });
+        cas.push_back({"tronque a " + std::to_string(n), juce::MemoryBlock(avant.getData(), n)});
     {
         auto b = avant;
         static_cast<char*>(b.getData())[0] = 'W';
-        cas.push_back({ "mauvaise signature", b });
+        cas.push_back({"mauvaise signature", b});
     }
-    cas.push_back({ "longueur negative", envelopper(texte, -5) });
-    cas.push_back({ "longueur nulle", envelopper(texte, 0) });
-    cas.push_back({ "longueur minimale", envelopper(texte, INT32_MIN) });
-    cas.push_back({ "texte coupe", envelopper(texte.substr(0, texte.size() / 2)) });
-    cas.push_back({ "texte coupe, longueur declaree entiere",
-                    juce::MemoryBlock(avant.getData(), 8 + texte.size() / 2) });
-    cas.push_back({ "pas du XML", envelopper("ceci n'est pas un etat") });
-    cas.push_back({ "binaire", envelopper(std::string("\xff\xfe\x00\x01\xc3", 5)) });
-    cas.push_back({ "octet UTF-8 entame a la fin", juce::MemoryBlock("VC2!\x06\0\0\0<a b=\xf0", 14) });
-    cas.push_back({ "autre racine", envelopper(juce::String(texte).replace("SORVELIN", "AUTRE").toStdString()) });
-    cas.push_back({ "racine proche", envelopper(juce::String(texte).replace("SORVELIN", "SORVELINX").toStdString()) });
-    cas.push_back({ "entete seul", envelopper("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") });
+    cas.push_back({"longueur negative", envelopper(texte, -5)});
+    cas.push_back({"longueur nulle", envelopper(texte, 0)});
+    cas.push_back({"longueur minimale", envelopper(texte, INT32_MIN)});
+    cas.push_back({"texte coupe", envelopper(texte.substr(0, texte.size() / 2))});
+    cas.push_back({"texte coupe, longueur declaree entiere", juce::MemoryBlock(avant.getData(), 8 + texte.size() / 2)});
+    cas.push_back({"pas du XML", envelopper("ceci n'est pas un etat")});
+    cas.push_back({"binaire", envelopper(std::string("\xff\xfe\x00\x01\xc3", 5))});
+    cas.push_back({"octet UTF-8 entame a la fin", juce::MemoryBlock("VC2!\x06\0\0\0<a b=\xf0", 14)});
+    cas.push_back({"autre racine", envelopper(juce::String(texte).replace("SORVELIN", "AUTRE").toStdString())});
+    cas.push_back({"racine proche", envelopper(juce::String(texte).replace("SORVELIN", "SORVELINX").toStdString())});
+    cas.push_back({"entete seul", envelopper("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")});
     {
         std::string profond = "<SORVELIN>";
         for (int i = 0; i < 200000; ++i)
             profond += "<a>";
-        cas.push_back({ "imbrication profonde", envelopper(profond) });
-        cas.push_back({ "imbrication profonde non fermee", envelopper(std::string(300000, '<')) });
+        cas.push_back({"imbrication profonde", envelopper(profond)});
+        cas.push_back({"imbrication profonde non fermee", envelopper(std::string(300000, '<'))});
     }
     {
         std::string enfants = "<SORVELIN ab=\"0\">";
         for (int i = 0; i < 20000; ++i)
             enfants += "<PARAM id=\"haut\" value=\"1000\"/>";
         enfants += "</SORVELIN>";
-        cas.push_back({ "etat demesure", envelopper(enfants) });
-        cas.push_back({ "tres grand attribut", envelopper("<AUTRE x=\"" + std::string(8 << 20, 'x') + "\"/>") });
+        cas.push_back({"etat demesure", envelopper(enfants)});
+        cas.push_back({"tres grand attribut", envelopper("<AUTRE x=\"" + std::string(8 << 20, 'x') + "\"/>")});
     }
     // The framework decodes malformed UTF-8 leniently: an overlong form or a
     // stray continuation byte reads as '<' or '!' to its parser.
-    for (const char* chevron : { "\xC0\xBC", "\xE0\x80\xBC", "\xF0\x80\x80\xBC", "\xBC" })
+    for (const char* chevron : {"\xC0\xBC", "\xE0\x80\xBC", "\xF0\x80\x80\xBC", "\xBC"})
     {
         std::string profond = "<SORVELIN>";
         for (int i = 0; i < 200000; ++i)
             profond += std::string(chevron) + "a>";
-        cas.push_back({ "imbrication profonde en UTF-8 mal forme", envelopper(profond) });
+        cas.push_back({"imbrication profonde en UTF-8 mal forme", envelopper(profond)});
     }
-    cas.push_back({ "entite recursive en UTF-8 mal forme",
-                    envelopper("<\xC0\xA1" "DOCTYPE SORVELIN [\xC0\xBC\xC0\xA1" "ENTITY a \"&a;\">]>"
-                               "<SORVELIN ab=\"&a;\"/>") });
-    cas.push_back({ "racine en UTF-8 mal forme", envelopper("\xC0\xBCSORVELIN ab=\"0\"/>") });
-    cas.push_back({ "sequence UTF-8 coupee", envelopper("<SORVELIN ab=\"0\"/>\xE2\x82") });
+    cas.push_back({"entite recursive en UTF-8 mal forme", envelopper("<\xC0\xA1"
+                                                                     "DOCTYPE SORVELIN [\xC0\xBC\xC0\xA1"
+                                                                     "ENTITY a \"&a;\">]>"
+                                                                     "<SORVELIN ab=\"&a;\"/>")});
+    cas.push_back({"racine en UTF-8 mal forme", envelopper("\xC0\xBCSORVELIN ab=\"0\"/>")});
+    cas.push_back({"sequence UTF-8 coupee", envelopper("<SORVELIN ab=\"0\"/>\xE2\x82")});
     // Entity declarations: recursive, exponential, or naming a file.
-    cas.push_back({ "entite recursive",
-                    envelopper("<!DOCTYPE SORVELIN [<!ENTITY a \"&a;\">]><SORVELIN ab=\"&a;\"/>") });
-    cas.push_back({ "entites en cascade",
-                    envelopper("<!DOCTYPE SORVELIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
-                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]><SORVELIN ab=\"&c;\"/>") });
-    cas.push_back({ "entite fichier",
-                    envelopper("<!DOCTYPE SORVELIN SYSTEM \"/etc/passwd\"><SORVELIN ab=\"&x;\"/>") });
+    cas.push_back({"entite recursive", envelopper("<!DOCTYPE SORVELIN [<!ENTITY a \"&a;\">]><SORVELIN ab=\"&a;\"/>")});
+    cas.push_back({"entites en cascade",
+                   envelopper("<!DOCTYPE SORVELIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
+                              "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]><SORVELIN ab=\"&c;\"/>")});
+    cas.push_back({"entite fichier", envelopper("<!DOCTYPE SORVELIN SYSTEM \"/etc/passwd\"><SORVELIN ab=\"&x;\"/>")});
 
     for (const auto& [nom, blob] : cas)
     {
@@ -281,20 +284,19 @@ TEST(Etat, attributsRepetesOuBinairesRefuses)
     const auto avant = sauver(p);
 
     const std::pair<const char*, juce::MemoryBlock> cas[] = {
-        { "base64 de taille negative",
-          depuisHex("564332211a0000003c534f5256454c494e206261736536343a613d222d312e222f3e00") },
-        { "base64 de 50 Mo",
-          depuisHex("56433221200000003c534f5256454c494e206261736536343a613d2235303030303030302e222f3e00") },
-        { "ab repete", depuisHex("56433221190000003c534f5256454c494e2061623d2231222061623d2230222f3e00") },
-        { "base64 de 2 Go", envelopper(R"(<SORVELIN base64:a="2147483647."/>)") },
-        { "base64 vide", envelopper(R"(<SORVELIN base64:abA="0."/>)") },
-        { "base64 valide", envelopper(R"(<SORVELIN base64:abA="3.AAAA"/>)") },
-        { "base64 sur un PARAM",
-          envelopper(R"(<SORVELIN><PARAM id="haut" base64:value="-5."/></SORVELIN>)") },
-        { "value repete", envelopper(R"(<SORVELIN><PARAM id="resonances" value="9" value="0"/></SORVELIN>)") },
-        { "id repete", envelopper(R"(<SORVELIN><PARAM id="bas" id="haut" value="3000"/></SORVELIN>)") },
-        { "memoire repetee", envelopper(R"(<SORVELIN abA="resonances=1" abA="resonances=0"/>)") },
-        { "ab repete avec des memoires", envelopper(R"(<SORVELIN ab="0" abB="" ab="1"/>)") },
+        {"base64 de taille negative",
+         depuisHex("564332211a0000003c534f5256454c494e206261736536343a613d222d312e222f3e00")},
+        {"base64 de 50 Mo",
+         depuisHex("56433221200000003c534f5256454c494e206261736536343a613d2235303030303030302e222f3e00")},
+        {"ab repete", depuisHex("56433221190000003c534f5256454c494e2061623d2231222061623d2230222f3e00")},
+        {"base64 de 2 Go", envelopper(R"(<SORVELIN base64:a="2147483647."/>)")},
+        {"base64 vide", envelopper(R"(<SORVELIN base64:abA="0."/>)")},
+        {"base64 valide", envelopper(R"(<SORVELIN base64:abA="3.AAAA"/>)")},
+        {"base64 sur un PARAM", envelopper(R"(<SORVELIN><PARAM id="haut" base64:value="-5."/></SORVELIN>)")},
+        {"value repete", envelopper(R"(<SORVELIN><PARAM id="resonances" value="9" value="0"/></SORVELIN>)")},
+        {"id repete", envelopper(R"(<SORVELIN><PARAM id="bas" id="haut" value="3000"/></SORVELIN>)")},
+        {"memoire repetee", envelopper(R"(<SORVELIN abA="resonances=1" abA="resonances=0"/>)")},
+        {"ab repete avec des memoires", envelopper(R"(<SORVELIN ab="0" abB="" ab="1"/>)")},
     };
     for (const auto& [nom, blob] : cas)
     {
@@ -355,13 +357,20 @@ TEST(Etat, blobsAuHasard)
         std::string octets;
         const int n = hasard.nextInt(200);
         for (int k = 0; k < n; ++k)
-            octets += hasard.nextBool() ? (char) hasard.nextInt(256) : alphabet[(size_t) hasard.nextInt((int) alphabet.size())];
+            octets += hasard.nextBool() ? (char) hasard.nextInt(256)
+                                        : alphabet[(size_t) hasard.nextInt((int) alphabet.size())];
         juce::MemoryBlock blob;
         switch (hasard.nextInt(3))
         {
-            case 0: blob = juce::MemoryBlock(octets.data(), octets.size()); break;
-            case 1: blob = envelopper(octets); break;
-            default: blob = envelopper(octets, hasard.nextInt()); break;
+        case 0:
+            blob = juce::MemoryBlock(octets.data(), octets.size());
+            break;
+        case 1:
+            blob = envelopper(octets);
+            break;
+        default:
+            blob = envelopper(octets, hasard.nextInt());
+            break;
         }
         restaurer(p, blob);
         ASSERT_EQ(sauver(p), avant) << i;
@@ -389,7 +398,7 @@ TEST(Etat, blobsAuHasard)
     // Real states with attributes added: repeated ones, "base64:" ones of any
     // declared size. Whatever is kept is bounded by what was given, and the
     // live state is exactly what a save then a restore gives back.
-    const char* noms[] = { "ab", "abA", "abB", "id", "value", "base64:ab", "base64:value", "base64:x" };
+    const char* noms[] = {"ab", "abA", "abB", "id", "value", "base64:ab", "base64:value", "base64:x"};
     SorvelinProcessor relu;
     for (int i = 0; i < 2000; ++i)
     {
@@ -402,8 +411,8 @@ TEST(Etat, blobsAuHasard)
                 balises.add(pos);
             const int ou = balises[hasard.nextInt(balises.size())];
             const int apres = texteModifie.indexOfChar(ou, ' ') >= 0 ? texteModifie.indexOfChar(ou, ' ') : ou + 6;
-            const juce::String valeur = hasard.nextBool() ? juce::String(hasard.nextInt64()) + "."
-                                                          : juce::String(hasard.nextInt(200));
+            const juce::String valeur =
+                hasard.nextBool() ? juce::String(hasard.nextInt64()) + "." : juce::String(hasard.nextInt(200));
             texteModifie = texteModifie.substring(0, apres) + " " + noms[hasard.nextInt(8)] + "=\"" + valeur + "\"" +
                            texteModifie.substring(apres);
         }

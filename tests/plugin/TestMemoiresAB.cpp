@@ -79,7 +79,7 @@ TEST(MemoiresAB, allerEtRetourEntreAEtB)
     {
         aides::Gestes gestes(p);
         p.choisirAB(0);
-        EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({ 0, 1, 2, 5, 6, 7, 4 }));
+        EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({0, 1, 2, 5, 6, 7, 4}));
     }
     EXPECT_EQ(p.emplacementAB(), 0);
     EXPECT_EQ(propriete(p, "abB"), instantaneB);
@@ -110,7 +110,7 @@ TEST(MemoiresAB, choisirLaMemoireActiveNeChangeRien)
     EXPECT_EQ(brut(p, "equilibre"), 10.0f);
 
     // Memories other than A and B do not exist.
-    for (int s : { -1, 2, 7 })
+    for (int s : {-1, 2, 7})
     {
         p.choisirAB(s);
         EXPECT_EQ(p.emplacementAB(), 0);
@@ -165,18 +165,18 @@ TEST(MemoiresAB, jetonsDInstantaneMalFormes)
         std::vector<int> gestes;
     };
     const Cas cas[] = {
-        { "resonances", { { "resonances", 0.0f } }, { 0 } },
-        { "inconnu=0.5;equilibre=0.25", { { "equilibre", 0.25f } }, { 1 } },
-        { "brillance=abc;mode=1", { { "brillance", 0.0f }, { "mode", 1.0f } }, { 2, 4 } },
-        { ";;haut=0.5;;", { { "haut", 0.5f } }, { 7 } },
-        { "equilibre==0.3", { { "equilibre", 0.0f } }, { 1 } },
-        { "resonances=0.75=2", { { "resonances", 0.75f } }, { 0 } },
-        { "Resonances=0.1; equilibre=0.1", {}, {} },
+        {"resonances", {{"resonances", 0.0f}}, {0}},
+        {"inconnu=0.5;equilibre=0.25", {{"equilibre", 0.25f}}, {1}},
+        {"brillance=abc;mode=1", {{"brillance", 0.0f}, {"mode", 1.0f}}, {2, 4}},
+        {";;haut=0.5;;", {{"haut", 0.5f}}, {7}},
+        {"equilibre==0.3", {{"equilibre", 0.0f}}, {1}},
+        {"resonances=0.75=2", {{"resonances", 0.75f}}, {0}},
+        {"Resonances=0.1; equilibre=0.1", {}, {}},
         // Out of the normalised range or not finite: bounded, or read as 0.
-        { "profondeur=7;bas=-3;haut=nan;equilibre=inf", { { "profondeur", 1.0f }, { "bas", 0.0f }, { "haut", 0.0f },
-                                                          { "equilibre", 0.0f } },
-          { 5, 6, 7, 1 } },
-        { "retrait=1", { { "retrait", 1.0f } }, { 3 } },
+        {"profondeur=7;bas=-3;haut=nan;equilibre=inf",
+         {{"profondeur", 1.0f}, {"bas", 0.0f}, {"haut", 0.0f}, {"equilibre", 0.0f}},
+         {5, 6, 7, 1}},
+        {"retrait=1", {{"retrait", 1.0f}}, {3}},
     };
 
     for (const auto& c : cas)
@@ -195,7 +195,7 @@ TEST(MemoiresAB, jetonsDInstantaneMalFormes)
         EXPECT_EQ(p.emplacementAB(), 1);
         std::vector<std::string> evenements;
         for (int i : c.gestes)
-            for (const auto& e : aides::Gestes::unParParametre({ i }))
+            for (const auto& e : aides::Gestes::unParParametre({i}))
                 evenements.push_back(e);
         EXPECT_EQ(gestes.evenements, evenements);
         for (const char* id : aides::tous)

@@ -147,8 +147,8 @@ TEST(Decoder, GrandsEntiersLusPourCeQuIlsValent)
     };
     for (const auto& c : cas)
     {
-        const auto texte = std::string("{\"type\": \"regler\", \"brut\": ") + c.nombre + ", \"autre\": [1, " +
-                           c.nombre + "]}";
+        const auto texte =
+            std::string("{\"type\": \"regler\", \"brut\": ") + c.nombre + ", \"autre\": [1, " + c.nombre + "]}";
         const auto message = decoderTexte(texte);
         ASSERT_TRUE(message.isObject()) << c.nombre;
         EXPECT_DOUBLE_EQ((double) message["brut"], c.attendu) << c.nombre;
