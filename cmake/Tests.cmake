@@ -112,6 +112,9 @@ add_test(NAME LV2TurtleValide
           "$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set_tests_properties(LV2TurtleValide PROPERTIES FAIL_REGULAR_EXPRESSION "Found [1-9][0-9]* errors")
 
+# Every source and header as .clang-format makes it.
+add_test(NAME FormatageDuCode COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/verifier-format.sh" "${CMAKE_SOURCE_DIR}")
+
 # The committed pictures and outlines are what their generators make.
 add_test(NAME RessourcesReproductibles COMMAND bash "${CMAKE_SOURCE_DIR}/resources/verifier.sh")
 set_tests_properties(RessourcesReproductibles PROPERTIES SKIP_RETURN_CODE 77)
