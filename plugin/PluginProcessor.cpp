@@ -189,12 +189,17 @@ void SorvelinProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    restaurerEtat(data, sizeInBytes);
+}
+
+bool SorvelinProcessor::restaurerEtat(const void* data, int sizeInBytes)
+{
     if (!sorvelin::etatAdmissible(data, sizeInBytes))
-        return;
+        return false;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()) ||
         !sorvelin::xmlAdmissible(*xml))
-        return;
+        return false;
 
     auto etat = juce::ValueTree::fromXml(*xml);
     // "nan" reads as a number that no range can bound; such a value counts
@@ -214,6 +219,7 @@ void SorvelinProcessor::setStateInformation(const void* data, int sizeInBytes)
                                                         {valeur, parametre->convertFrom0to1(parametre->getValue())}}),
                                  nullptr);
     parametres.replaceState(etat);
+    return true;
 }
 
 void SorvelinProcessor::updateTrackProperties(const TrackProperties& properties)

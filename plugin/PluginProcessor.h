@@ -47,6 +47,9 @@ class SorvelinProcessor : public juce::AudioProcessor
     void changeProgramName(int index, const juce::String& newName) override;
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // The same, saying whether the state was taken (false: refused, nothing
+    // changed).
+    bool restaurerEtat(const void* data, int sizeInBytes);
     void updateTrackProperties(const TrackProperties& properties) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 

@@ -25,7 +25,15 @@ LV2_Handle instancier(const LV2_Descriptor*, double frequence, const char*, cons
 {
     if (!(frequence > 0.0))
         return nullptr;
-    return new Instance(frequence, canaux, fonctions);
+    // Nothing may leave through the host's C calls: a failure is no instance.
+    try
+    {
+        return new Instance(frequence, canaux, fonctions);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 const LV2_State_Interface etat{[](LV2_Handle h, LV2_State_Store_Function stocker, LV2_State_Handle poignee, uint32_t,
@@ -63,11 +71,19 @@ LV2UI_Handle instancierFenetre(const LV2UI_Descriptor*, const char*, const char*
 {
     auto* greffon = static_cast<Instance*>(const_cast<void*>(fonction(fonctions, LV2_INSTANCE_ACCESS_URI)));
     auto* parent = const_cast<void*>(fonction(fonctions, LV2_UI__parent));
-    if (greffon == nullptr || parent == nullptr || ecrire == nullptr)
+    // One window per instance: the processor has one editor.
+    if (greffon == nullptr || parent == nullptr || ecrire == nullptr || greffon->fenetreOuverte())
         return nullptr;
-    auto* f = new Fenetre(*greffon, parent, ecrire, controleur, fonctions);
-    *widget = f->widget();
-    return f;
+    try
+    {
+        auto* f = new Fenetre(*greffon, parent, ecrire, controleur, fonctions);
+        *widget = f->widget();
+        return f;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 const LV2UI_Idle_Interface inactivite{[](LV2UI_Handle h)

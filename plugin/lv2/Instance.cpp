@@ -5,8 +5,13 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 
+#include "quendal/Texte.h"
+
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <utility>
 
 namespace sorvelin::lv2
@@ -42,6 +47,27 @@ int blocAnnonce(const LV2_Feature* const* fonctions, LV2_URID_Map* carte)
     return 0;
 }
 
+// A port's value as the parameter would hold it: a toggle is on above 0, as
+// LV2 has it; anything else is bounded and snapped to its steps.
+float valeurDuPort(const DescriptionParametre& d, float p)
+{
+    if (d.genre == Genre::interrupteur && !std::isnan(p))
+        return p > 0.0f ? 1.0f : 0.0f;
+    return valeurLegale(d, p);
+}
+
+// "resonances=20;bas=120": the ports' values an instance had seen.
+void lirePortsVus(const juce::String& texte, Valeurs& vus)
+{
+    for (const auto& jeton : juce::StringArray::fromTokens(texte, ";", ""))
+    {
+        double v = 0.0;
+        const auto* d = trouverParametre(jeton.upToFirstOccurrenceOf("=", false, false));
+        if (d != nullptr && quendal::lireNombre(jeton.fromFirstOccurrenceOf("=", false, false), v))
+            vus[(size_t) d->quoi] = (float) v;
+    }
+}
+
 juce::AudioChannelSet disposition(int canaux)
 {
     return canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -53,6 +79,11 @@ void Instance::Echos::ajouter(float valeur)
     const uint32_t n = ecrits.load(std::memory_order_relaxed);
     valeurs[n % taille].store(valeur, std::memory_order_relaxed);
     ecrits.store(n + 1, std::memory_order_release);
+}
+
+void Instance::Echos::oublier()
+{
+    lus = ecrits.load(std::memory_order_acquire);
 }
 
 bool Instance::Echos::reconnaitre(float valeur)
@@ -89,7 +120,7 @@ Instance::Instance(double f, int nombreCanaux, const LV2_Feature* const* fonctio
     {
         auto& c = controles[i];
         c.vu = std::numeric_limits<float>::quiet_NaN(); // the first value a port gives is a move
-        c.brut = c.bloc = proc->brut((Parametre) i);
+        c.bloc = proc->brut((Parametre) i);
     }
     tampon.assign((size_t) canaux, std::vector<float>((size_t) blocMax, 0.0f));
     preparer();
@@ -101,13 +132,29 @@ Instance::Instance(double f, int nombreCanaux, const LV2_Feature* const* fonctio
 Instance::~Instance()
 {
     // The host may end an instance on a thread of its own: the message
-    // thread must then be between two callbacks of ours.
+    // thread must then be between two callbacks, ours and the processor's
+    // own timers', while they go. (While a window is open, the message thread
+    // is the host's UI thread: a host that ends an instance elsewhere while
+    // that thread waits for it would wait for ever. LV2 has the window closed
+    // first.)
+    surFilMessages(
+        [this]
+        {
+            stopTimer();
+            proc->removeListener(this);
+            proc.reset();
+        });
+}
+
+template <typename Fonction> void Instance::surFilMessages(Fonction&& f)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        f();
+    else
     {
         const juce::MessageManagerLock verrou;
-        stopTimer();
-        proc->removeListener(this);
+        f();
     }
-    proc.reset();
 }
 
 void Instance::preparer()
@@ -119,18 +166,15 @@ void Instance::preparer()
 
 void Instance::connecter(uint32_t port, void* donnees)
 {
-    const uint32_t audio = nombrePortsAudio(canaux);
     if (port < (uint32_t) canaux)
         entrees[port] = static_cast<const float*>(donnees);
-    else if (port < audio)
+    else if (port < nombrePortsAudio(canaux))
         sorties[port - (uint32_t) canaux] = static_cast<float*>(donnees);
-    else if (port < nombrePorts(canaux))
-    {
-        const auto& f = fentes[port - audio];
-        switch (f.quoi)
+    else if (const auto* f = fenteDuPort(port, canaux))
+        switch (f->quoi)
         {
         case Controle::parametre:
-            controles[(size_t) f.parametre].port = static_cast<const float*>(donnees);
+            controles[(size_t) f->parametre].port = static_cast<const float*>(donnees);
             break;
         case Controle::latence:
             latence = static_cast<float*>(donnees);
@@ -141,7 +185,6 @@ void Instance::connecter(uint32_t port, void* donnees)
         case Controle::roueLibre:
             break;
         }
-    }
 }
 
 void Instance::activer()
@@ -162,11 +205,14 @@ void Instance::lirePorts()
     for (size_t i = 0; i < controles.size(); ++i)
     {
         auto& c = controles[i];
-        // The parameter moved: the plug-in's own change, or a port's move
-        // that has become the parameter's.
-        const float brut = proc->brut((Parametre) i);
-        if (brut != c.brut)
-            c.brut = c.bloc = brut;
+        // The plug-in set the parameter itself (a port's move made the
+        // parameter's is no such change): the audio path takes it.
+        const uint32_t changes = c.changes.load(std::memory_order_acquire);
+        if (changes != c.changesVus)
+        {
+            c.changesVus = changes;
+            c.bloc = proc->brut((Parametre) i);
+        }
 
         if (c.port == nullptr)
             continue;
@@ -177,13 +223,22 @@ void Instance::lirePorts()
             c.dernierVu.store(p, std::memory_order_relaxed);
             continue;
         }
+        // Right after a restore, the value the state was saved with is no
+        // move either, whether the host gives it before or after.
+        const float vuAussi = std::exchange(c.vuAussi, std::numeric_limits<float>::quiet_NaN());
         if (std::isnan(p) || p == c.vu)
             continue; // a NaN leaves the parameter as it is
+        const bool dejaVu = p == vuAussi;
         c.vu = p;
         c.dernierVu.store(p, std::memory_order_relaxed);
+        if (dejaVu)
+            continue;
         if (c.echos.reconnaitre(p))
             continue; // the host giving back what the window wrote
-        c.bloc = valeurLegale(table[i], p);
+        // The host's own move: whatever the window wrote before it and the
+        // host has not given back yet is older.
+        c.echos.oublier();
+        c.bloc = valeurDuPort(table[i], p);
         c.demande.store(c.bloc, std::memory_order_relaxed);
         demandes.store(true, std::memory_order_release);
     }
@@ -213,7 +268,7 @@ void Instance::executer(uint32_t echantillons)
     for (size_t i = 0; i < controles.size(); ++i)
         valeurs[i] = controles[i].bloc;
     // Bypassed by the host only when it says so (a NaN keeps the correction).
-    const bool corriger = actif == nullptr || !(*actif < 0.5f);
+    const bool corriger = actif == nullptr || !(*actif <= 0.0f);
 
     std::array<float*, 2> pointeurs{};
     for (int ch = 0; ch < canaux; ++ch)
@@ -238,13 +293,47 @@ LV2_State_Status Instance::sauver(LV2_State_Store_Function stocker, LV2_State_Ha
 {
     if (carte == nullptr)
         return LV2_STATE_ERR_NO_FEATURE;
+    // What is heard is saved: a port's move the parameter has not taken yet
+    // is made its value first.
     juce::MemoryBlock bloc;
-    proc->getStateInformation(bloc);
+    surFilMessages(
+        [&]
+        {
+            appliquerDemandes();
+            proc->getStateInformation(bloc);
+        });
     if (bloc.isEmpty())
         return LV2_STATE_ERR_UNKNOWN;
+    const auto chaine = carte->map(carte->handle, LV2_ATOM__String);
     const auto texte = bloc.toBase64Encoding();
-    return stocker(poignee, carte->map(carte->handle, uriEtat), texte.toRawUTF8(), texte.getNumBytesAsUTF8() + 1,
-                   carte->map(carte->handle, LV2_ATOM__String), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    const auto statut = stocker(poignee, carte->map(carte->handle, uriEtat), texte.toRawUTF8(),
+                                texte.getNumBytesAsUTF8() + 1, chaine, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    if (statut != LV2_STATE_SUCCESS)
+        return statut;
+    // And the ports' values as last seen, so that a restore knows which of
+    // the host's values it has already had, whatever the host's order. A
+    // host that keeps only the first property loses nothing else.
+    const auto vus = portsVus();
+    stocker(poignee, carte->map(carte->handle, uriPortsVus), vus.toRawUTF8(), vus.getNumBytesAsUTF8() + 1, chaine,
+            LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    return LV2_STATE_SUCCESS;
+}
+
+juce::String Instance::portsVus() const
+{
+    std::ostringstream flux;
+    flux.imbue(std::locale::classic());
+    flux << std::setprecision(9);
+    const char* separateur = "";
+    for (const auto& d : tableParametres())
+    {
+        const float vu = controles[(size_t) d.quoi].dernierVu.load(std::memory_order_relaxed);
+        if (std::isnan(vu))
+            continue;
+        flux << separateur << d.id << '=' << vu;
+        separateur = ";";
+    }
+    return flux.str();
 }
 
 LV2_State_Status Instance::restaurer(LV2_State_Retrieve_Function lire, LV2_State_Handle poignee)
@@ -275,28 +364,58 @@ LV2_State_Status Instance::restaurer(LV2_State_Retrieve_Function lire, LV2_State
     if (!bloc.fromBase64Encoding(chaine))
         return LV2_STATE_ERR_UNKNOWN;
 
-    // A state the processor refuses changes nothing either. Whatever the
-    // ports held before it counts as seen: the state's values hold until a
-    // port moves (a host sets its ports before it restores the state, and a
-    // session saved by an earlier build has no such ports).
-    for (auto& c : controles)
-        c.demande.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
-    proc->setStateInformation(bloc.getData(), (int) bloc.getSize());
-    // The host calls this between blocks, never during one. A port it has
-    // not connected yet is taken as seen at the first block that has it.
-    for (auto& c : controles)
-    {
-        if (c.port != nullptr && !std::isnan(*c.port))
+    // The ports' values the saving instance had seen; a state of an earlier
+    // build has none.
+    Valeurs vus;
+    vus.fill(std::numeric_limits<float>::quiet_NaN());
+    const auto* texteVus = lire(poignee, carte->map(carte->handle, uriPortsVus), &taille, &type, &drapeaux);
+    if (texteVus != nullptr && type == carte->map(carte->handle, LV2_ATOM__String))
+        lirePortsVus(juce::String::fromUTF8(static_cast<const char*>(texteVus), (int) taille), vus);
+
+    // A state the processor refuses changes nothing.
+    bool applique = false;
+    surFilMessages(
+        [&]
         {
-            c.vu = *c.port;
-            c.dernierVu.store(c.vu, std::memory_order_relaxed);
-        }
-        c.aReprendre.store(c.port == nullptr, std::memory_order_release);
-    }
-    return LV2_STATE_SUCCESS;
+            applique = proc->restaurerEtat(bloc.getData(), (int) bloc.getSize());
+            if (!applique)
+                return;
+            // The host calls this between blocks, never during one: the
+            // audio path takes the state's values now, and nothing of before
+            // is left to apply.
+            for (size_t i = 0; i < controles.size(); ++i)
+            {
+                auto& c = controles[i];
+                c.demande.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+                c.changesVus = c.changes.load(std::memory_order_acquire);
+                c.bloc = proc->brut((Parametre) i);
+                c.echos.oublier();
+                // The state's values hold until a port moves: whatever the
+                // ports hold now is seen (a host may set its ports before it
+                // restores the state, and a session saved by an earlier build
+                // has no such ports), and so are the values the state was
+                // saved with, which a host may give after this. A port not
+                // connected yet is taken as seen at the first block that has
+                // it.
+                const float vu = c.port != nullptr ? *c.port : std::numeric_limits<float>::quiet_NaN();
+                if (!std::isnan(vu))
+                    c.vu = vu;
+                c.vuAussi = vus[i];
+                const float dernier = !std::isnan(vus[i]) ? vus[i] : vu;
+                if (!std::isnan(dernier))
+                    c.dernierVu.store(dernier, std::memory_order_relaxed);
+                c.aReprendre.store(c.port == nullptr, std::memory_order_release);
+            }
+        });
+    return applique ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
 }
 
 void Instance::timerCallback()
+{
+    appliquerDemandes();
+}
+
+void Instance::appliquerDemandes()
 {
     if (!demandes.exchange(false, std::memory_order_acquire))
         return;
@@ -330,9 +449,9 @@ void Instance::brancherHote(VersHote* h)
 
 void Instance::noterPort(uint32_t port, float valeur)
 {
-    const uint32_t audio = nombrePortsAudio(canaux);
-    if (port >= audio && port < nombrePorts(canaux) && fentes[port - audio].quoi == Controle::parametre)
-        controles[(size_t) fentes[port - audio].parametre].signale = valeur;
+    const auto* f = fenteDuPort(port, canaux);
+    if (f != nullptr && f->quoi == Controle::parametre)
+        controles[(size_t) f->parametre].signale = valeur;
 }
 
 void Instance::synchroniser()
@@ -359,7 +478,7 @@ void Instance::synchroniser()
         if (!std::isnan(c.signale) && !(c.signale == vu))
             continue;
         const auto* p = dynamic_cast<juce::RangedAudioParameter*>(parametres[(int) i]);
-        if (p != nullptr && !(p->convertFrom0to1(p->getValue()) == vu))
+        if (p != nullptr && !(p->convertFrom0to1(p->getValue()) == valeurDuPort(description((Parametre) i), vu)))
             ecrireVersHote((int) i, p->getValue());
     }
 }
@@ -381,9 +500,10 @@ void Instance::audioProcessorParameterChanged(juce::AudioProcessor*, int indice,
     const bool filMessagesCourant = juce::MessageManager::existsAndIsCurrentThread();
     if (filMessagesCourant && indice == indiceDepuisPort)
         return;
-    // The plug-in's own change is newer than a port move not yet made the
-    // parameter's.
+    // The plug-in's own change: the audio path takes it at the next block,
+    // and it is newer than a port's move not yet made the parameter's.
     controles[(size_t) indice].demande.store(std::numeric_limits<float>::quiet_NaN());
+    controles[(size_t) indice].changes.fetch_add(1, std::memory_order_release);
     if (filMessagesCourant && hote != nullptr)
         ecrireVersHote(indice, normalise);
     else

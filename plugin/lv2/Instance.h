@@ -62,6 +62,7 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
     // synchronisation after opening, every value the plug-in set itself
     // since the host last gave its port is written back.
     void brancherHote(VersHote* hote);
+    bool fenetreOuverte() const { return hote != nullptr; }
     // A port's value as the host tells the window.
     void noterPort(uint32_t port, float valeur);
     // The window's idle call: writes what changed on another thread (a
@@ -80,6 +81,8 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
         // True if `valeur` is one of them; it and those before it are then
         // taken off.
         bool reconnaitre(float valeur);
+        // Takes them all off: the host moved the port itself since.
+        void oublier();
 
       private:
         static constexpr uint32_t taille = 32;
@@ -91,9 +94,11 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
     struct Suivi
     {
         const float* port = nullptr;
-        float vu = 0.0f;   // the port's value last seen in a block
-        float brut = 0.0f; // the parameter's plain value last seen in a block
-        float bloc = 0.0f; // the value the audio path takes
+        float vu = 0.0f;                                         // the port's value last seen in a block
+        float vuAussi = std::numeric_limits<float>::quiet_NaN(); // after a restore: the state's, seen too
+        std::atomic<uint32_t> changes{0};                        // the plug-in's own changes of the parameter, counted
+        uint32_t changesVus = 0;                                 // those the audio path took
+        float bloc = 0.0f;                                       // the value the audio path takes
         std::atomic<float> demande{std::numeric_limits<float>::quiet_NaN()};   // a port move to make the parameter's
         std::atomic<float> dernierVu{std::numeric_limits<float>::quiet_NaN()}; // `vu`, for the window
         std::atomic<bool> aEcrire{false};    // changed off the message thread, for the window
@@ -101,6 +106,13 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
         float signale = std::numeric_limits<float>::quiet_NaN(); // the host's word to the window; message thread
         Echos echos;
     };
+
+    // Runs `f` on the message thread's behalf: there, or holding it.
+    template <typename Fonction> void surFilMessages(Fonction&& f);
+    // The ports' moves not yet made the parameters' values, made so now.
+    // Message thread.
+    void appliquerDemandes();
+    juce::String portsVus() const;
 
     void preparer();
     void lirePorts();

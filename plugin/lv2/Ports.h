@@ -24,6 +24,8 @@ constexpr const char* uriFenetre = "https://quendal.fr/plugins/sorvelin#fenetre"
 // The state's one property, as earlier builds wrote it: the saved state blob
 // in the framework's base-64 text.
 constexpr const char* uriEtat = "https://quendal.fr/plugins/sorvelin:StateString";
+// And the ports' values the saving instance had last seen ("id=valeur;…").
+constexpr const char* uriPortsVus = "https://quendal.fr/plugins/sorvelin:portsVus";
 
 // The plug-ins' version for hosts that choose between two installed
 // bundles: raised from the framework wrapper's 0.0 when the parameters became
@@ -88,15 +90,12 @@ constexpr uint32_t nombrePorts(int canaux)
     return nombrePortsAudio(canaux) + nombreFentes;
 }
 
-// Audio ports: input `canal`, output `canal`.
-constexpr uint32_t portEntree(int canal, int)
+// The control a port after the audio is; null for an audio port or one
+// beyond the last.
+constexpr const Fente* fenteDuPort(uint32_t port, int canaux)
 {
-    return (uint32_t) canal;
-}
-
-constexpr uint32_t portSortie(int canal, int canaux)
-{
-    return (uint32_t) (canaux + canal);
+    const uint32_t audio = nombrePortsAudio(canaux);
+    return port >= audio && port < nombrePorts(canaux) ? &fentes[port - audio] : nullptr;
 }
 
 // The port of this control (the first one of that kind).

@@ -156,6 +156,83 @@ TEST_P(LV2Etat, mouvementApresRestauration)
     EXPECT_TRUE(tient(restaure, reglages));
 }
 
+// Whatever the host's order, a value held against a still port survives a
+// save and a restore: lilv's hosts restore the state and then set the ports,
+// Ardour sets the ports and then restores the state alone. And a save made
+// right after a port's move, before the parameter took it, restores what was
+// heard in either order.
+TEST_P(LV2Etat, ordreDeLHoteSansEffet)
+{
+    const auto ancien = etatAncien();
+    ASSERT_NE(ancien, nullptr);
+    const auto entree = voix(GetParam().canaux, 44100.0, 1.0);
+
+    // Held: the old state's 73 while the port stays at 20.
+    Greffon tenu(GetParam(), 44100.0);
+    tenu.entree = entree;
+    tenu.port("resonances") = 20;
+    tenu.jouer(bloc);
+    tenu.restaurer(ancien.get());
+    tenu.jouer(bloc);
+    ASSERT_TRUE(tient(tenu, valeursAnciennes));
+    const auto sauveTenu = tenu.sauver();
+
+    // Moved: the port at 20, saved in the very next block.
+    Greffon bouge(GetParam(), 44100.0);
+    bouge.entree = entree;
+    bouge.jouer(bloc);
+    bouge.port("resonances") = 20;
+    bouge.jouer(bloc);
+    const auto sauveBouge = bouge.sauver();
+    auto vingt = defauts();
+    vingt[(size_t) sorvelin::Parametre::resonances] = 20;
+
+    const std::pair<const LilvState*, Valeurs> cas[] = {{sauveTenu.get(), valeursAnciennes}, {sauveBouge.get(), vingt}};
+    for (const auto& [etat, attendu] : cas)
+        for (const bool portsAvant : {false, true})
+        {
+            SCOPED_TRACE(portsAvant ? "ports, puis état" : "état, puis ports");
+            Greffon g(GetParam(), 44100.0);
+            g.entree = entree;
+            g.jouer(bloc);
+            if (portsAvant)
+            {
+                g.port("resonances") = 20;
+                lilv_state_restore(etat, g.instance, nullptr, nullptr, 0, nullptr);
+            }
+            else
+                g.restaurer(etat);
+            g.jouer(bloc);
+            EXPECT_TRUE(tient(g, attendu));
+        }
+}
+
+// A restore between a port's move and the parameter taking it, whose value
+// is the parameter's own: the audio path plays the restored value from the
+// next block, as an instance whose port moved back there.
+TEST_P(LV2Etat, restaurationApresUnMouvementDeMemeValeur)
+{
+    const auto entree = voix(GetParam().canaux, 44100.0, 1.5);
+    Greffon vierge(GetParam(), 44100.0);
+    vierge.jouer(64);
+    const auto defaut = vierge.sauver();
+
+    Greffon g(GetParam(), 44100.0), temoin(GetParam(), 44100.0);
+    g.entree = temoin.entree = entree;
+    for (auto* h : {&g, &temoin})
+    {
+        h->jouer(bloc);
+        h->port("resonances") = 20;
+        h->jouer(bloc);
+    }
+    lilv_state_restore(defaut.get(), g.instance, nullptr, nullptr, 0, nullptr); // the port stays at 20
+    temoin.port("resonances") = 60;
+    g.jouerTout(bloc);
+    temoin.jouerTout(bloc);
+    EXPECT_TRUE(tient(g, defauts()));
+    EXPECT_EQ(ecartDb(g.sortie, temoin.sortie), -std::numeric_limits<double>::infinity());
+}
+
 // A session saved with the earlier wrapper (no port values, the property
 // alone) opens with its values although the ports hold the defaults, and
 // keeps its memories in the next save.

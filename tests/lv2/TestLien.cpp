@@ -501,5 +501,33 @@ TEST_P(LV2Fenetre, ouvertureEcritCeQueLHoteIgnore)
         }));
 }
 
+// The host moves the port itself before it takes the window's write: the
+// write it then takes is the host's last word, and the plug-in follows it
+// (no stale echo left to swallow it).
+TEST_P(LV2Fenetre, echoTardifApresUnMouvementDeLHote)
+{
+    Relie lien(GetParam());
+    ASSERT_TRUE(lien.pret());
+    auto& g = *lien.greffon;
+    g.entree = voix(GetParam().canaux, 48000.0, 2.0);
+    g.jouer(512);
+    FenetreHote f(g);
+    ASSERT_TRUE(f.ouverte());
+    f.signalerPorts();
+    ASSERT_TRUE(lien.controleur.envoyer(regler("resonances", 20)));
+    ASSERT_TRUE(f.attendre([&] { return f.aEcrit("resonances", 20.0f); }));
+    const auto vaut = [&](float v)
+    {
+        const auto lu = lireEtat(g.texteEtat());
+        return lu && lu->valeurs[(size_t) sorvelin::Parametre::resonances] == v;
+    };
+    g.port("resonances") = 50;
+    g.jouer(512);
+    ASSERT_TRUE(f.attendre([&] { return vaut(50.0f); }));
+    g.port("resonances") = 20;
+    g.jouer(512);
+    EXPECT_TRUE(f.attendre([&] { return vaut(20.0f); }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Variantes, LV2Fenetre, testing::ValuesIn(variantes),
                          [](const auto& cas) { return nomDeCas(cas.param); });
