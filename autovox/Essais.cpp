@@ -96,7 +96,6 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres, Moteu
     {
         const int m = (int) std::min<long>(blocMoteur, total - pos);
         options.resynthese = pos + m > debutSortie;
-        moteur.reglerHorsLigne(options);
         // The capture end to end: this block may wrap around its end.
         const long debut = pos % n;
         const int avantLaFin = (int) std::min<long>(m, n - debut);
@@ -111,7 +110,7 @@ std::shared_ptr<const Spectre> Essais::passer(Cle cle, Spectres& spectres, Moteu
             std::copy(x + debut, x + debut + avantLaFin, blocs[ch]);
             std::copy(x, x + (m - avantLaFin), blocs[ch] + avantLaFin);
         }
-        moteur.traiter(pointeurs, canaux, m, r);
+        moteur.traiterHorsLigne(pointeurs, canaux, m, r, options);
         if (pos + m > debutMesure)
         {
             const int premier = (int) std::max<long>(0, debutMesure - pos);

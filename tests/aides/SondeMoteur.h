@@ -2,81 +2,23 @@
 
 #include "engine/Moteur.h"
 
-// The engine's insides, for the tests that check its frame arithmetic and
-// analysis step by step. Everything else goes through its face.
+// The engine's stages as they stand, for the tests that check its frame
+// arithmetic and analysis step by step; each stage is read through its own
+// face. Everything else goes through the engine's.
 struct SondeMoteur
 {
-    sorvelin::Moteur& m;
+    const sorvelin::Moteur& m;
 
-#define SORVELIN_SONDE(nom)                                                                                            \
-    auto& nom()                                                                                                        \
-    {                                                                                                                  \
-        return m.nom;                                                                                                  \
-    }
-    SORVELIN_SONDE(taille)
-    SORVELIN_SONDE(pas)
-    SORVELIN_SONDE(cases)
-    SORVELIN_SONDE(canaux)
-    SORVELIN_SONDE(fft)
-    SORVELIN_SONDE(fenetre)
-    SORVELIN_SONDE(normalisation)
-    SORVELIN_SONDE(trames)
-    SORVELIN_SONDE(debutsTrame)
-    SORVELIN_SONDE(sorties)
-    SORVELIN_SONDE(entrees)
-    SORVELIN_SONDE(spectres)
-    SORVELIN_SONDE(blocsSortie)
-    SORVELIN_SONDE(retards)
-    SORVELIN_SONDE(position)
-    SORVELIN_SONDE(indexRetard)
-    SORVELIN_SONDE(compensation)
-    SORVELIN_SONDE(coefCompensation)
-    SORVELIN_SONDE(zone)
-    SORVELIN_SONDE(zoneBas)
-    SORVELIN_SONDE(zoneHaut)
-    SORVELIN_SONDE(puissance)
-    SORVELIN_SONDE(spectreFin)
-    SORVELIN_SONDE(spectreTiers)
-    SORVELIN_SONDE(moyenne)
-    SORVELIN_SONDE(moyenneLarge)
-    SORVELIN_SONDE(gain)
-    SORVELIN_SONDE(gainLisse)
-    SORVELIN_SONDE(poidsVoix)
-    SORVELIN_SONDE(poidsResonancesInstrument)
-    SORVELIN_SONDE(poidsEquilibreInstrument)
-    SORVELIN_SONDE(moyenneFine)
-    SORVELIN_SONDE(masqueFondamental)
-    SORVELIN_SONDE(masqueHarmoniques)
-    SORVELIN_SONDE(masqueHarmoniquesLisse)
-    SORVELIN_SONDE(autocorrelation)
-    SORVELIN_SONDE(autocorrelationFenetre)
-    SORVELIN_SONDE(exces)
-    SORVELIN_SONDE(excesLisse)
-    SORVELIN_SONDE(masqueFondamentalLisse)
-    SORVELIN_SONDE(coefExces)
-    SORVELIN_SONDE(cumul)
-    SORVELIN_SONDE(lissage24)
-    SORVELIN_SONDE(lissageTiers)
-    SORVELIN_SONDE(lissageLarge)
-    SORVELIN_SONDE(lissage12)
-    SORVELIN_SONDE(lissage6)
-    SORVELIN_SONDE(coefMoyenne)
-    SORVELIN_SONDE(crete)
-    SORVELIN_SONDE(coefMasques)
-    SORVELIN_SONDE(fondamentale)
-    SORVELIN_SONDE(moyennePrete)
-    SORVELIN_SONDE(verrou)
-    SORVELIN_SONDE(courbes)
-#undef SORVELIN_SONDE
+    const sorvelin::Flux& flux() const { return m.flux; }
+    const sorvelin::Analyse& analyse() const { return m.analyse; }
+    const sorvelin::Courbe& courbe() const { return m.courbe; }
 
-    // Frames a recording holds.
-    static int trames(const sorvelin::Moteur::Enregistrement& e)
-    {
-        return e.trames;
-    }
+    // The display record and its lock, held as the editor holds it.
+    juce::SpinLock& verrou() const { return m.publication.verrou; }
+    const sorvelin::Moteur::Courbes& courbes() const { return m.publication.courbes; }
 };
 
-inline SondeMoteur sonde(sorvelin::Moteur& m)
+inline SondeMoteur sonde(const sorvelin::Moteur& m)
 {
     return {m};
 }

@@ -37,39 +37,39 @@ TEST(MoteurAnalyse, brillanceInclineAutourDeUnKilohertz)
     Reglages r = signaux::neutres();
     r.brillance = 100.0f;
     const auto m = apres(signaux::bruitBlanc(4096, 5), 48000.0, r);
-    for (size_t k = 0; k < (size_t) sonde(*m).cases(); ++k)
+    for (size_t k = 0; k < (size_t) sonde(*m).flux().cases(); ++k)
     {
         const double f = hzDe(*m, k);
         if (f >= 25.0 && f <= 100.0)
         {
-            EXPECT_FLOAT_EQ(sonde(*m).gain()[k], -3.0f) << f;
+            EXPECT_FLOAT_EQ(sonde(*m).courbe().gain()[k], -3.0f) << f;
         }
         if (f >= 10000.0 && f <= 20000.0)
         {
-            EXPECT_FLOAT_EQ(sonde(*m).gain()[k], 3.0f) << f;
+            EXPECT_FLOAT_EQ(sonde(*m).courbe().gain()[k], 3.0f) << f;
         }
     }
-    EXPECT_NEAR(sonde(*m).gain()[caseDe(*m, 1000.0)], 0.0f, 0.02f); // nearest bin: 1007.8 Hz
-    EXPECT_NEAR(sonde(*m).gain()[caseDe(*m, 3162.3)], 1.5f, 0.02f); // half way in log-frequency
+    EXPECT_NEAR(sonde(*m).courbe().gain()[caseDe(*m, 1000.0)], 0.0f, 0.02f); // nearest bin: 1007.8 Hz
+    EXPECT_NEAR(sonde(*m).courbe().gain()[caseDe(*m, 3162.3)], 1.5f, 0.02f); // half way in log-frequency
 
     // Darkening mirrors it; the tilt lives inside the zone only.
     r.brillance = -100.0f;
     r.bas = 500.0f;
     r.haut = 5000.0f;
     const auto z = apres(signaux::bruitBlanc(4096, 5), 48000.0, r);
-    EXPECT_FLOAT_EQ(sonde(*z).gain()[caseDe(*z, 3000.0)],
-                    (float) -(std::log2(3000.0 / 1000.0) / 3.32 * 3.0) * sonde(*z).zone()[caseDe(*z, 3000.0)]);
-    EXPECT_EQ(sonde(*z).zone()[caseDe(*z, 3000.0)], 1.0f);
-    for (size_t k = 0; k < (size_t) sonde(*z).cases(); ++k)
+    EXPECT_FLOAT_EQ(sonde(*z).courbe().gain()[caseDe(*z, 3000.0)],
+                    (float) -(std::log2(3000.0 / 1000.0) / 3.32 * 3.0) * sonde(*z).courbe().zone()[caseDe(*z, 3000.0)]);
+    EXPECT_EQ(sonde(*z).courbe().zone()[caseDe(*z, 3000.0)], 1.0f);
+    for (size_t k = 0; k < (size_t) sonde(*z).flux().cases(); ++k)
     {
         const double f = hzDe(*z, k);
         if (f <= 500.0 / 1.26 || f >= 5000.0 * 1.26)
         {
-            ASSERT_EQ(sonde(*z).gain()[k], 0.0f) << f;
+            ASSERT_EQ(sonde(*z).courbe().gain()[k], 0.0f) << f;
         }
     }
-    EXPECT_GT(sonde(*z).gain()[caseDe(*z, 450.0)], 0.0f); // skirt below the low edge
-    EXPECT_LT(sonde(*z).gain()[caseDe(*z, 450.0)], 3.0f * sonde(*z).zone()[caseDe(*z, 500.0)]);
+    EXPECT_GT(sonde(*z).courbe().gain()[caseDe(*z, 450.0)], 0.0f); // skirt below the low edge
+    EXPECT_LT(sonde(*z).courbe().gain()[caseDe(*z, 450.0)], 3.0f * sonde(*z).courbe().zone()[caseDe(*z, 500.0)]);
 }
 
 TEST(MoteurAnalyse, profondeurBorneeAMoins15EtPlus6)
@@ -87,13 +87,14 @@ TEST(MoteurAnalyse, profondeurBorneeAMoins15EtPlus6)
         SCOPED_TRACE(instrument);
         r.instrument = instrument;
         const auto m = apres(signal, frequence, r);
-        const auto [bas, haut] = std::minmax_element(sonde(*m).gain().begin(), sonde(*m).gain().end());
+        const auto [bas, haut] =
+            std::minmax_element(sonde(*m).courbe().gain().begin(), sonde(*m).courbe().gain().end());
         EXPECT_EQ(*bas, -15.0f);
         EXPECT_EQ(*haut, 6.0f);
         EXPECT_GE(courbes(*m).correctionMaximale, -15.0f);
         EXPECT_LT(courbes(*m).correctionMaximale, -10.0f);
-        EXPECT_NEAR(sonde(*m).gain()[caseDe(*m, 3000.0)], -15.0f, 1e-4f);
-        for (float g : sonde(*m).gainLisse())
+        EXPECT_NEAR(sonde(*m).courbe().gain()[caseDe(*m, 3000.0)], -15.0f, 1e-4f);
+        for (float g : sonde(*m).courbe().gainLisse())
             ASSERT_TRUE(g >= -15.0f && g <= 6.0f);
     }
 }
@@ -122,9 +123,9 @@ TEST(MoteurAnalyse, bordsDeLaZone)
         r.bas = c.bas;
         r.haut = c.haut;
         const auto m = apres(std::vector<float>(1024, 0.0f), 8000.0, r);
-        EXPECT_EQ(sonde(*m).zoneBas(), c.bas);
-        EXPECT_EQ(sonde(*m).zoneHaut(), c.haut);
-        EXPECT_NEAR(sonde(*m).zone()[caseDe(*m, c.hz)], c.attendu, 1e-6f);
+        EXPECT_EQ(sonde(*m).courbe().zoneBas(), c.bas);
+        EXPECT_EQ(sonde(*m).courbe().zoneHaut(), c.haut);
+        EXPECT_NEAR(sonde(*m).courbe().zone()[caseDe(*m, c.hz)], c.attendu, 1e-6f);
     }
 
     // The skirt is a raised cosine over a third of an octave.
@@ -136,8 +137,8 @@ TEST(MoteurAnalyse, bordsDeLaZone)
     const double milieu = (1000.0 + 1000.0 / r3) / 2.0;
     const size_t k = caseDe(*m, milieu);
     const double x = (hzDe(*m, k) - 1000.0 / r3) / (1000.0 - 1000.0 / r3);
-    EXPECT_NEAR(sonde(*m).zone()[k], 0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * x), 1e-6);
-    EXPECT_NEAR(sonde(*m).zone()[k], 0.5f, 0.05f);
+    EXPECT_NEAR(sonde(*m).courbe().zone()[k], 0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * x), 1e-6);
+    EXPECT_NEAR(sonde(*m).courbe().zone()[k], 0.5f, 0.05f);
 }
 
 TEST(MoteurAnalyse, hauteur)
@@ -166,9 +167,9 @@ TEST(MoteurAnalyse, hauteur)
         SCOPED_TRACE(c.nom);
         const auto m = apres(c.signal, frequence, Reglages());
         if (c.hz == 0.0f)
-            EXPECT_EQ(sonde(*m).fondamentale(), 0.0f);
+            EXPECT_EQ(sonde(*m).analyse().fondamentale(), 0.0f);
         else
-            EXPECT_NEAR(sonde(*m).fondamentale(), c.hz, c.tolerance * c.hz);
+            EXPECT_NEAR(sonde(*m).analyse().fondamentale(), c.hz, c.tolerance * c.hz);
     }
 }
 
@@ -182,7 +183,7 @@ TEST(MoteurAnalyse, masquesHarmoniques)
         Reglages r;
         r.instrument = instrument;
         const auto m = apres(scie, frequence, r);
-        const double f0 = sonde(*m).fondamentale();
+        const double f0 = sonde(*m).analyse().fondamentale();
         ASSERT_NEAR(f0, 220.0, 2.0);
         const int marquees = instrument ? 12 : 1;
         const int protegees = instrument ? 3 : 1;
@@ -190,23 +191,23 @@ TEST(MoteurAnalyse, masquesHarmoniques)
         {
             SCOPED_TRACE(h);
             const size_t k = caseDe(*m, h * f0);
-            EXPECT_EQ(sonde(*m).masqueHarmoniques()[k] > 0.9f, h <= marquees);
-            EXPECT_EQ(sonde(*m).masqueFondamental()[k] > 0.9f, h <= protegees);
+            EXPECT_EQ(sonde(*m).analyse().masqueHarmoniques()[k] > 0.9f, h <= marquees);
+            EXPECT_EQ(sonde(*m).analyse().masqueFondamental()[k] > 0.9f, h <= protegees);
             if (h > marquees)
             {
-                EXPECT_EQ(sonde(*m).masqueHarmoniques()[k], 0.0f);
+                EXPECT_EQ(sonde(*m).analyse().masqueHarmoniques()[k], 0.0f);
             }
             if (h > protegees)
             {
-                EXPECT_EQ(sonde(*m).masqueFondamental()[k], 0.0f);
+                EXPECT_EQ(sonde(*m).analyse().masqueFondamental()[k], 0.0f);
             }
         }
         // Between two harmonics the bumps have ended.
-        EXPECT_EQ(sonde(*m).masqueHarmoniques()[caseDe(*m, 1.5 * f0)], 0.0f);
+        EXPECT_EQ(sonde(*m).analyse().masqueHarmoniques()[caseDe(*m, 1.5 * f0)], 0.0f);
         // The smoothed masks follow slowly (2 s time constant).
         const size_t k = caseDe(*m, f0);
-        EXPECT_GT(sonde(*m).masqueFondamentalLisse()[k], 0.0f);
-        EXPECT_LT(sonde(*m).masqueFondamentalLisse()[k], 0.2f);
+        EXPECT_GT(sonde(*m).analyse().masqueFondamentalLisse()[k], 0.0f);
+        EXPECT_LT(sonde(*m).analyse().masqueFondamentalLisse()[k], 0.2f);
     }
 }
 
@@ -222,32 +223,32 @@ TEST(MoteurAnalyse, masquesDeLaTrameSeulement)
     m.preparer(frequence, 1);
     signaux::Canaux x{signaux::dentDeScie(8192, 220.0, frequence)};
     signaux::traiterParBlocs(m, x, 512, r);
-    ASSERT_NEAR(sonde(m).fondamentale(), 220.0f, 2.0f);
+    ASSERT_NEAR(sonde(m).analyse().fondamentale(), 220.0f, 2.0f);
 
-    EXPECT_GT(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 220.0)], 0.0f);
-    EXPECT_EQ(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 3300.0)], 0.0f);
+    EXPECT_GT(sonde(m).analyse().masqueHarmoniquesLisse()[caseDe(m, 220.0)], 0.0f);
+    EXPECT_EQ(sonde(m).analyse().masqueHarmoniquesLisse()[caseDe(m, 3300.0)], 0.0f);
 
     x = {signaux::dentDeScie(8192, 330.0, frequence)};
     signaux::traiterParBlocs(m, x, 512, r);
-    ASSERT_NEAR(sonde(m).fondamentale(), 330.0f, 3.0f);
-    EXPECT_GT(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 220.0)], 0.0f);
-    EXPECT_GT(sonde(m).masqueHarmoniquesLisse()[caseDe(m, 3300.0)], 0.0f);
-    EXPECT_GT(sonde(m).masqueFondamentalLisse()[caseDe(m, 990.0)], 0.0f);
+    ASSERT_NEAR(sonde(m).analyse().fondamentale(), 330.0f, 3.0f);
+    EXPECT_GT(sonde(m).analyse().masqueHarmoniquesLisse()[caseDe(m, 220.0)], 0.0f);
+    EXPECT_GT(sonde(m).analyse().masqueHarmoniquesLisse()[caseDe(m, 3300.0)], 0.0f);
+    EXPECT_GT(sonde(m).analyse().masqueFondamentalLisse()[caseDe(m, 990.0)], 0.0f);
     // 220, 1100 and 1540 Hz are no harmonic of 330 Hz.
     for (const double hz : {220.0, 1100.0, 1540.0})
     {
-        EXPECT_EQ(sonde(m).masqueHarmoniques()[caseDe(m, hz)], 0.0f) << hz;
-        EXPECT_EQ(sonde(m).masqueFondamental()[caseDe(m, hz)], 0.0f) << hz;
+        EXPECT_EQ(sonde(m).analyse().masqueHarmoniques()[caseDe(m, hz)], 0.0f) << hz;
+        EXPECT_EQ(sonde(m).analyse().masqueFondamental()[caseDe(m, hz)], 0.0f) << hz;
     }
-    EXPECT_GT(sonde(m).masqueHarmoniques()[caseDe(m, 3300.0)], 0.9f);
+    EXPECT_GT(sonde(m).analyse().masqueHarmoniques()[caseDe(m, 3300.0)], 0.9f);
 
     x = {std::vector<float>(8192, 0.0f)};
     signaux::traiterParBlocs(m, x, 512, r);
-    ASSERT_EQ(sonde(m).fondamentale(), 0.0f);
-    for (size_t k = 0; k < sonde(m).masqueHarmoniques().size(); ++k)
+    ASSERT_EQ(sonde(m).analyse().fondamentale(), 0.0f);
+    for (size_t k = 0; k < sonde(m).analyse().masqueHarmoniques().size(); ++k)
     {
-        ASSERT_EQ(sonde(m).masqueHarmoniques()[k], 0.0f) << k;
-        ASSERT_EQ(sonde(m).masqueFondamental()[k], 0.0f) << k;
+        ASSERT_EQ(sonde(m).analyse().masqueHarmoniques()[k], 0.0f) << k;
+        ASSERT_EQ(sonde(m).analyse().masqueFondamental()[k], 0.0f) << k;
     }
 }
 
@@ -257,34 +258,34 @@ TEST(MoteurAnalyse, moyenneLongTermeAmorceeParLaPremiereTrameActive)
     m.preparer(48000, 1);
     signaux::Canaux x{std::vector<float>(2048, 0.0f)};
     signaux::traiterParBlocs(m, x, 512, Reglages());
-    EXPECT_FALSE(sonde(m).moyennePrete()); // silence is never active
-    for (float v : sonde(m).moyenne())
+    EXPECT_FALSE(sonde(m).analyse().moyennePrete()); // silence is never active
+    for (float v : sonde(m).analyse().moyenne())
         ASSERT_EQ(v, 0.0f);
 
     // One hop of noise: the first active frame copies the fine spectrum.
     signaux::Canaux bruit{signaux::bruitBlanc(512, 3)};
     signaux::traiterParBlocs(m, bruit, 512, Reglages());
-    ASSERT_TRUE(sonde(m).moyennePrete());
-    EXPECT_EQ(sonde(m).moyenne(), sonde(m).spectreFin());
+    ASSERT_TRUE(sonde(m).analyse().moyennePrete());
+    EXPECT_EQ(sonde(m).analyse().moyenne(), sonde(m).analyse().spectreFin());
 
     // The next frames average.
     signaux::Canaux suite{signaux::bruitBlanc(512, 4)};
     signaux::traiterParBlocs(m, suite, 512, Reglages());
-    EXPECT_NE(sonde(m).moyenne(), sonde(m).spectreFin());
+    EXPECT_NE(sonde(m).analyse().moyenne(), sonde(m).analyse().spectreFin());
 
     // Silence then freezes every long-term statistic, once the last noisy
     // frame has gone by.
     signaux::Canaux longue{signaux::bruitBlanc(24000, 5)};
     longue[0].resize(24000 + 2048, 0.0f);
     signaux::traiterParBlocs(m, longue, 512, Reglages());
-    const auto moyenne = sonde(m).moyenne();
-    const auto exces = sonde(m).exces();
-    const auto masque = sonde(m).masqueHarmoniquesLisse();
+    const auto moyenne = sonde(m).analyse().moyenne();
+    const auto exces = sonde(m).analyse().exces();
+    const auto masque = sonde(m).analyse().masqueHarmoniquesLisse();
     signaux::Canaux fin{std::vector<float>(8192, 0.0f)};
     signaux::traiterParBlocs(m, fin, 512, Reglages());
-    EXPECT_EQ(sonde(m).moyenne(), moyenne);
-    EXPECT_EQ(sonde(m).exces(), exces);
-    EXPECT_EQ(sonde(m).masqueHarmoniquesLisse(), masque);
+    EXPECT_EQ(sonde(m).analyse().moyenne(), moyenne);
+    EXPECT_EQ(sonde(m).analyse().exces(), exces);
+    EXPECT_EQ(sonde(m).analyse().masqueHarmoniquesLisse(), masque);
 }
 
 TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
@@ -313,7 +314,7 @@ TEST(MoteurAnalyse, resonanceDansLeBruitCoupeeASaFrequenceSeulement)
     EXPECT_LT(std::abs(ecart(hz * tiers)), 1.0);
     EXPECT_LT(std::abs(ecart(hz / tiers)), 1.0);
     EXPECT_LT(courbes(m).correctionMaximale, -3.0f);
-    EXPECT_LT(sonde(m).gainLisse()[caseDe(m, hz)], -3.0f);
+    EXPECT_LT(sonde(m).courbe().gainLisse()[caseDe(m, hz)], -3.0f);
 }
 
 TEST(MoteurAnalyse, equilibreBorneSesLeveesEtSesCoupes)
@@ -331,16 +332,17 @@ TEST(MoteurAnalyse, equilibreBorneSesLeveesEtSesCoupes)
         SCOPED_TRACE(instrument ? "instrument" : "voix");
         r.instrument = instrument;
         const auto m = apres(signal, frequence, r);
-        const auto& poids = instrument ? sonde(*m).poidsEquilibreInstrument() : sonde(*m).poidsVoix();
+        const auto& poids =
+            instrument ? sonde(*m).analyse().poids().equilibreInstrument : sonde(*m).analyse().poids().voix;
         float levee = 0.0f, coupe = 0.0f;
-        for (size_t k = 0; k < (size_t) sonde(*m).cases(); ++k)
+        for (size_t k = 0; k < (size_t) sonde(*m).flux().cases(); ++k)
         {
             const double f = hzDe(*m, k);
             const float limite = f < (instrument ? 100.0 : 200.0) ? 0.0f : (instrument || f > 6000.0 ? 2.0f : 4.0f);
-            ASSERT_LE(sonde(*m).gain()[k], limite * poids[k] * sonde(*m).zone()[k] + 1e-6f) << f;
-            ASSERT_GE(sonde(*m).gain()[k], -8.0f) << f;
-            levee = std::max(levee, sonde(*m).gain()[k]);
-            coupe = std::min(coupe, sonde(*m).gain()[k]);
+            ASSERT_LE(sonde(*m).courbe().gain()[k], limite * poids[k] * sonde(*m).courbe().zone()[k] + 1e-6f) << f;
+            ASSERT_GE(sonde(*m).courbe().gain()[k], -8.0f) << f;
+            levee = std::max(levee, sonde(*m).courbe().gain()[k]);
+            coupe = std::min(coupe, sonde(*m).courbe().gain()[k]);
         }
         // Both limits are reached, so the bounds above were really tested.
         EXPECT_NEAR(levee, instrument ? 2.0f : 4.0f, 1e-4f);
@@ -365,8 +367,8 @@ TEST(MoteurAnalyse, compensationRendLeNiveauDansLaZoneSeulement)
     m.preparer(frequence, 1);
     signaux::Canaux sortie{entree};
     signaux::traiterParBlocs(m, sortie, 512, r);
-    EXPECT_GT(sonde(m).compensation(), 1.0f);
-    EXPECT_LT(sonde(m).compensation(), 3.0f);
+    EXPECT_GT(sonde(m).courbe().compensation(), 1.0f);
+    EXPECT_LT(sonde(m).courbe().compensation(), 3.0f);
 
     std::vector<float> sec(entree.begin(), entree.end() - m.latence());
     std::vector<float> corrige(sortie[0].begin() + m.latence(), sortie[0].end());
@@ -415,25 +417,27 @@ TEST(MoteurAnalyse, echantillonAberrantNeFigePasLesStatistiques)
         signaux::Canaux x{signaux::bruitBlanc(2 * 48000, 43)};
         x[0][(size_t) glitch] = c.valeur;
         signaux::traiterParBlocs(m, x, 512, Reglages());
-        const auto moyenne = sonde(m).moyenne();
+        const auto moyenne = sonde(m).analyse().moyenne();
         signaux::Canaux suite{signaux::bruitBlanc(48000, 44, 0.5f)};
         signaux::traiterParBlocs(m, suite, 512, Reglages());
 
-        EXPECT_TRUE(std::isfinite(sonde(m).crete()));
-        EXPECT_LT(sonde(m).crete(), 100.0f);
-        EXPECT_NE(sonde(m).moyenne(), moyenne); // still averaging after the glitch
-        for (size_t k = 0; k < sonde(m).moyenne().size(); ++k)
-            ASSERT_TRUE(std::isfinite(sonde(m).moyenne()[k]) && std::isfinite(sonde(m).gainLisse()[k])) << k;
-        EXPECT_TRUE(std::isfinite(sonde(m).compensation()));
-        for (size_t i = (size_t) (glitch + 2 * sonde(m).taille()); i < x[0].size(); ++i)
+        EXPECT_TRUE(std::isfinite(sonde(m).analyse().crete()));
+        EXPECT_LT(sonde(m).analyse().crete(), 100.0f);
+        EXPECT_NE(sonde(m).analyse().moyenne(), moyenne); // still averaging after the glitch
+        for (size_t k = 0; k < sonde(m).analyse().moyenne().size(); ++k)
+            ASSERT_TRUE(std::isfinite(sonde(m).analyse().moyenne()[k]) &&
+                        std::isfinite(sonde(m).courbe().gainLisse()[k]))
+                << k;
+        EXPECT_TRUE(std::isfinite(sonde(m).courbe().compensation()));
+        for (size_t i = (size_t) (glitch + 2 * sonde(m).flux().taille()); i < x[0].size(); ++i)
             ASSERT_TRUE(std::isfinite(x[0][i])) << i;
         for (float v : suite[0])
             ASSERT_TRUE(std::isfinite(v));
     }
 }
 
-// The long-term average's smoothings are taken only when the balance reads
-// them, the excess's only when instrument mode does. Over a sequence that
+// The long-term average's smoothings are taken when the balance reads them,
+// the excess's when instrument mode does. Over a sequence that
 // turns the balance off and on, changes mode, pauses (inactive frames, the
 // statistics left as they are) and prepares again, every frame that reads
 // them finds them equal, bit for bit, to the current statistics smoothed
@@ -453,10 +457,10 @@ TEST(MoteurAnalyse, lissagesAJourQuandLaCourbeLesLit)
     };
     const auto voix = signaux::voixSynthetique(12 * 4096, f);
     // A statistic smoothed afresh, from its own prefix sums.
-    const auto lisseAFrais = [](const std::vector<float>& valeurs, const Moteur::Lissage& lissage)
+    const auto lisseAFrais = [](const std::vector<float>& valeurs, const sorvelin::Lissage& lissage)
     {
         std::vector<double> cumul(valeurs.size() + 1);
-        Moteur::Lissage::cumuler(valeurs, cumul);
+        sorvelin::Lissage::cumuler(valeurs, cumul);
         std::vector<float> lisse(valeurs.size());
         lissage.moyenner(cumul, lisse);
         return lisse;
@@ -482,16 +486,19 @@ TEST(MoteurAnalyse, lissagesAJourQuandLaCourbeLesLit)
             // Instrument mode also reads the excess's smoothing.
             if (e.instrument)
             {
-                ASSERT_EQ(lisseAFrais(sonde(m).exces(), sonde(m).lissageTiers()), sonde(m).excesLisse())
+                ASSERT_EQ(lisseAFrais(sonde(m).analyse().exces(), sonde(m).analyse().lissageTiers()),
+                          sonde(m).analyse().excesLisse())
                     << "etape " << etape << ", trame " << trame;
             }
-            if (e.equilibre <= 0.0f || !sonde(m).moyennePrete())
+            if (e.equilibre <= 0.0f || !sonde(m).analyse().moyennePrete())
                 continue;
-            ASSERT_EQ(lisseAFrais(sonde(m).moyenne(), sonde(m).lissageLarge()), sonde(m).moyenneLarge())
+            ASSERT_EQ(lisseAFrais(sonde(m).analyse().moyenne(), sonde(m).analyse().lissageLarge()),
+                      sonde(m).analyse().moyenneLarge())
                 << "etape " << etape << ", trame " << trame;
             if (!e.instrument)
                 continue;
-            ASSERT_EQ(lisseAFrais(sonde(m).moyenne(), sonde(m).lissage6()), sonde(m).moyenneFine())
+            ASSERT_EQ(lisseAFrais(sonde(m).analyse().moyenne(), sonde(m).analyse().lissageFin()),
+                      sonde(m).analyse().moyenneFine())
                 << "etape " << etape << ", trame " << trame;
         }
         ++etape;

@@ -9,6 +9,7 @@
 #include <random>
 
 using sorvelin::Moteur;
+using sorvelin::Reglages;
 
 // At every rate and channel count: the latency is one frame, and neutral
 // settings give back the input delayed by exactly that, on the channels
@@ -61,44 +62,44 @@ TEST(MoteurPreparer, fenetreEtConstantes44100)
 {
     Moteur m;
     m.preparer(44100, 2);
-    EXPECT_DOUBLE_EQ(m.frequence() / sonde(m).taille(), 21.533203125);
-    EXPECT_FLOAT_EQ(sonde(m).fenetre()[0], 0.0f);
-    EXPECT_FLOAT_EQ(sonde(m).fenetre()[1024], 1.0f);
-    EXPECT_NEAR(sonde(m).fenetre()[512], std::sqrt(0.5f), 1e-6f);
+    EXPECT_DOUBLE_EQ(m.frequence() / sonde(m).flux().taille(), 21.533203125);
+    EXPECT_FLOAT_EQ(sonde(m).flux().fenetre()[0], 0.0f);
+    EXPECT_FLOAT_EQ(sonde(m).flux().fenetre()[1024], 1.0f);
+    EXPECT_NEAR(sonde(m).flux().fenetre()[512], std::sqrt(0.5f), 1e-6f);
 
     // Analysis x synthesis window x normalisation, overlap-added at the hop,
     // sums to one at every sample.
-    for (int i = 0; i < sonde(m).pas(); ++i)
+    for (int i = 0; i < sonde(m).flux().pas(); ++i)
     {
         double s = 0.0;
         for (int k = 0; k < 4; ++k)
         {
-            const float w = sonde(m).fenetre()[(size_t) (i + k * sonde(m).pas())];
-            s += (double) w * w * sonde(m).normalisation();
+            const float w = sonde(m).flux().fenetre()[(size_t) (i + k * sonde(m).flux().pas())];
+            s += (double) w * w * sonde(m).flux().normalisation();
         }
         EXPECT_NEAR(s, 1.0, 1e-6) << i;
     }
 
     // Window autocorrelation at lag 0 is the window's energy, N / 2.
-    EXPECT_NEAR(sonde(m).autocorrelationFenetre()[0], 1024.0f, 1e-2f);
-    EXPECT_LT(sonde(m).autocorrelationFenetre()[1024], sonde(m).autocorrelationFenetre()[0]);
+    EXPECT_NEAR(sonde(m).analyse().autocorrelationFenetre()[0], 1024.0f, 1e-2f);
+    EXPECT_LT(sonde(m).analyse().autocorrelationFenetre()[1024], sonde(m).analyse().autocorrelationFenetre()[0]);
 }
 
 TEST(MoteurPreparer, coefficientsEtPoids48000)
 {
     Moteur m;
     m.preparer(48000, 2);
-    EXPECT_NEAR(sonde(m).coefCompensation(), 0.99468f, 1e-5f);
-    EXPECT_EQ(sonde(m).coefMasques(), sonde(m).coefCompensation());
-    EXPECT_NEAR(sonde(m).coefMoyenne(), 0.99645f, 1e-5f);
-    EXPECT_EQ(sonde(m).coefExces(), sonde(m).coefMoyenne());
-    EXPECT_EQ(sonde(m).zoneBas(), -1.0f);
-    EXPECT_EQ(sonde(m).zoneHaut(), -1.0f);
-    for (float z : sonde(m).zone())
+    EXPECT_NEAR(sonde(m).courbe().coefCompensation(), 0.99468f, 1e-5f);
+    EXPECT_EQ(sonde(m).analyse().coefMasques(), sonde(m).courbe().coefCompensation());
+    EXPECT_NEAR(sonde(m).analyse().coefMoyenne(), 0.99645f, 1e-5f);
+    EXPECT_EQ(sonde(m).analyse().coefExces(), sonde(m).analyse().coefMoyenne());
+    EXPECT_EQ(sonde(m).courbe().zoneBas(), -1.0f);
+    EXPECT_EQ(sonde(m).courbe().zoneHaut(), -1.0f);
+    for (float z : sonde(m).courbe().zone())
         ASSERT_EQ(z, 1.0f);
 
     // Bin spacing 23.4375 Hz: look the weights up at chosen frequencies.
-    const double hz = m.frequence() / sonde(m).taille();
+    const double hz = m.frequence() / sonde(m).flux().taille();
     const auto caseA = [&](double f) { return (size_t) std::lround(f / hz); };
     struct Cas
     {
@@ -118,45 +119,93 @@ TEST(MoteurPreparer, coefficientsEtPoids48000)
     {
         SCOPED_TRACE(c.f);
         const auto k = caseA(c.f);
-        EXPECT_NEAR(sonde(m).poidsVoix()[k], c.voix, 1e-5f);
-        EXPECT_NEAR(sonde(m).poidsResonancesInstrument()[k], c.resonances, 1e-5f);
-        EXPECT_NEAR(sonde(m).poidsEquilibreInstrument()[k], c.equilibre, 1e-5f);
+        EXPECT_NEAR(sonde(m).analyse().poids().voix[k], c.voix, 1e-5f);
+        EXPECT_NEAR(sonde(m).analyse().poids().resonancesInstrument[k], c.resonances, 1e-5f);
+        EXPECT_NEAR(sonde(m).analyse().poids().equilibreInstrument[k], c.equilibre, 1e-5f);
     }
 }
 
-TEST(MoteurPreparer, unSecondAppelRepartDeZero)
+// A new preparation starts every stage over: whatever the engine went
+// through before (another rate or channel count, other settings, a hop left
+// half collected, a corrupt sample), it then renders bit for bit what a
+// fresh engine renders, curve and deepest cut included. The display record
+// alone carries over, as long as the bin count stays.
+TEST(MoteurPreparer, unMoteurReprepareRendCommeUnNeuf)
 {
-    Moteur m;
-    m.preparer(48000, 2);
-    sonde(m).crete() = -12.0f;
-    sonde(m).moyennePrete() = true;
-    sonde(m).compensation() = 3.0f;
-    sonde(m).fondamentale() = 220.0f;
-    sonde(m).position() = 17;
-    sonde(m).moyenne().assign(sonde(m).moyenne().size(), 5.0f);
-    sonde(m).retards()[0].assign(sonde(m).retards()[0].size(), 1.0f);
-    sonde(m).courbes().correctionMaximale = -4.0f;
+    struct Cas
+    {
+        const char* nom;
+        double frequence;
+        int canaux;
+        int echantillons;
+        bool instrument, retrait, aberrant;
+        float bas, haut;
+    };
+    const Cas cas[] = {
+        {"meme preparation", 48000.0, 2, 48000 + 301, false, false, false, 20.0f, 20000.0f},
+        {"instrument, zone, retrait", 48000.0, 2, 3 * 48000 + 77, true, true, false, 300.0f, 5000.0f},
+        {"mono a 44,1 kHz", 44100.0, 1, 44100 + 5, true, false, false, 20.0f, 20000.0f},
+        {"96 kHz", 96000.0, 2, 96000 + 1000, false, false, false, 100.0f, 12000.0f},
+        {"echantillon aberrant", 48000.0, 2, 48000 + 123, false, false, true, 20.0f, 20000.0f},
+    };
+    constexpr double frequence = 48000.0;
+    const int n = 2 * 48000 + 333;
+    const signaux::Canaux entree{signaux::voixSynthetique(n, frequence), signaux::bruitBlanc(n, 7, 0.3f)};
+    Reglages r;
+    r.resonances = 80.0f;
+    r.equilibre = 60.0f;
+    r.brillance = 20.0f;
+    r.instrument = true;
 
-    m.preparer(48000, 2);
-    EXPECT_EQ(sonde(m).crete(), -300.0f);
-    EXPECT_FALSE(sonde(m).moyennePrete());
-    EXPECT_EQ(sonde(m).compensation(), 0.0f);
-    EXPECT_EQ(sonde(m).fondamentale(), 0.0f);
-    EXPECT_EQ(sonde(m).position(), 0);
-    EXPECT_EQ(sonde(m).indexRetard(), 0);
-    for (float v : sonde(m).moyenne())
-        ASSERT_EQ(v, 0.0f);
-    for (float v : sonde(m).retards()[0])
-        ASSERT_EQ(v, 0.0f);
-    // The display record survives a new preparation.
-    EXPECT_EQ(sonde(m).courbes().correctionMaximale, -4.0f);
+    Moteur neuf;
+    neuf.preparer(frequence, 2);
+    auto attendu = entree;
+    signaux::traiterParBlocs(neuf, attendu, 300, r);
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        Moteur m;
+        m.preparer(c.frequence, c.canaux);
+        signaux::Canaux passe{signaux::voixSynthetique(c.echantillons, c.frequence),
+                              signaux::bruitBlanc(c.echantillons, 9)};
+        if (c.aberrant)
+            passe[0][(size_t) c.echantillons / 2] = std::numeric_limits<float>::quiet_NaN();
+        Reglages avant;
+        avant.instrument = c.instrument;
+        avant.retrait = c.retrait;
+        avant.bas = c.bas;
+        avant.haut = c.haut;
+        signaux::traiterParBlocs(m, passe, 517, avant);
+        const auto affiche = courbes(m);
+
+        m.preparer(frequence, 2);
+        const auto garde = courbes(m);
+        if (affiche.spectre.size() == garde.spectre.size())
+        {
+            EXPECT_EQ(garde.spectre, affiche.spectre);
+            EXPECT_EQ(garde.correction, affiche.correction);
+            EXPECT_EQ(garde.correctionMaximale, affiche.correctionMaximale);
+        }
+        else
+        {
+            EXPECT_EQ(garde.spectre, std::vector<float>(garde.spectre.size(), -120.0f));
+            EXPECT_EQ(garde.correction, std::vector<float>(garde.correction.size(), 0.0f));
+        }
+
+        auto sortie = entree;
+        signaux::traiterParBlocs(m, sortie, 300, r);
+        ASSERT_EQ(sortie, attendu);
+        EXPECT_EQ(courbes(m).correction, courbes(neuf).correction);
+        EXPECT_EQ(courbes(m).correctionMaximale, courbes(neuf).correctionMaximale);
+    }
 }
 
 TEST(Lissage, bandesEnOctaves)
 {
     const double hz = 48000.0 / 2048.0;
     const int n = 1025;
-    Moteur::Lissage l;
+    sorvelin::Lissage l;
     l.preparer(n, hz, 1.0 / 3.0);
     const double r = std::pow(2.0, 1.0 / 3.0);
     // Bin 0 counts as 1 Hz: it averages bins 0 to ceil(r / hz).
@@ -178,7 +227,7 @@ TEST(Lissage, bandesEnOctaves)
 
 TEST(Lissage, moyenneDesBandes)
 {
-    Moteur::Lissage l;
+    sorvelin::Lissage l;
     l.preparer(5, 100.0, 1.0);
     // Bands: bin 0 -> 0..1 (1 Hz), bin 1 -> 0..2, bin 2 -> 1..4, bin 3 -> 1..4, bin 4 -> 2..4.
     const std::vector<float> entree{1, 2, 3, 4, 5};
@@ -213,12 +262,12 @@ TEST(Lissage, moyennesEgalesALaFormule)
             v = u(g);
         for (const double demi : {1.0 / 24.0, 1.0 / 12.0, 1.0 / 6.0, 1.0 / 3.0, 1.5})
         {
-            Moteur::Lissage l;
+            sorvelin::Lissage l;
             l.preparer(n, frequence / (2 * (n - 1)), demi);
             std::vector<double> cumul((size_t) n + 1),
-                cumulLarge((size_t) n + 1 + Moteur::Lissage::marge, std::numeric_limits<double>::quiet_NaN());
-            Moteur::Lissage::cumuler(entree, cumul);
-            Moteur::Lissage::cumuler(entree, cumulLarge);
+                cumulLarge((size_t) n + 1 + sorvelin::Lissage::marge, std::numeric_limits<double>::quiet_NaN());
+            sorvelin::Lissage::cumuler(entree, cumul);
+            sorvelin::Lissage::cumuler(entree, cumulLarge);
             std::vector<float> attendu((size_t) n), sansMarge((size_t) n), avecMarge((size_t) n);
             for (size_t i = 0; i < (size_t) n; ++i)
             {

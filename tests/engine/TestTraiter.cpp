@@ -42,7 +42,7 @@ TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
             SCOPED_TRACE(std::to_string(frequence) + " Hz, profondeur " + std::to_string(profondeur));
             Moteur m;
             m.preparer(frequence, 2);
-            const int n = sonde(m).taille();
+            const int n = sonde(m).flux().taille();
             const auto entree = stereoDeBruit(6 * n);
             auto sortie = entree;
             auto r = signaux::neutres();
@@ -60,12 +60,12 @@ TEST(MoteurTraiter, reglagesNeutresRetardentDeTailleExactement)
                     e = std::max(e, std::abs(sortie[c][i] - entree[c][i - (size_t) n]));
                 EXPECT_LT(e, 1e-5f);
             }
-            for (size_t k = 0; k < sonde(m).gainLisse().size(); ++k)
+            for (size_t k = 0; k < sonde(m).courbe().gainLisse().size(); ++k)
             {
-                ASSERT_EQ(sonde(m).gain()[k], 0.0f);
-                ASSERT_EQ(sonde(m).gainLisse()[k], 0.0f);
+                ASSERT_EQ(sonde(m).courbe().gain()[k], 0.0f);
+                ASSERT_EQ(sonde(m).courbe().gainLisse()[k], 0.0f);
             }
-            EXPECT_EQ(sonde(m).compensation(), 0.0f);
+            EXPECT_EQ(sonde(m).courbe().compensation(), 0.0f);
             EXPECT_EQ(courbes(m).correctionMaximale, 0.0f);
 
             // What is removed is then nothing at all.
@@ -96,11 +96,11 @@ TEST(MoteurTraiter, inactifAnalyseSansToucherAuSignal)
     r.profondeur = 300.0f;
     signaux::traiterParBlocs(m, sortie, 1000, r);
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = (size_t) sonde(m).taille(); i < sortie[c].size(); ++i)
-            ASSERT_NEAR(sortie[c][i], entree[c][i - (size_t) sonde(m).taille()], 1e-5f) << i;
+        for (size_t i = (size_t) sonde(m).flux().taille(); i < sortie[c].size(); ++i)
+            ASSERT_NEAR(sortie[c][i], entree[c][i - (size_t) sonde(m).flux().taille()], 1e-5f) << i;
     EXPECT_LT(courbes(m).correctionMaximale, -1.0f);
-    EXPECT_EQ(courbes(m).correction, sonde(m).gainLisse());
-    EXPECT_EQ(sonde(m).compensation(), 0.0f);
+    EXPECT_EQ(courbes(m).correction, sonde(m).courbe().gainLisse());
+    EXPECT_EQ(sonde(m).courbe().compensation(), 0.0f);
 }
 
 TEST(MoteurTraiter, impulsionRessortApresLaLatence)
@@ -174,24 +174,32 @@ TEST(MoteurTraiter, sansResynthesePuisAvecLaMemeSortie)
         signaux::traiterParBlocs(complet, reference, 512, r);
 
         const int reprise = n / 2 + 77; // anywhere, not on a hop
-        Moteur::OptionsHorsLigne options;
-        options.resynthese = false;
-        partiel.reglerHorsLigne(options);
+        // In blocks of 512 as `traiterParBlocs` plays them, offline.
+        const auto horsLigne = [&](signaux::Canaux& x, bool resynthese)
+        {
+            Moteur::OptionsHorsLigne options;
+            options.resynthese = resynthese;
+            const int longueur = (int) x[0].size();
+            for (int debut = 0; debut < longueur; debut += 512)
+            {
+                float* p[2] = {x[0].data() + debut, x[1].data() + debut};
+                partiel.traiterHorsLigne(p, 2, std::min(512, longueur - debut), r, options);
+            }
+        };
         signaux::Canaux debut{{sortie[0].begin(), sortie[0].begin() + reprise},
                               {sortie[1].begin(), sortie[1].begin() + reprise}};
-        signaux::traiterParBlocs(partiel, debut, 512, r);
-        options.resynthese = true;
-        partiel.reglerHorsLigne(options);
+        horsLigne(debut, false);
         signaux::Canaux fin{{sortie[0].begin() + reprise, sortie[0].end()},
                             {sortie[1].begin() + reprise, sortie[1].end()}};
-        signaux::traiterParBlocs(partiel, fin, 512, r);
+        horsLigne(fin, true);
 
-        const int exact = sonde(partiel).taille() + sonde(partiel).pas(); // four hops, from the next frame on
+        const int exact =
+            sonde(partiel).flux().taille() + sonde(partiel).flux().pas(); // four hops, from the next frame on
         for (size_t c = 0; c < 2; ++c)
             for (int i = exact; i < (int) fin[c].size(); ++i)
                 ASSERT_EQ(fin[c][(size_t) i], reference[c][(size_t) (reprise + i)]) << c << " " << i;
-        EXPECT_EQ(sonde(partiel).compensation(), sonde(complet).compensation());
-        EXPECT_EQ(sonde(partiel).moyenne(), sonde(complet).moyenne());
+        EXPECT_EQ(sonde(partiel).courbe().compensation(), sonde(complet).courbe().compensation());
+        EXPECT_EQ(sonde(partiel).analyse().moyenne(), sonde(complet).analyse().moyenne());
     }
 }
 
@@ -221,9 +229,8 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
             {
                 const int k = std::min(512, n - debut);
                 options.resynthese = debut + k > reprise;
-                m.reglerHorsLigne(options);
                 float* p[2] = {x[0].data() + debut, x[1].data() + debut};
-                m.traiter(p, 2, k, r);
+                m.traiterHorsLigne(p, 2, k, r, options);
             }
             return x;
         };
@@ -238,7 +245,7 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
             r.resonances = 40.0f;
             jouer(m, r, enregistrer);
         }
-        EXPECT_GT(SondeMoteur::trames(enregistrement), 250);
+        EXPECT_GT(enregistrement.nombreTrames(), 250);
         for (const auto& [resonances, profondeur] : {std::pair{40.0f, 100.0f}, {60.0f, 70.0f}, {100.0f, 150.0f}})
         {
             SCOPED_TRACE(resonances);
@@ -253,10 +260,10 @@ TEST(MoteurTraiter, rejeuDUnEnregistrementCommeUnPassageComplet)
             const auto attendu = jouer(complet, r);
             const auto sortie = jouer(rejoue, r, rejouer);
             for (size_t c = 0; c < 2; ++c)
-                for (int i = reprise + sonde(complet).taille() + sonde(complet).pas(); i < n; ++i)
+                for (int i = reprise + sonde(complet).flux().taille() + sonde(complet).flux().pas(); i < n; ++i)
                     ASSERT_EQ(sortie[c][(size_t) i], attendu[c][(size_t) i]) << c << " " << i;
-            EXPECT_EQ(sonde(rejoue).compensation(), sonde(complet).compensation());
-            EXPECT_EQ(sonde(rejoue).gainLisse(), sonde(complet).gainLisse());
+            EXPECT_EQ(sonde(rejoue).courbe().compensation(), sonde(complet).courbe().compensation());
+            EXPECT_EQ(sonde(rejoue).courbe().gainLisse(), sonde(complet).courbe().gainLisse());
         }
     }
 }
@@ -359,7 +366,7 @@ TEST(MoteurTraiter, unBlocDe3000EchantillonsFaitCinqOuSixTrames)
         const float avant = courbes(m).spectre[10];
         m.traiter(&p, 1, 3000, Reglages());
         EXPECT_NEAR((avant - courbes(m).spectre[10]) / 0.28f, (float) c.trames, 1e-3f);
-        EXPECT_EQ(sonde(m).position(), c.position);
+        EXPECT_EQ(sonde(m).flux().positionDansLePas(), c.position);
     }
 }
 
@@ -442,16 +449,16 @@ TEST(MoteurTraiter, blocsVidesEtMoteurNonPrepare)
     Moteur m;
     m.preparer(48000, 2);
     m.traiter(&p, 1, 3, Reglages());
-    EXPECT_EQ(sonde(m).position(), 3);
+    EXPECT_EQ(sonde(m).flux().positionDansLePas(), 3);
     m.traiter(&p, 1, 0, Reglages());
     m.traiter(&p, 1, -5, Reglages());
     m.traiter(nullptr, 2, 0, Reglages());
-    EXPECT_EQ(sonde(m).position(), 3);
-    EXPECT_EQ(sonde(m).indexRetard(), 3);
+    EXPECT_EQ(sonde(m).flux().positionDansLePas(), 3);
+    EXPECT_EQ(sonde(m).flux().indexLigne(), 3);
     // No channel at all: time still passes.
     m.traiter(nullptr, 0, 10, Reglages());
-    EXPECT_EQ(sonde(m).position(), 13);
-    EXPECT_EQ(sonde(m).indexRetard(), 13);
+    EXPECT_EQ(sonde(m).flux().positionDansLePas(), 13);
+    EXPECT_EQ(sonde(m).flux().indexLigne(), 13);
 }
 
 TEST(MoteurTraiter, signauxPathologiquesRestentFinis)
@@ -490,15 +497,15 @@ TEST(MoteurTraiter, signauxPathologiquesRestentFinis)
             for (const auto& canal : x)
                 for (float v : canal)
                     ASSERT_TRUE(std::isfinite(v));
-            EXPECT_TRUE(std::isfinite(sonde(m).compensation()));
-            EXPECT_LE(std::abs(sonde(m).compensation()), 3.0f);
-            EXPECT_TRUE(std::isfinite(sonde(m).crete()));
-            EXPECT_TRUE(std::isfinite(sonde(m).fondamentale()));
-            for (size_t k = 0; k < sonde(m).moyenne().size(); ++k)
+            EXPECT_TRUE(std::isfinite(sonde(m).courbe().compensation()));
+            EXPECT_LE(std::abs(sonde(m).courbe().compensation()), 3.0f);
+            EXPECT_TRUE(std::isfinite(sonde(m).analyse().crete()));
+            EXPECT_TRUE(std::isfinite(sonde(m).analyse().fondamentale()));
+            for (size_t k = 0; k < sonde(m).analyse().moyenne().size(); ++k)
             {
-                ASSERT_TRUE(std::isfinite(sonde(m).moyenne()[k]) && sonde(m).moyenne()[k] >= 0.0f);
-                ASSERT_TRUE(std::isfinite(sonde(m).exces()[k]));
-                ASSERT_TRUE(sonde(m).gainLisse()[k] >= -15.0f && sonde(m).gainLisse()[k] <= 6.0f);
+                ASSERT_TRUE(std::isfinite(sonde(m).analyse().moyenne()[k]) && sonde(m).analyse().moyenne()[k] >= 0.0f);
+                ASSERT_TRUE(std::isfinite(sonde(m).analyse().exces()[k]));
+                ASSERT_TRUE(sonde(m).courbe().gainLisse()[k] >= -15.0f && sonde(m).courbe().gainLisse()[k] <= 6.0f);
                 ASSERT_TRUE(std::isfinite(courbes(m).spectre[k]));
             }
         }
@@ -536,7 +543,7 @@ TEST(MoteurTraiter, rienNEstAlloueApresLaPremiereTrame)
             ++i;
         }
         EXPECT_EQ(allocations, 0u) << frequence << " Hz";
-        EXPECT_GT(sonde(m).fondamentale(), 0.0f) << frequence << " Hz";
+        EXPECT_GT(sonde(m).analyse().fondamentale(), 0.0f) << frequence << " Hz";
     }
 }
 
@@ -582,14 +589,7 @@ TEST(MoteurTraiter, canalAbsentEnFinDeTrameGardeSaTrame)
     auto x = stereoVivant(8192, 48000.0);
     std::vector<float*> p{x[0].data(), x[1].data()};
     // The frame a channel's next analysis reads, in time order.
-    const auto trame = [&m](size_t c)
-    {
-        const auto& anneau = sonde(m).trames()[c];
-        const auto debut = anneau.begin() + sonde(m).debutsTrame()[c];
-        std::vector<float> t(debut, anneau.end());
-        t.insert(t.end(), anneau.begin(), debut);
-        return t;
-    };
+    const auto trame = [&m](int c) { return sonde(m).flux().trameEnOrdre(c); };
     m.traiter(p.data(), 2, 2048, Reglages());
     const auto gauche = trame(0), droite = trame(1);
 

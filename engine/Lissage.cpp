@@ -1,6 +1,8 @@
-#include "engine/Moteur.h"
+#include "engine/Lissage.h"
 
 #include "engine/Vectoriel.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +93,7 @@ SORVELIN_VECTORIEL void moyennerParQuatre(const int* __restrict debuts, const in
 }
 } // namespace
 
-void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
+void Lissage::preparer(int n, double hzParCase, double demiLargeur)
 {
     debuts.resize((size_t) n);
     fins.resize((size_t) n);
@@ -115,14 +117,13 @@ void Moteur::Lissage::preparer(int n, double hzParCase, double demiLargeur)
     }
 }
 
-void Moteur::Lissage::appliquer(const std::vector<float>& entree, std::vector<float>& sortie,
-                                std::vector<double>& cumul) const
+void Lissage::appliquer(const std::vector<float>& entree, std::vector<float>& sortie, std::vector<double>& cumul) const
 {
     cumuler(entree, cumul);
     moyenner(cumul, sortie);
 }
 
-SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entree, std::vector<double>& cumul)
+SORVELIN_VECTORIEL void Lissage::cumuler(const std::vector<float>& entree, std::vector<double>& cumul)
 {
     const size_t n = entree.size();
     const float* __restrict x = entree.data();
@@ -169,7 +170,7 @@ SORVELIN_VECTORIEL void Moteur::Lissage::cumuler(const std::vector<float>& entre
 // compilers' own versions are slower on current processors than plain
 // loads. Every path makes the same subtraction, product and rounding, so
 // the same bits.
-void Moteur::Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
+void Lissage::moyenner(const std::vector<double>& cumul, std::vector<float>& sortie) const
 {
     const size_t n = debuts.size();
 #if SORVELIN_AVX512
