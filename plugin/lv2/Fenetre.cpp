@@ -40,6 +40,7 @@ Fenetre::Vue::Vue(Instance& i, LV2UI_Widget parent, LV2UI_Write_Function e, LV2U
       toucher_(static_cast<const LV2UI_Touch*>(fonction(fonctions, LV2_UI__touch))),
       editeur(instance.processeur().createEditorIfNeeded())
 {
+    connexion = ::XOpenDisplay(nullptr);
     setOpaque(true);
     setSize(editeur->getWidth(), editeur->getHeight());
     addAndMakeVisible(*editeur);
@@ -59,6 +60,8 @@ Fenetre::Vue::~Vue()
     editeur->removeComponentListener(this);
     instance.processeur().editorBeingDeleted(editeur.get());
     editeur.reset();
+    if (connexion != nullptr)
+        ::XCloseDisplay(connexion);
 }
 
 LV2UI_Widget Fenetre::Vue::widget()
@@ -127,25 +130,23 @@ void Fenetre::Vue::demanderTaille()
 // The window's size hints: the host's UI library reads them and keeps its
 // own window within the editor's limits. The framework writes its own hints
 // (the size alone) whenever it moves the window: ours are checked at each
-// idle call and set again when they are gone.
+// idle call and set again when they are gone, and the host is then asked to
+// lay its window out again. Through a connection of our own: a round trip on
+// the framework's would take its pending events (the host resizing us) off
+// the socket it waits on.
 void Fenetre::Vue::poserLimites()
 {
     const auto* limites = editeur->getConstrainer();
     auto* peer = getPeer();
-    if (limites == nullptr || peer == nullptr)
-        return;
-    auto* x11 = juce::X11Symbols::getInstance();
-    auto* affichage = juce::XWindowSystem::getInstance()->getDisplay();
-    if (x11 == nullptr || affichage == nullptr)
+    if (limites == nullptr || peer == nullptr || connexion == nullptr)
         return;
     const auto fenetre = (::Window) peer->getNativeHandle();
-    const juce::XWindowSystemUtilities::ScopedXLock verrou;
-    auto* indices = x11->xAllocSizeHints();
+    auto* indices = ::XAllocSizeHints();
     if (indices == nullptr)
         return;
     long fournis = 0;
     const bool poses =
-        ::XGetWMNormalHints(affichage, fenetre, indices, &fournis) != 0 &&
+        ::XGetWMNormalHints(connexion, fenetre, indices, &fournis) != 0 &&
         (indices->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) &&
         indices->min_width == limites->getMinimumWidth() && indices->min_height == limites->getMinimumHeight() &&
         indices->max_width == limites->getMaximumWidth() && indices->max_height == limites->getMaximumHeight();
@@ -156,10 +157,10 @@ void Fenetre::Vue::poserLimites()
         indices->min_height = limites->getMinimumHeight();
         indices->max_width = limites->getMaximumWidth();
         indices->max_height = limites->getMaximumHeight();
-        x11->xSetWMNormalHints(affichage, fenetre, indices);
+        ::XSetWMNormalHints(connexion, fenetre, indices);
+        ::XFlush(connexion);
     }
-    x11->xFree(indices);
-    // The host reads the hints when it lays its window out: ask it to.
+    ::XFree(indices);
     if (!poses && taille != nullptr && taille->ui_resize != nullptr)
         taille->ui_resize(taille->handle, getWidth(), getHeight());
 }

@@ -68,6 +68,7 @@ class Fenetre::Vue : private juce::Component, private juce::ComponentListener, p
     const LV2UI_Touch* toucher_ = nullptr;
     std::unique_ptr<juce::AudioProcessorEditor> editeur;
     bool tailleDeLHote = false;
+    ::Display* connexion = nullptr; // ours, for the size hints
 };
 
 } // namespace sorvelin::lv2
