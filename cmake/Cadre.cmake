@@ -57,6 +57,26 @@ target_link_libraries(SorvelinJuceNoyau
 target_compile_definitions(SorvelinJuceNoyau PUBLIC ${sorvelin_definitions})
 sorvelin_bibliotheque(SorvelinJuceNoyau)
 
+# The framework's events module (message thread, timers, the link's
+# connections) as the link's layer compiles against it: its headers and
+# settings, never its sources, which whoever links a whole program supplies
+# once: the plug-in's shared code target, or for a tool without the plug-in,
+# SorvelinJuceEvenements.
+add_library(SorvelinJuceEvenementsEntetes INTERFACE)
+target_include_directories(SorvelinJuceEvenementsEntetes INTERFACE
+  $<TARGET_PROPERTY:juce::juce_events,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(SorvelinJuceEvenementsEntetes INTERFACE
+  $<TARGET_PROPERTY:juce::juce_events,INTERFACE_COMPILE_DEFINITIONS>)
+target_link_libraries(SorvelinJuceEvenementsEntetes INTERFACE SorvelinJuceNoyau)
+
+add_library(SorvelinJuceEvenements STATIC)
+get_target_property(sorvelin_sources_evenements juce_events INTERFACE_SOURCES)
+target_sources(SorvelinJuceEvenements PRIVATE ${sorvelin_sources_evenements})
+target_link_libraries(SorvelinJuceEvenements
+  PUBLIC SorvelinJuceEvenementsEntetes
+  PRIVATE juce::juce_recommended_config_flags)
+sorvelin_bibliotheque(SorvelinJuceEvenements)
+
 # The host-level tests load the built bundles as a host does and run the
 # message loop while they wait: they need what the plug-in must not carry.
 if(SORVELIN_TESTS)

@@ -5,8 +5,14 @@
 #   SorvelinPlugin   plugin/         processor, parameters, window
 #   SorvelinAutovox  autovox/        the Auto analysis
 #   SorvelinQuendal  quendal/        the maker's library       (framework)
+#   SorvelinReseau   quendal/reseau/ the controller link       (framework's core and events)
+#   SorvelinMixauto  quendal/mixauto/ track family from a name (no framework)
 #   SorvelinTable    plugin/table/   the parameters and presets (framework's core)
 #   SorvelinMoteur   engine/         the correction engine     (framework's core)
+#
+# The maker's inline helpers at the root of quendal/ that need at most the
+# framework's core (texts, UTF-8, the reading of a switch) are reachable from
+# every layer through SorvelinQuendalEntetes.
 #
 # The LV2 entry points (plugin/lv2/) belong to the LV2 plug-in alone
 # (cmake/LV2.cmake).
@@ -79,15 +85,34 @@ target_link_libraries(SorvelinMoteur PUBLIC SorvelinJuceNoyau PRIVATE SorvelinFf
 # (AVX2); the values computed are the same.
 target_compile_options(SorvelinMoteur PRIVATE -ffp-contract=off -fno-trapping-math)
 
-# The parameter and preset tables, for whatever needs them without the
-# plug-in (the LV2 Turtle's generator): the framework's core and the maker's
-# text helpers, which are inline.
-sorvelin_couche(SorvelinTable plugin/table PERMIS quendal)
-target_link_libraries(SorvelinTable PUBLIC SorvelinJuceNoyau)
-target_include_directories(SorvelinTable PRIVATE "${CMAKE_BINARY_DIR}/couches/SorvelinQuendal")
+# The maker's inline helpers, alone in their include root.
+set(sorvelin_entetes_quendal Texte.h Utf8.h parametres/Interrupteur.h)
+add_library(SorvelinQuendalEntetes INTERFACE)
+foreach(entete ${sorvelin_entetes_quendal})
+  set(lien "${CMAKE_BINARY_DIR}/couches/SorvelinQuendalEntetes/quendal/${entete}")
+  get_filename_component(parent "${lien}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${CMAKE_SOURCE_DIR}/quendal/${entete}" "${lien}" SYMBOLIC)
+endforeach()
+target_include_directories(SorvelinQuendalEntetes INTERFACE "${CMAKE_BINARY_DIR}/couches/SorvelinQuendalEntetes")
 
-sorvelin_couche(SorvelinQuendal quendal)
-target_link_libraries(SorvelinQuendal PUBLIC SorvelinCadre)
+# The parameter and preset tables, for whatever needs them without the
+# plug-in (the LV2 Turtle's generator, the controller): the framework's core
+# and the maker's inline helpers.
+sorvelin_couche(SorvelinTable plugin/table PERMIS quendal)
+target_link_libraries(SorvelinTable PUBLIC SorvelinJuceNoyau SorvelinQuendalEntetes)
+
+# The controller link, both ends, for the plug-in and for the controller
+# program: the framework's core and the headers of its events module (the
+# program that links it supplies that module's code once).
+sorvelin_couche(SorvelinReseau quendal/reseau PERMIS quendal)
+target_link_libraries(SorvelinReseau PUBLIC SorvelinJuceEvenementsEntetes SorvelinQuendalEntetes)
+
+# The track family from its name: no framework at all.
+sorvelin_couche(SorvelinMixauto quendal/mixauto)
+
+sorvelin_couche(SorvelinQuendal quendal EXCLURE "/quendal/(reseau|mixauto)/[^/]*\\.cpp$")
+target_link_libraries(SorvelinQuendal PUBLIC SorvelinReseau SorvelinMixauto SorvelinCadre)
 
 sorvelin_couche(SorvelinAutovox autovox PERMIS engine quendal)
 target_link_libraries(SorvelinAutovox PUBLIC SorvelinMoteur SorvelinQuendal)
@@ -108,6 +133,8 @@ sorvelin_couche(SorvelinRendu tools/rendu PERMIS engine quendal autovox plugin)
 target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin PkgConfig::SNDFILE)
 
 # The controller's web dashboard: its server (cpp-httplib), registry and page.
+# It needs the parameter table, the link and the track family, nothing of the
+# plug-in itself.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-sorvelin_couche(SorvelinTableau tools/tableau PERMIS quendal plugin)
-target_link_libraries(SorvelinTableau PUBLIC SorvelinPlugin PRIVATE PkgConfig::HTTPLIB)
+sorvelin_couche(SorvelinTableau tools/tableau PERMIS quendal plugin/table)
+target_link_libraries(SorvelinTableau PUBLIC SorvelinTable SorvelinReseau SorvelinMixauto PRIVATE PkgConfig::HTTPLIB)

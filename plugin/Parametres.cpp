@@ -26,7 +26,7 @@ std::unique_ptr<juce::RangedAudioParameter> creer(const DescriptionParametre& d)
                 .withStringFromValueFunction([](float valeur, int) { return texteHz(valeur); })
                 .withValueFromStringFunction([](const juce::String& texte) { return lireHz(texte); }));
     case Genre::interrupteur:
-        return std::make_unique<juce::AudioParameterBool>(identifiant, nom, d.defaut > 0.5f);
+        return std::make_unique<juce::AudioParameterBool>(identifiant, nom, actif(d.defaut));
     case Genre::choix:
         break;
     }

@@ -64,7 +64,7 @@ SorvelinEditor::SorvelinEditor(SorvelinProcessor& p)
     arrierePlan = std::make_unique<quendal::decor::Fond>(decorclair::donnees, decorclair::taille);
 
     // Below everything else, as the window's own surface was.
-    affichage = std::make_unique<Affichage>(etat);
+    affichage = std::make_unique<Affichage>(etat, processeur.ecrivain());
     addAndMakeVisible(*affichage, 0);
 
     auto bouton = [&](Parametre quoi, const char* aide, bool centre)

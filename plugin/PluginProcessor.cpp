@@ -3,9 +3,8 @@
 #include "plugin/EtatAdmissible.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginEditor.h"
-#include "quendal/Geste.h"
 #include "quendal/Texte.h"
-#include "quendal/reseau/Brancher.h"
+#include "quendal/parametres/Brancher.h"
 
 #include <cmath>
 #include <iomanip>
@@ -48,17 +47,18 @@ SorvelinProcessor::SorvelinProcessor(Environnement environnement)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Entree", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Sortie", juce::AudioChannelSet::stereo(), true)),
-      parametres(*this, nullptr, "SORVELIN", sorvelin::reglages()), membre(identite()),
+      parametres(*this, nullptr, "SORVELIN", sorvelin::reglages()), ecriture(parametres), membre(identite()),
       valeursBrutes(pointeurs(parametres)),
       // The analysis, on the controller's worker: the knobs it leaves alone and
       // the track name are read when it starts; it never touches a parameter.
-      autoReglage(sorvelin::analyseAuto(
+      autoReglage(ecriture,
+                  sorvelin::analyseAuto(
                       *valeursBrutes[(size_t) sorvelin::Parametre::equilibre],
-                      *valeursBrutes[(size_t) sorvelin::Parametre::brillance], [this] { return membre.piste(); },
+                      *valeursBrutes[(size_t) sorvelin::Parametre::brillance], [this] { return piste(); },
                       std::move(environnement.temoin)),
                   std::move(environnement.horloge))
 {
-    quendal::reseau::brancher(membre, parametres);
+    quendal::parametres::brancher(membre, ecriture, parametres, [this] { return piste(); });
     if (environnement.lien)
         membre.demarrer();
 }
@@ -224,8 +224,24 @@ bool SorvelinProcessor::restaurerEtat(const void* data, int sizeInBytes)
 
 void SorvelinProcessor::updateTrackProperties(const TrackProperties& properties)
 {
-    if (aUnNom(properties))
-        membre.nommerPiste(properties.name);
+    if (!aUnNom(properties))
+        return;
+    {
+        const std::lock_guard<std::mutex> garde(verrouPiste);
+        if (nomPiste == properties.name)
+            return;
+        nomPiste = properties.name;
+    }
+    // Outside the lock: the link reads the name under its own lock while it
+    // greets the controller, so a name stored here is either in that
+    // greeting or reported after it.
+    membre.signalerPiste(properties.name);
+}
+
+juce::String SorvelinProcessor::piste() const
+{
+    const std::lock_guard<std::mutex> garde(verrouPiste);
+    return nomPiste;
 }
 
 bool SorvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -248,7 +264,7 @@ double SorvelinProcessor::retardMs() const
 
 void SorvelinProcessor::cliquerAuto()
 {
-    autoReglage.cliquer(parametres);
+    autoReglage.cliquer();
 }
 
 void SorvelinProcessor::avancerAuto()
@@ -300,14 +316,10 @@ void SorvelinProcessor::choisirAB(int s)
     {
         for (const auto& jeton : juce::StringArray::fromTokens(memoire, ";", ""))
         {
-            auto* p = parametres.getParameter(jeton.upToFirstOccurrenceOf("=", false, false));
-            if (p == nullptr)
-                continue;
-            // Anything that is not a number in 0..1 would leave the range
-            // the host was promised: read it as 0, or bound it.
+            // A memory's text that is not a number reads as 0; the writer
+            // holds the rest to 0..1.
             const float lu = jeton.fromFirstOccurrenceOf("=", false, false).getFloatValue();
-            const float valeur = std::isfinite(lu) ? juce::jlimit(0.0f, 1.0f, lu) : 0.0f;
-            quendal::poserEnGeste(*p, valeur);
+            ecriture.poserNormalise(jeton.upToFirstOccurrenceOf("=", false, false), std::isfinite(lu) ? lu : 0.0f);
         }
     }
 

@@ -4,12 +4,14 @@
 #include "plugin/AnalyseAuto.h"
 #include "plugin/Parametres.h"
 #include "quendal/autoreglage/Auto.h"
+#include "quendal/parametres/Ecrivain.h"
 #include "quendal/reseau/Membre.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 // The object a host creates for each instance: parameters, correction
 // engine, controller link and Auto controller.
@@ -89,9 +91,16 @@ class SorvelinProcessor : public juce::AudioProcessor
     // A parameter's plain value, as the audio path reads it.
     float brut(sorvelin::Parametre p) const { return valeursBrutes[(size_t) p]->load(std::memory_order_relaxed); }
 
-    // This instance's end of the link, read-only: its identity, the track
-    // name and whether it is connected.
+    // This instance's end of the link, read-only: its identity and whether
+    // it is connected.
     const quendal::reseau::Membre& lien() const { return membre; }
+
+    // The track name the host last gave (empty until it gives one). Any thread.
+    juce::String piste() const;
+
+    // The one writer of the plug-in's own parameter changes (Auto, the link,
+    // the A/B memories, the zone edges, the offline renderer). Message thread.
+    quendal::parametres::Ecrivain& ecrivain() { return ecriture; }
 
     juce::AudioProcessorValueTreeState parametres;
 
@@ -99,7 +108,12 @@ class SorvelinProcessor : public juce::AudioProcessor
     using Pointeurs = std::array<std::atomic<float>*, sorvelin::nombreParametres>;
     static Pointeurs pointeurs(juce::AudioProcessorValueTreeState& parametres);
 
+    quendal::parametres::Ecrivain ecriture;
     sorvelin::Moteur moteur;
+    // Guards `nomPiste`, which the host's thread writes and the link's and
+    // the Auto worker's read.
+    mutable std::mutex verrouPiste;
+    juce::String nomPiste;
     quendal::reseau::Membre membre;
     // Plain values read by the audio path, looked up once, in host order.
     const Pointeurs valeursBrutes;

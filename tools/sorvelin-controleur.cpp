@@ -3,10 +3,11 @@
 // "bonjour" and every message as it arrives, and sends "regler" to an
 // instance typed on its standard input.
 
-#include "plugin/Parametres.h"
+#include "plugin/table/TableParametres.h"
 #include "quendal/Texte.h"
 #include "quendal/reseau/Controleur.h"
 #include "quendal/reseau/Membre.h"
+#include "quendal/reseau/Message.h"
 #include "tools/tableau/Jeton.h"
 #include "tools/tableau/Registre.h"
 #include "tools/tableau/Serveur.h"
@@ -115,13 +116,12 @@ juce::String etiquette(const Controleur::Evenement& e)
     return e.id.isNotEmpty() ? e.id : fr("connexion n°") + juce::String(e.numero);
 }
 
-void afficherBonjour(const Controleur::Evenement& e)
+void afficherBonjour(const quendal::reseau::Bonjour& m)
 {
-    const auto& m = e.message;
-    const auto parametres = m.getProperty("parametres", {});
-    horodater(fr("Bonjour de ") + m["id"].toString() + " : " + m["plugin"].toString() + " " + m["version"].toString() +
-              " (" + m["role"].toString() + fr("), logiciel « ") + m["logiciel"].toString() + fr(" », piste « ") +
-              m["piste"].toString() + fr(" », ") + juce::String(parametres.size()) + fr(" paramètres."));
+    const auto& parametres = m.parametres;
+    horodater(fr("Bonjour de ") + m.id + " : " + m.plugin + " " + m.version + " (" + m.role + fr("), logiciel « ") +
+              m.logiciel + fr(" », piste « ") + m.piste + fr(" », ") + juce::String(parametres.size()) +
+              fr(" paramètres."));
     for (int i = 0; i < parametres.size(); ++i)
     {
         const auto& p = parametres[i];
@@ -150,14 +150,14 @@ void surEvenement(Controleur& controleur, const Controleur::Evenement& e)
         horodater(etiquette(e) + fr(" : message illisible ignoré."));
         return;
     }
-    const auto type = e.message.getProperty("type", {}).toString();
-    if (type == "bonjour")
+    const auto message = quendal::reseau::lire(e.message);
+    if (const auto* bonjour = message ? std::get_if<quendal::reseau::Bonjour>(&*message) : nullptr)
     {
-        afficherBonjour(e);
-        controleur.envoyer(e.id, quendal::reseau::objet({{"type", "bienvenue"}}));
+        afficherBonjour(*bonjour);
+        controleur.envoyer(e.id, quendal::reseau::Bienvenue{});
         return;
     }
-    horodater(etiquette(e) + " " + type + " : " + juce::JSON::toString(e.message, true));
+    horodater(etiquette(e) + " " + quendal::reseau::typeDe(e.message) + " : " + juce::JSON::toString(e.message, true));
 }
 
 // One command line; false when the user asks to stop.
@@ -208,8 +208,9 @@ bool executer(Controleur& controleur, const juce::String& ligne)
         ecrire(fr("Aucune instance (ou plusieurs) pour l'identifiant ") + mots[1] + fr(" (tapez « liste »)."));
         return true;
     }
-    const auto message =
-        quendal::reseau::objet({{"type", "regler"}, {"parametre", mots[2]}, {mots[3].toRawUTF8(), nombre}});
+    using quendal::reseau::Regler;
+    const auto message = quendal::reseau::versObjet(
+        Regler{mots[2], mots[3] == "brut" ? Regler::Unite::brut : Regler::Unite::valeur, nombre});
     if (!controleur.envoyer(id, message))
         ecrire(fr("Envoi impossible à ") + id + ".");
     else

@@ -90,7 +90,8 @@ void parColonnes(const Geometrie& geo, Cases cases, double hzParCase, bool somme
 }
 } // namespace
 
-SorvelinEditor::Affichage::Affichage(juce::AudioProcessorValueTreeState& etat)
+SorvelinEditor::Affichage::Affichage(juce::AudioProcessorValueTreeState& etat, quendal::parametres::Ecrivain& e)
+    : ecrivain(e)
 {
     auto suivre = [&](sorvelin::Parametre quoi, float& valeur)
     {
@@ -112,8 +113,8 @@ SorvelinEditor::Affichage::Affichage(juce::AudioProcessorValueTreeState& etat)
 SorvelinEditor::Affichage::~Affichage()
 {
     if (geste)
-        if (auto* a = attacheDuBord(bordActif))
-            a->endGesture();
+        if (const char* id = idDuBord(bordActif))
+            ecrivain.finir(id);
 }
 
 void SorvelinEditor::Affichage::placer(juce::Rectangle<int> panneau)
@@ -311,9 +312,11 @@ int SorvelinEditor::Affichage::bordSous(juce::Point<int> point) const
     return e1 < e0 ? 1 : 0;
 }
 
-juce::ParameterAttachment* SorvelinEditor::Affichage::attacheDuBord(int bord) const
+const char* SorvelinEditor::Affichage::idDuBord(int bord)
 {
-    return bord == 0 ? attacheBas.get() : bord == 1 ? attacheHaut.get() : nullptr;
+    return bord == 0   ? sorvelin::id(sorvelin::Parametre::bas)
+           : bord == 1 ? sorvelin::id(sorvelin::Parametre::haut)
+                       : nullptr;
 }
 
 void SorvelinEditor::Affichage::mouseMove(const juce::MouseEvent& e)
@@ -343,8 +346,8 @@ void SorvelinEditor::Affichage::mouseDown(const juce::MouseEvent& e)
 
 void SorvelinEditor::Affichage::mouseDrag(const juce::MouseEvent& e)
 {
-    auto* attache = attacheDuBord(bordActif);
-    if (attache == nullptr)
+    const char* id = idDuBord(bordActif);
+    if (id == nullptr)
         return;
 
     // Each edge stays within its parameter's range.
@@ -354,17 +357,14 @@ void SorvelinEditor::Affichage::mouseDrag(const juce::MouseEvent& e)
     const float cible = bordActif == 1 ? juce::jlimit(std::max(ecartBords * bas, h.debut), h.fin, f)
                                        : (f < b.debut ? b.debut : std::min(f, std::min(haut / ecartBords, b.fin)));
     if (!geste)
-    {
-        attache->beginGesture();
-        geste = true;
-    }
-    attache->setValueAsPartOfGesture(cible);
+        geste = ecrivain.commencer(id);
+    ecrivain.glisser(id, cible);
 }
 
 void SorvelinEditor::Affichage::mouseUp(const juce::MouseEvent&)
 {
-    if (auto* attache = attacheDuBord(bordActif); attache != nullptr && geste)
-        attache->endGesture();
+    if (const char* id = idDuBord(bordActif); id != nullptr && geste)
+        ecrivain.finir(id);
     geste = false;
     bordActif = -1;
     redessiner();
@@ -374,7 +374,7 @@ void SorvelinEditor::Affichage::mouseDoubleClick(const juce::MouseEvent& e)
 {
     // Back to where a fresh instance starts: the ends of the audible range.
     const int b = bordSous(dansLaFenetre(e));
-    if (auto* attache = attacheDuBord(b))
-        attache->setValueAsCompleteGesture(
-            sorvelin::description(b == 0 ? sorvelin::Parametre::bas : sorvelin::Parametre::haut).defaut);
+    if (const char* id = idDuBord(b))
+        ecrivain.poserBrut(id,
+                           sorvelin::description(b == 0 ? sorvelin::Parametre::bas : sorvelin::Parametre::haut).defaut);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginEditor.h"
+#include "quendal/parametres/Ecrivain.h"
 
 #include <memory>
 
@@ -16,7 +17,9 @@
 class SorvelinEditor::Affichage : public juce::Component
 {
   public:
-    explicit Affichage(juce::AudioProcessorValueTreeState& parametres);
+    // Follows "bas" and "haut" in `parametres`; a dragged edge is written
+    // by `ecrivain`.
+    Affichage(juce::AudioProcessorValueTreeState& parametres, quendal::parametres::Ecrivain& ecrivain);
     // Closed in the middle of a drag: the host's gesture still ends.
     ~Affichage() override;
 
@@ -41,11 +44,13 @@ class SorvelinEditor::Affichage : public juce::Component
     juce::Point<int> dansLaFenetre(const juce::MouseEvent& e) const;
     // Zone edge under a point of the window, -1 when none.
     int bordSous(juce::Point<int> p) const;
-    juce::ParameterAttachment* attacheDuBord(int bord) const;
+    // The identifier of an edge's parameter, null when none.
+    static const char* idDuBord(int bord);
     void peindreCadre(juce::Graphics& g);
     void peindreCourbes(juce::Graphics& g);
     void redessiner();
 
+    quendal::parametres::Ecrivain& ecrivain;
     juce::Rectangle<int> zone; // the panel, window coordinates
     std::unique_ptr<juce::ParameterAttachment> attacheBas;
     std::unique_ptr<juce::ParameterAttachment> attacheHaut;

@@ -1,5 +1,7 @@
 #include "plugin/editeur/Onglets.h"
 
+#include "plugin/table/TableParametres.h"
+
 namespace
 {
 // The text of the parameter's choice `index` ("Voix", "Instrument").
@@ -10,16 +12,17 @@ juce::String libelle(juce::RangedAudioParameter& parametre, int index)
 } // namespace
 
 SorvelinEditor::Onglets::Onglets(juce::RangedAudioParameter& parametre, std::function<void()> rappel)
-    : sorvelin::DeuxMoities(libelle(parametre, 0), libelle(parametre, 1), 12.5f), attache(
-                                                                                      parametre,
-                                                                                      [this](float v)
-                                                                                      {
-                                                                                          instrument = v > 0.5f;
-                                                                                          repaint();
-                                                                                          if (surChangement)
-                                                                                              surChangement();
-                                                                                      },
-                                                                                      nullptr),
+    : sorvelin::DeuxMoities(libelle(parametre, 0), libelle(parametre, 1), 12.5f),
+      attache(
+          parametre,
+          [this](float v)
+          {
+              instrument = sorvelin::actif(v);
+              repaint();
+              if (surChangement)
+                  surChangement();
+          },
+          nullptr),
       surChangement(std::move(rappel))
 {
     attache.sendInitialUpdate();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quendal/parametres/Interrupteur.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -80,10 +82,7 @@ float valeurLegale(const DescriptionParametre& d, float brut);
 
 // A switch or a choice read from its raw plain value: on, or the second
 // choice, above one half.
-inline bool actif(float brut)
-{
-    return brut > 0.5f;
-}
+using quendal::parametres::actif;
 
 // Frequency text with a decimal comma: "250 Hz", "2,5 kHz".
 juce::String texteHz(float hz);

@@ -1,6 +1,5 @@
 #include "quendal/autoreglage/Auto.h"
 
-#include "quendal/Geste.h"
 #include "quendal/Texte.h"
 
 #include <climits>
@@ -32,8 +31,8 @@ int longueurPour(double frequence)
 }
 } // namespace
 
-Auto::Auto(Calcul c, Horloge h)
-    : calcul(std::move(c)),
+Auto::Auto(parametres::Ecrivain& e, Calcul c, Horloge h)
+    : ecrivain(e), calcul(std::move(c)),
       horloge(h != nullptr ? std::move(h) : Horloge([] { return juce::Time::getMillisecondCounterHiRes(); }))
 {
 }
@@ -108,10 +107,8 @@ void Auto::capturer(const juce::AudioBuffer<float>& bloc)
         arme.store(false, std::memory_order_release);
 }
 
-void Auto::cliquer(juce::AudioProcessorValueTreeState& p)
+void Auto::cliquer()
 {
-    parametres = &p;
-
     switch (etat.load())
     {
     case Repos:
@@ -226,10 +223,9 @@ void Auto::avancer()
         }
 
         avant.clear();
-        if (parametres != nullptr)
-            for (const auto& [id, valeur] : resultat.valeurs)
-                if (auto* p = parametres->getParameter(id))
-                    avant.emplace_back(id, p->convertFrom0to1(p->getValue()));
+        for (const auto& [id, valeur] : resultat.valeurs)
+            if (const auto actuel = ecrivain.brut(id))
+                avant.emplace_back(id, *actuel);
 
         poser(resultat.valeurs);
         {
@@ -302,19 +298,8 @@ void Auto::echouer(const juce::String& raison)
 
 void Auto::poser(const Valeurs& valeurs)
 {
-    if (parametres == nullptr)
-        return;
-
     for (const auto& [id, valeur] : valeurs)
-    {
-        auto* p = parametres->getParameter(id);
-        // A value that is not a number has no place in any range.
-        if (p == nullptr || std::isnan(valeur))
-            continue;
-        const auto& plage = p->getNormalisableRange();
-        const float borne = juce::jlimit(plage.start, plage.end, valeur);
-        poserEnGeste(*p, p->convertTo0to1(borne));
-    }
+        ecrivain.poserBrut(id, valeur);
 }
 
 } // namespace quendal::autoreglage

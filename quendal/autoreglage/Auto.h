@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quendal/autoreglage/Resultat.h"
+#include "quendal/parametres/Ecrivain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,8 +51,9 @@ class Auto : private juce::Timer
         juce::String message;     // the last status message; empty when there is none
     };
 
-    // Without a clock, the system's monotonic one.
-    explicit Auto(Calcul calcul, Horloge horloge = {});
+    // Results are written, and undone, through `ecrivain`, which must outlive
+    // the controller. Without a clock, the system's monotonic one.
+    Auto(parametres::Ecrivain& ecrivain, Calcul calcul, Horloge horloge = {});
     // Stops the timer and waits for a running analysis to end.
     ~Auto() override;
 
@@ -61,7 +63,7 @@ class Auto : private juce::Timer
     // capture is armed.
     void capturer(const juce::AudioBuffer<float>& bloc);
     // Message thread: starts, stops or undoes.
-    void cliquer(juce::AudioProcessorValueTreeState& parametres);
+    void cliquer();
     // One tick, as the controller's 100 ms timer runs it on the message
     // thread: ends the listening when it is done, applies a finished
     // analysis. A caller that drives time itself (an offline render, with
@@ -82,6 +84,7 @@ class Auto : private juce::Timer
     void lancerCalcul(int longueur);
     void arreterFil();
 
+    parametres::Ecrivain& ecrivain;
     const Calcul calcul;
     mutable std::mutex verrou;
     juce::AudioBuffer<float> capture;
@@ -92,7 +95,6 @@ class Auto : private juce::Timer
     std::atomic<bool> arme{false};
     std::atomic<bool> resultatPret{false};
     std::atomic<int> etat{Repos};
-    juce::AudioProcessorValueTreeState* parametres = nullptr;
     std::thread fil;
     Resultat resultat;
     Valeurs avant;

@@ -32,10 +32,11 @@ class Controleur::Pair : public Liaison
     void messageReceived(const juce::MemoryBlock& bloc) override
     {
         const auto message = decoder(bloc.getData(), bloc.getSize());
-        if (message.getProperty("type", {}).toString() == "bonjour")
+        const auto lu = lire(message);
+        if (const auto* bonjour = lu ? std::get_if<Bonjour>(&*lu) : nullptr)
         {
             const std::lock_guard<std::mutex> garde(controleur.verrou);
-            id = message.getProperty("id", {}).toString();
+            id = bonjour->id;
         }
         controleur.signaler({Evenement::Genre::message, numero, identifiant(), message});
     }
@@ -161,6 +162,11 @@ juce::String Controleur::trouver(const juce::String& debut) const
         }
     }
     return trouve;
+}
+
+bool Controleur::envoyer(const juce::String& id, const Message& message)
+{
+    return envoyerBloc(id, encoder(message));
 }
 
 bool Controleur::envoyer(const juce::String& id, const juce::var& message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quendal/reseau/Message.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -50,7 +52,9 @@ class Controleur
     juce::StringArray instances() const;
     // The full identifier that `debut` begins, if exactly one instance matches.
     juce::String trouver(const juce::String& debut) const;
-    // Sends a message (or raw payload) to the instance with that identifier.
+    // Sends a message (as an object, or a raw payload) to the instance with
+    // that identifier.
+    bool envoyer(const juce::String& id, const Message& message);
     bool envoyer(const juce::String& id, const juce::var& message);
     bool envoyerBloc(const juce::String& id, const juce::MemoryBlock& bloc);
 

@@ -1,7 +1,6 @@
 #include "quendal/reseau/Membre.h"
 
 #include "quendal/reseau/Liaison.h"
-#include "quendal/reseau/Message.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,13 +18,10 @@ constexpr int periodeConnecte = 250;
 constexpr int pauseDeconnecte = 2000;
 constexpr int delaiArret = 3000;
 
-// A received number as the conversions give it: anything non-numeric reads
-// as 0, and values beyond any parameter's range stay finite once narrowed.
-float nombre(const juce::var& v)
+// A received number narrowed for a parameter: values beyond any range stay
+// finite. Not a number stays so, and leaves the parameter as it is.
+float nombre(double x)
 {
-    const auto x = static_cast<double>(v);
-    if (std::isnan(x))
-        return 0.0f;
     return (float) juce::jlimit(-1.0e30, 1.0e30, x);
 }
 
@@ -45,23 +41,17 @@ class Membre::Connexion : public Liaison
         if (!message.isObject())
             return;
 
-        const auto type = message.getProperty("type", {}).toString();
-        if (type == "regler")
+        const auto lu = lire(message);
+        const auto& r = membre.rappels;
+        if (const auto* regler = lu ? std::get_if<Regler>(&*lu) : nullptr)
         {
-            const auto parametre = message.getProperty("parametre", {}).toString();
-            const auto& r = membre.rappels;
-            if (message.hasProperty("brut"))
-            {
-                if (r.reglerBrut)
-                    r.reglerBrut(parametre, nombre(message.getProperty("brut", {})));
-            }
-            else if (r.reglerValeur)
-                r.reglerValeur(parametre, nombre(message.getProperty("valeur", {})));
+            if (r.regler)
+                r.regler({regler->parametre, regler->unite, (double) nombre(regler->lu())});
         }
-        else if (type == "bienvenue")
+        else if (lu && std::holds_alternative<Bienvenue>(*lu))
             return;
-        else if (membre.rappels.autreMessage)
-            membre.rappels.autreMessage(message);
+        else if (r.autreMessage)
+            r.autreMessage(message);
     }
 
   private:
@@ -100,26 +90,18 @@ void Membre::arreter()
     connecte = false;
 }
 
-void Membre::nommerPiste(const juce::String& nom)
+void Membre::signalerPiste(const juce::String& nom)
 {
-    {
-        const std::lock_guard<std::mutex> garde(verrou);
-        if (nomPiste == nom)
-            return;
-        nomPiste = nom;
-    }
-    envoyer(objet({{"type", "piste"}, {"piste", nom}}));
+    envoyer(Piste{nom});
 }
 
-juce::String Membre::piste() const
+void Membre::envoyer(const Message& message)
 {
-    const std::lock_guard<std::mutex> garde(verrou);
-    return nomPiste;
+    envoyer(encoder(message));
 }
 
-void Membre::envoyer(const juce::var& message)
+void Membre::envoyer(const juce::MemoryBlock& bloc)
 {
-    const auto bloc = encoder(message);
     const std::lock_guard<std::mutex> garde(verrou);
     envoyerSousVerrou(bloc);
 }
@@ -182,19 +164,14 @@ void Membre::saluer()
 {
     const auto instantane = rappels.releve ? rappels.releve() : juce::var(juce::Array<juce::var>());
     dernierEnvoi = juce::JSON::toString(instantane, true);
-    // The track name is read and the greeting sent under one lock: a name
-    // the host gives meanwhile is either in the greeting or sent after it,
-    // never sent before it (when the controller does not know this
-    // instance yet and drops it) and then missing from it.
+    // The owner's track name is read and the greeting sent under one lock.
+    // The owner stores a new name before it reports it (signalerPiste, which
+    // takes this lock): a name the host gives meanwhile is either in the
+    // greeting or sent after it, never sent before it (when the controller
+    // does not know this instance yet and drops it) and then missing from it.
     const std::lock_guard<std::mutex> garde(verrou);
-    envoyerSousVerrou(encoder(objet({{"type", "bonjour"},
-                                     {"id", moi.id},
-                                     {"plugin", moi.plugin},
-                                     {"role", moi.role},
-                                     {"version", moi.version},
-                                     {"piste", nomPiste},
-                                     {"logiciel", moi.logiciel},
-                                     {"parametres", instantane}})));
+    envoyerSousVerrou(encoder(Bonjour{moi.id, moi.plugin, moi.role, moi.version,
+                                      rappels.piste ? rappels.piste() : juce::String(), moi.logiciel, instantane}));
 }
 
 void Membre::signalerChangements()
@@ -216,15 +193,7 @@ void Membre::signalerChangements()
     if (texte == dernierEnvoi)
         return;
     dernierEnvoi = texte;
-    envoyer(objet({{"type", "parametres"}, {"parametres", instantane}}));
-}
-
-juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs)
-{
-    auto* o = new juce::DynamicObject();
-    for (const auto& [nom, valeur] : champs)
-        o->setProperty(nom, valeur);
-    return juce::var(o);
+    envoyer(Parametres{instantane});
 }
 
 int lirePort(const char* texte)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "quendal/reseau/Message.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -31,14 +32,15 @@ class Membre : private juce::Thread
   public:
     class Connexion;
 
-    // What the member asks of its owner: a snapshot of the parameters, and
-    // what to do with the controller's messages.
+    // What the member asks of its owner: a snapshot of the parameters, the
+    // track name the host gave, and what to do with the controller's
+    // messages.
     struct Rappels
     {
         std::function<juce::var()> releve;
-        std::function<void(const juce::String&, float)> reglerValeur; // normalised 0..1
-        std::function<void(const juce::String&, float)> reglerBrut;   // in the parameter's units
-        std::function<void(const juce::var&)> autreMessage;           // any other type
+        std::function<juce::String()> piste;
+        std::function<void(const Regler&)> regler;
+        std::function<void(const juce::var&)> autreMessage; // any other type
     };
 
     explicit Membre(Identite identite);
@@ -53,11 +55,11 @@ class Membre : private juce::Thread
     void arreter();
 
     // Sends one message if connected, otherwise drops it.
-    void envoyer(const juce::var& message);
-    // Stores the host's track name; a new one is reported to the controller
-    // (if connected now, else in the next "bonjour").
-    void nommerPiste(const juce::String& nom);
-    juce::String piste() const;
+    void envoyer(const Message& message);
+    // Reports a new track name, which the owner already holds (`piste`
+    // reads it): to the controller if connected now, else in the next
+    // "bonjour". Any thread.
+    void signalerPiste(const juce::String& nom);
 
     const Identite& identite() const { return moi; }
     bool estConnecte() const { return connecte.load(); }
@@ -67,6 +69,7 @@ class Membre : private juce::Thread
     bool chercher();
     void saluer();
     void signalerChangements();
+    void envoyer(const juce::MemoryBlock& bloc);
     // Sends an encoded message; the caller holds `verrou`.
     void envoyerSousVerrou(const juce::MemoryBlock& bloc);
 
@@ -74,13 +77,9 @@ class Membre : private juce::Thread
     Rappels rappels;
     std::unique_ptr<Connexion> connexion;
     mutable std::mutex verrou;
-    juce::String nomPiste;
     juce::String dernierEnvoi;
     std::atomic<bool> connecte{false};
 };
-
-// A JSON object whose properties are the pairs, in the given order.
-juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs);
 
 // First of the six local ports searched for the controller, from the
 // environment variable "QUENDAL_PORT_ESSAI", read once per process.

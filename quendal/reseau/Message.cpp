@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace quendal::reseau
 {
@@ -145,6 +146,99 @@ std::string nombresLisibles(const char* texte, size_t taille)
     return resultat;
 }
 } // namespace
+
+namespace
+{
+template <class... F> struct Visites : F...
+{
+    using F::operator()...;
+};
+template <class... F> Visites(F...) -> Visites<F...>;
+
+// A property as text, whatever the peer put there: only a string counts.
+juce::String texte(const juce::var& o, const char* nom)
+{
+    const auto v = o.getProperty(nom, {});
+    return v.isString() ? v.toString() : juce::String();
+}
+} // namespace
+
+juce::var objet(std::initializer_list<std::pair<const char*, juce::var>> champs)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [nom, valeur] : champs)
+        o->setProperty(nom, valeur);
+    return juce::var(o);
+}
+
+juce::var versObjet(const Message& message)
+{
+    return std::visit(Visites{[](const Bonjour& m)
+                              {
+                                  return objet({{"type", "bonjour"},
+                                                {"id", m.id},
+                                                {"plugin", m.plugin},
+                                                {"role", m.role},
+                                                {"version", m.version},
+                                                {"piste", m.piste},
+                                                {"logiciel", m.logiciel},
+                                                {"parametres", m.parametres}});
+                              },
+                              [](const Parametres& m) {
+                                  return objet({{"type", "parametres"}, {"parametres", m.parametres}});
+                              },
+                              [](const Piste& m) {
+                                  return objet({{"type", "piste"}, {"piste", m.piste}});
+                              },
+                              [](const Regler& m)
+                              {
+                                  return objet({{"type", "regler"},
+                                                {"parametre", m.parametre},
+                                                {m.unite == Regler::Unite::brut ? "brut" : "valeur", m.nombre}});
+                              },
+                              [](const Bienvenue&) {
+                                  return objet({{"type", "bienvenue"}});
+                              }},
+                      message);
+}
+
+juce::String typeDe(const juce::var& o)
+{
+    return o.isObject() ? o.getProperty("type", {}).toString() : juce::String();
+}
+
+std::optional<Message> lire(const juce::var& o)
+{
+    if (!o.isObject())
+        return std::nullopt;
+    const auto type = typeDe(o);
+    if (type == "bonjour")
+        return Bonjour{texte(o, "id"),
+                       texte(o, "plugin"),
+                       texte(o, "role"),
+                       texte(o, "version"),
+                       texte(o, "piste"),
+                       texte(o, "logiciel"),
+                       o.getProperty("parametres", {})};
+    if (type == "parametres")
+        return Parametres{o.getProperty("parametres", {})};
+    if (type == "piste")
+        return Piste{texte(o, "piste")};
+    if (type == "regler")
+    {
+        const bool brut = o.hasProperty("brut");
+        return Regler{o.getProperty("parametre", {}).toString(), brut ? Regler::Unite::brut : Regler::Unite::valeur,
+                      o.getProperty(brut ? "brut" : "valeur", {})};
+    }
+    if (type == "bienvenue")
+        return Bienvenue{};
+    return std::nullopt;
+}
+
+juce::MemoryBlock encoder(const Message& message)
+{
+    return encoder(versObjet(message));
+}
 
 juce::MemoryBlock encoder(const juce::var& message)
 {

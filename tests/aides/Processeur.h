@@ -2,7 +2,6 @@
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
-#include "quendal/Geste.h"
 
 #include <map>
 #include <memory>
@@ -36,8 +35,7 @@ inline juce::RangedAudioParameter& parametre(SorvelinProcessor& p, const char* i
 // Sets a plain value the way the plug-in's own code does: one gesture.
 inline void regler(SorvelinProcessor& p, const char* id, float valeur)
 {
-    auto& param = parametre(p, id);
-    quendal::poserEnGeste(param, param.convertTo0to1(valeur));
+    p.ecrivain().poserBrut(id, valeur);
 }
 
 inline float brut(SorvelinProcessor& p, const char* id)

@@ -17,13 +17,7 @@ struct SondeAuto
 
     // A capture armed without a click.
     static void armer(quendal::autoreglage::Auto& a) { a.arme = true; }
-    static void poser(quendal::autoreglage::Auto& a, juce::AudioProcessorValueTreeState& parametres,
-                      const quendal::autoreglage::Auto::Valeurs& valeurs)
-    {
-        a.parametres = &parametres;
-        a.poser(valeurs);
-    }
-    static void poserSansParametres(quendal::autoreglage::Auto& a, const quendal::autoreglage::Auto::Valeurs& valeurs)
+    static void poser(quendal::autoreglage::Auto& a, const quendal::autoreglage::Auto::Valeurs& valeurs)
     {
         a.poser(valeurs);
     }

@@ -169,18 +169,18 @@ TEST(Processeur, renommerLaPiste)
     SorvelinProcessor p;
     juce::AudioProcessor::TrackProperties proprietes;
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.lien().piste(), "");
+    EXPECT_EQ(p.piste(), "");
 
     proprietes.name = "Voix lead";
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.lien().piste(), "Voix lead");
+    EXPECT_EQ(p.piste(), "Voix lead");
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.lien().piste(), "Voix lead");
+    EXPECT_EQ(p.piste(), "Voix lead");
 
     // A track that loses its name keeps the last one reported.
     proprietes.name = {};
     p.updateTrackProperties(proprietes);
-    EXPECT_EQ(p.lien().piste(), "Voix lead");
+    EXPECT_EQ(p.piste(), "Voix lead");
 }
 
 TEST(Processeur, editeurALaTailleParDefaut)

@@ -86,7 +86,8 @@ TEST(TableauJeton, trenteDeuxChiffresHexadecimauxNeufsAChaqueFois)
 // refused reaches an instance.
 TEST_F(Tableau, refusAvantToutTravail)
 {
-    registre.bonjour(1, instance("abc123", "Lead Vox"), 0.0);
+    registre.bonjour(1, std::get<quendal::reseau::Bonjour>(*quendal::reseau::lire(instance("abc123", "Lead Vox"))),
+                     0.0);
     const auto p = juce::String(port);
     const juce::String corps = R"({"id": "abc", "parametre": "bas", "brut": 300})";
     juce::String profond;

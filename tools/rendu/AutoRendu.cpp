@@ -104,10 +104,10 @@ Commande avecValeursAuto(const Commande& commande, const ResultatAuto& resultat)
         switch (d->genre)
         {
         case Genre::interrupteur:
-            c.poser(nom, valeur > 0.5f ? "oui" : "non");
+            c.poser(nom, sorvelin::actif(valeur) ? "oui" : "non");
             break;
         case Genre::choix:
-            c.poser(nom, quendal::fr(d->choix[valeur > 0.5f ? 1 : 0]));
+            c.poser(nom, quendal::fr(d->choix[sorvelin::actif(valeur) ? 1 : 0]));
             break;
         case Genre::lineaire:
         case Genre::frequence:

@@ -75,10 +75,10 @@ juce::String texteReglage(const juce::String& id, float valeur)
         texte = texteHz(valeur);
         break;
     case Genre::interrupteur:
-        texte = valeur > 0.5f ? fr("oui") : fr("non");
+        texte = sorvelin::actif(valeur) ? fr("oui") : fr("non");
         break;
     case Genre::choix:
-        texte = fr(d->choix[valeur > 0.5f ? 1 : 0]);
+        texte = fr(d->choix[sorvelin::actif(valeur) ? 1 : 0]);
         break;
     }
     return fr(d->nom) + " " + texte;
@@ -157,7 +157,7 @@ juce::String ligneDuLot(int i, const ResultatFichier& r)
     // The zone's two edges as one range; "retrait" only when on.
     juce::StringArray textes;
     for (const auto& [id, v] : b.reglages)
-        if ((id != sorvelin::id(Parametre::retrait) || v > 0.5f) && id != sorvelin::id(Parametre::bas) &&
+        if ((id != sorvelin::id(Parametre::retrait) || sorvelin::actif(v)) && id != sorvelin::id(Parametre::bas) &&
             id != sorvelin::id(Parametre::haut))
             textes.add(html(texteReglage(id, v)));
     textes.add(fr("zone ") + texteHz(valeurDe(b, Parametre::bas)) + fr(" – ") + texteHz(valeurDe(b, Parametre::haut)));

@@ -3,7 +3,6 @@
 #include "engine/ZoneEffective.h"
 #include "plugin/Parametres.h"
 #include "plugin/editeur/ImageFenetre.h"
-#include "quendal/Geste.h"
 #include "quendal/Texte.h"
 #include "tools/rendu/FichierEcrit.h"
 
@@ -69,7 +68,7 @@ juce::String regler(SorvelinProcessor& p, const Commande& commande)
         float normalise = 0.0f;
         if (auto erreur = lireValeur(*param, id, texte, normalise); erreur.isNotEmpty())
             return erreur;
-        quendal::poserEnGeste(*param, normalise);
+        p.ecrivain().poserNormalise(id, normalise);
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #include "tools/tableau/Page.h"
 
-#include "plugin/Parametres.h"
+#include "plugin/table/TableParametres.h"
 #include "quendal/Texte.h"
 
 namespace sorvelin::tableau
@@ -99,7 +99,10 @@ input[type=range] { width: 100%; accent-color: var(--accent); }
 
 juce::String script()
 {
-    return "'use strict';\nconst GENRES = " + genres() + ";\n" + quendal::fr(R"JS(
+    // A switch or a choice of two reads as the plug-in reads it.
+    return "'use strict';\nconst GENRES = " + genres() +
+           ";\nconst SEUIL_ACTIF = " + juce::String(quendal::parametres::seuilActif) + ";\n" + quendal::fr(R"JS(
+const actif = (brut) => brut > SEUIL_ACTIF;
 const jeton = new URLSearchParams(location.hash.slice(1)).get('jeton') || '';
 const PLURIELS = { Voix: 'voix', Choeurs: 'pistes de chœurs', Basse: 'basses', Sub: 'subs', Kick: 'kicks',
   CaisseClaire: 'caisses claires', Percussions: 'percussions', Batterie: 'batteries',
@@ -153,7 +156,7 @@ function controle(carte, p) {
     boite.type = 'checkbox'; boite.id = 'c-' + carte.id + '-' + p.id; etiquette.htmlFor = boite.id;
     boite.addEventListener('change', () => regler({ id: carte.id, parametre: p.id, valeur: boite.checked ? 1 : 0 }));
     ligne.insertBefore(boite, sortie);
-    c.maj = (q) => { boite.checked = q.valeur >= 0.5; };
+    c.maj = (q) => { boite.checked = actif(q.brut); };
   } else {
     const onglets = element('div', 'onglets');
     const boutons = g.choix.map((texte, i) => {
@@ -164,7 +167,7 @@ function controle(carte, p) {
       return b;
     });
     ligne.insertBefore(onglets, sortie);
-    c.maj = (q) => boutons.forEach((b, i) => b.setAttribute('aria-pressed', String(Math.round(q.valeur * (boutons.length - 1)) === i)));
+    c.maj = (q) => boutons.forEach((b, i) => b.setAttribute('aria-pressed', String((actif(q.brut) ? 1 : 0) === i)));
   }
   return c;
 }

@@ -1,6 +1,6 @@
 #include "tools/tableau/Registre.h"
 
-#include "plugin/Parametres.h"
+#include "plugin/table/TableParametres.h"
 #include "quendal/mixauto/Famille.h"
 #include "quendal/mixauto/FamilleDuNom.h"
 
@@ -63,13 +63,15 @@ void Registre::entendre(const quendal::reseau::Controleur::Evenement& e, double 
         return deconnexion(e.numero, maintenantMs);
     if (e.genre != Genre::message || !e.message.isObject())
         return;
-    const auto type = texte(e.message, "type");
-    if (type == "bonjour")
-        bonjour(e.numero, e.message, maintenantMs);
-    else if (type == "parametres")
-        parametres(e.id, e.message.getProperty("parametres", {}));
-    else if (type == "piste")
-        piste(e.id, texte(e.message, "piste"));
+    const auto message = quendal::reseau::lire(e.message);
+    if (!message.has_value())
+        return;
+    if (const auto* b = std::get_if<quendal::reseau::Bonjour>(&*message))
+        bonjour(e.numero, *b, maintenantMs);
+    else if (const auto* p = std::get_if<quendal::reseau::Parametres>(&*message))
+        parametres(e.id, p->parametres);
+    else if (const auto* n = std::get_if<quendal::reseau::Piste>(&*message))
+        piste(e.id, n->piste);
 }
 
 Registre::Instance* Registre::chercher(const juce::String& id)
@@ -80,9 +82,9 @@ Registre::Instance* Registre::chercher(const juce::String& id)
     return nullptr;
 }
 
-void Registre::bonjour(int numero, const juce::var& message, double maintenantMs)
+void Registre::bonjour(int numero, const quendal::reseau::Bonjour& message, double maintenantMs)
 {
-    const auto id = texte(message, "id").substring(0, longueurMax);
+    const auto id = message.id.substring(0, longueurMax);
     if (id.isEmpty())
         return;
     const std::lock_guard<std::mutex> garde(verrou);
@@ -103,9 +105,9 @@ void Registre::bonjour(int numero, const juce::var& message, double maintenantMs
     }
     i->numero = numero;
     i->connectee = true;
-    i->piste = texte(message, "piste").substring(0, longueurMax);
+    i->piste = message.piste.substring(0, longueurMax);
     i->famille = familleDe(i->piste);
-    i->parametres = lireParametres(message.getProperty("parametres", {}));
+    i->parametres = lireParametres(message.parametres);
     ++compteur;
 }
 

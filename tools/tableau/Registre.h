@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quendal/reseau/Controleur.h"
+#include "quendal/reseau/Message.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,7 +31,7 @@ class Registre
 
     // From the link, by connection number (an instance is known by its
     // identifier only after its "bonjour").
-    void bonjour(int numero, const juce::var& message, double maintenantMs);
+    void bonjour(int numero, const quendal::reseau::Bonjour& message, double maintenantMs);
     void parametres(const juce::String& id, const juce::var& snapshot);
     void piste(const juce::String& id, const juce::String& nom);
     void deconnexion(int numero, double maintenantMs);

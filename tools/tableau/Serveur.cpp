@@ -1,8 +1,7 @@
 #include "tools/tableau/Serveur.h"
 
-#include "plugin/Parametres.h"
+#include "plugin/table/TableParametres.h"
 #include "quendal/Texte.h"
-#include "quendal/reseau/Membre.h"
 #include "quendal/reseau/Message.h"
 #include "tools/tableau/Jeton.h"
 #include "tools/tableau/Page.h"
@@ -245,8 +244,9 @@ juce::String Serveur::demarrer(int port)
             const auto ids = id.isString() ? registre.trouver(id.toString()) : registre.deLaFamille(famille.toString());
             if (id.isString() && ids.isEmpty())
                 return refuser(res, 404, fr("instance inconnue"));
-            const auto message = quendal::reseau::objet(
-                {{"type", "regler"}, {"parametre", parametre}, {parBrut ? "brut" : "valeur", parBrut ? brut : valeur}});
+            using quendal::reseau::Regler;
+            const auto message = quendal::reseau::versObjet(Regler{
+                parametre.toString(), parBrut ? Regler::Unite::brut : Regler::Unite::valeur, parBrut ? brut : valeur});
             juce::Array<juce::var> regles;
             for (const auto& i : ids)
                 if (envoi(i, message))

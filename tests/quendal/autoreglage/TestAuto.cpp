@@ -48,24 +48,26 @@ void attendreResultat(Auto& a)
     ASSERT_TRUE(SondeAuto{a}.resultatPret());
 }
 
+// Parameters for a controller that never applies anything.
+struct Inerte
+{
+    SorvelinProcessor processeur{SorvelinProcessor::Environnement{false}};
+    quendal::parametres::Ecrivain ecrivain{processeur.parametres};
+};
+
 // A controller on a fake clock, prepared at 48 kHz stereo, applying to a
 // real processor's parameters.
 class AutoTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        processeur = std::make_unique<SorvelinProcessor>();
-        a.preparer(48000, 2);
-    }
+    void SetUp() override { a.preparer(48000, 2); }
 
-    juce::AudioProcessorValueTreeState& parametres() { return processeur->parametres; }
     float brut(const char* id) { return aides::brut(*processeur, id); }
 
     // Click, six seconds of sound, then the analysis and its application.
     void executer(Auto& controleur)
     {
-        controleur.cliquer(parametres());
+        controleur.cliquer();
         jouer(controleur, 2, 288000);
         controleur.avancer();
         ASSERT_EQ(controleur.etape(), Auto::EnCalcul);
@@ -73,7 +75,7 @@ class AutoTest : public ::testing::Test
         controleur.avancer();
     }
 
-    std::unique_ptr<SorvelinProcessor> processeur;
+    std::unique_ptr<SorvelinProcessor> processeur = std::make_unique<SorvelinProcessor>();
     double maintenant = 1000.0;
     Resultat reponse;
     juce::AudioBuffer<float> recu;
@@ -88,7 +90,7 @@ class AutoTest : public ::testing::Test
         return reponse;
     };
     const Auto::Horloge horloge = [this] { return maintenant; };
-    Auto a{calcul, horloge};
+    Auto a{processeur->ecrivain(), calcul, horloge};
 };
 } // namespace
 
@@ -106,7 +108,8 @@ TEST(AutoCapture, longueurSelonFrequenceEtCanaux)
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.frequence);
-        Auto a{Auto::Calcul{}};
+        Inerte inerte;
+        Auto a{inerte.ecrivain, Auto::Calcul{}};
         EXPECT_EQ(SondeAuto{a}.capture().getNumSamples(), 0);
         a.preparer(c.frequence, c.canaux);
         EXPECT_EQ(SondeAuto{a}.capture().getNumChannels(), c.canauxCapture);
@@ -116,7 +119,8 @@ TEST(AutoCapture, longueurSelonFrequenceEtCanaux)
 
 TEST(AutoCapture, silenceIgnoreEtCanauxCompletes)
 {
-    Auto a{Auto::Calcul{}};
+    Inerte inerte;
+    Auto a{inerte.ecrivain, Auto::Calcul{}};
     a.preparer(48000, 2);
     a.capturer(bloc(2, 512)); // not armed: nothing
     EXPECT_EQ(SondeAuto{a}.position(), 0);
@@ -151,7 +155,8 @@ TEST(AutoCapture, silenceIgnoreEtCanauxCompletes)
 
 TEST(AutoCapture, capturerNAlloueRien)
 {
-    Auto a{Auto::Calcul{}};
+    Inerte inerte;
+    Auto a{inerte.ecrivain, Auto::Calcul{}};
     a.preparer(48000, 2);
     const auto stereo = bloc(2, 4096);
     const auto mono = bloc(1, 4096);
@@ -171,7 +176,8 @@ TEST(AutoCapture, capturerNAlloueRien)
 
 TEST(AutoCapture, nouvellePreparation)
 {
-    Auto a{Auto::Calcul{}};
+    Inerte inerte;
+    Auto a{inerte.ecrivain, Auto::Calcul{}};
     a.preparer(48000, 2);
     SondeAuto::armer(a);
     jouer(a, 2, 48000);
@@ -206,7 +212,7 @@ TEST_F(AutoTest, resultatAppliqueEnGestesPuisAnnule)
                        {"bas", 315.0f}, {"haut", 6000.0f},      {"retrait", 0.0f}};
     reponse.texte = fr("Voix claire : résonances 100 %.");
 
-    a.cliquer(parametres());
+    a.cliquer();
     EXPECT_EQ(a.etape(), Auto::EnEcoute);
     EXPECT_TRUE(SondeAuto{a}.arme());
     EXPECT_TRUE(a.minuterieActive());
@@ -221,7 +227,7 @@ TEST_F(AutoTest, resultatAppliqueEnGestesPuisAnnule)
     EXPECT_FALSE(SondeAuto{a}.arme());
     EXPECT_TRUE(a.minuterieActive());
 
-    a.cliquer(parametres()); // a computation cannot be interrupted
+    a.cliquer(); // a computation cannot be interrupted
     EXPECT_EQ(a.etape(), Auto::EnCalcul);
 
     attendreResultat(a);
@@ -247,7 +253,7 @@ TEST_F(AutoTest, resultatAppliqueEnGestesPuisAnnule)
 
     // The next click puts back exactly what was there.
     gestes.evenements.clear();
-    a.cliquer(parametres());
+    a.cliquer();
     EXPECT_EQ(a.etape(), Auto::Repos);
     EXPECT_EQ(message(a), fr("Réglages d'avant l'Auto remis."));
     EXPECT_TRUE(SondeAuto{a}.avant().empty());
@@ -258,7 +264,7 @@ TEST_F(AutoTest, resultatAppliqueEnGestesPuisAnnule)
         EXPECT_EQ(apres[i], avantValeurs[i]) << i;
 
     // And a further one starts a new run.
-    a.cliquer(parametres());
+    a.cliquer();
     EXPECT_EQ(a.etape(), Auto::EnEcoute);
     EXPECT_EQ(SondeAuto{a}.position(), 0);
     EXPECT_EQ(message(a), "");
@@ -292,7 +298,7 @@ TEST_F(AutoTest, echecsDeLAnalyse)
     {
         SCOPED_TRACE(c.message);
         const auto avant = processeur->instantane();
-        Auto a2{c.calcul, horloge};
+        Auto a2{processeur->ecrivain(), c.calcul, horloge};
         a2.preparer(48000, 2);
         aides::Gestes gestes(*processeur);
         executer(a2);
@@ -308,9 +314,9 @@ TEST_F(AutoTest, echecsDeLAnalyse)
 TEST_F(AutoTest, unDeuxiemeClicArreteLEcoute)
 {
     const auto avant = processeur->instantane();
-    a.cliquer(parametres());
+    a.cliquer();
     jouer(a, 2, 48000);
-    a.cliquer(parametres());
+    a.cliquer();
     EXPECT_EQ(a.etape(), Auto::Repos);
     EXPECT_FALSE(SondeAuto{a}.arme());
     EXPECT_FALSE(a.minuterieActive());
@@ -323,22 +329,22 @@ TEST_F(AutoTest, unDeuxiemeClicArreteLEcoute)
 
 TEST_F(AutoTest, pasEncorePret)
 {
-    Auto jamaisPrepare{calcul, horloge};
-    jamaisPrepare.cliquer(parametres());
+    Auto jamaisPrepare{processeur->ecrivain(), calcul, horloge};
+    jamaisPrepare.cliquer();
     EXPECT_EQ(jamaisPrepare.etape(), Auto::Echec);
     EXPECT_EQ(message(jamaisPrepare), fr(pasPret));
     EXPECT_FALSE(SondeAuto{jamaisPrepare}.arme());
 
-    Auto sansAnalyse{Auto::Calcul{}, horloge};
+    Auto sansAnalyse{processeur->ecrivain(), Auto::Calcul{}, horloge};
     sansAnalyse.preparer(48000, 2);
-    sansAnalyse.cliquer(parametres());
+    sansAnalyse.cliquer();
     EXPECT_EQ(sansAnalyse.etape(), Auto::Echec);
     EXPECT_EQ(message(sansAnalyse), fr(pasPret));
     EXPECT_FALSE(sansAnalyse.minuterieActive());
 
     // Once ready, a click after a failure starts a new run.
     jamaisPrepare.preparer(48000, 2);
-    jamaisPrepare.cliquer(parametres());
+    jamaisPrepare.cliquer();
     EXPECT_EQ(jamaisPrepare.etape(), Auto::EnEcoute);
     EXPECT_EQ(message(jamaisPrepare), "");
 }
@@ -362,12 +368,12 @@ TEST_F(AutoTest, limiteDeVingtCinqSecondes)
     for (const auto& c : cas)
     {
         SCOPED_TRACE(c.nom);
-        Auto a2{calcul, horloge};
+        Auto a2{processeur->ecrivain(), calcul, horloge};
         a2.preparer(48000, 2);
         appels = 0;
         const double debut = maintenant;
 
-        a2.cliquer(parametres());
+        a2.cliquer();
         for (int i = 0; i < 300; ++i) // 30 s of silent blocks
             a2.capturer(bloc(2, 480, 0, 0.0f));
         jouer(a2, 2, c.echantillons);
@@ -425,7 +431,7 @@ TEST_F(AutoTest, valeursBorneesUnGesteChacune)
     {
         SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.valeur));
         aides::Gestes gestes(*processeur);
-        SondeAuto::poser(a, parametres(), {{c.id, c.valeur}});
+        SondeAuto::poser(a, {{c.id, c.valeur}});
         EXPECT_EQ(gestes.evenements.size(), 3u);
         EXPECT_EQ(brut(c.id), c.attendu);
     }
@@ -433,12 +439,8 @@ TEST_F(AutoTest, valeursBorneesUnGesteChacune)
     // Unknown identifiers and values that are not numbers are skipped.
     const auto avant = processeur->instantane();
     aides::Gestes gestes(*processeur);
-    SondeAuto::poser(a, parametres(), {{"inconnu", 1.0f}, {"haut", std::nanf("")}, {"", 0.0f}});
+    SondeAuto::poser(a, {{"inconnu", 1.0f}, {"haut", std::nanf("")}, {"", 0.0f}});
     EXPECT_TRUE(gestes.evenements.empty());
-    EXPECT_EQ(processeur->instantane(), avant);
-
-    Auto sansParametres{calcul};
-    SondeAuto::poserSansParametres(sansParametres, {{"haut", 1000.0f}});
     EXPECT_EQ(processeur->instantane(), avant);
 }
 
@@ -446,7 +448,7 @@ TEST_F(AutoTest, ecouteAvecUnVraiFilAudio)
 {
     // The audio thread keeps delivering blocks while the timer polls.
     std::atomic<bool> fin{false};
-    a.cliquer(parametres());
+    a.cliquer();
     std::thread audio(
         [&]
         {
@@ -476,7 +478,8 @@ TEST_F(AutoTest, ecouteAvecUnVraiFilAudio)
 TEST(AutoFil, unSeulCalculALaFois)
 {
     std::atomic<int> enCours{0}, maximum{0}, faits{0};
-    Auto a{[&](const juce::AudioBuffer<float>&, double)
+    Inerte inerte;
+    Auto a{inerte.ecrivain, [&](const juce::AudioBuffer<float>&, double)
            {
                const int n = ++enCours;
                int m = maximum.load();
@@ -505,14 +508,15 @@ TEST(AutoFil, laDestructionAttendLeCalcul)
 {
     std::atomic<bool> commence{false}, termine{false};
     {
-        auto a = std::make_unique<Auto>(
-            [&](const juce::AudioBuffer<float>&, double)
-            {
-                commence = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                termine = true;
-                return Resultat();
-            });
+        Inerte inerte;
+        auto a = std::make_unique<Auto>(inerte.ecrivain,
+                                        [&](const juce::AudioBuffer<float>&, double)
+                                        {
+                                            commence = true;
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                            termine = true;
+                                            return Resultat();
+                                        });
         a->preparer(44100, 2);
         SondeAuto::lancerCalcul(*a, 44100);
         while (!commence.load())

@@ -1,5 +1,5 @@
 #include "quendal/Texte.h"
-#include "quendal/reseau/Brancher.h"
+#include "quendal/parametres/Brancher.h"
 #include "quendal/reseau/Liaison.h"
 #include "quendal/reseau/Membre.h"
 #include "quendal/reseau/Message.h"
@@ -86,7 +86,7 @@ TEST(Membre, TrouveLeControleurAuQuatriemePortDesLePremierBalayage)
     EXPECT_EQ(bonjour["piste"].toString(), "");
     EXPECT_EQ(bonjour["logiciel"].toString(), juce::PluginHostType().getHostDescription());
     EXPECT_EQ(juce::JSON::toString(bonjour["parametres"], true),
-              juce::JSON::toString(quendal::reseau::releve(p->parametres), true));
+              juce::JSON::toString(quendal::parametres::releve(p->parametres), true));
     EXPECT_EQ(bonjour["parametres"].size(), 8);
     EXPECT_TRUE(p->lien().estConnecte());
 }

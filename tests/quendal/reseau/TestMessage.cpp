@@ -160,3 +160,81 @@ TEST(Decoder, GrandsEntiersLusPourCeQuIlsValent)
     EXPECT_EQ(chaine["type"].toString(), "99999999999999999999999");
     EXPECT_EQ((int) chaine["n"], 5);
 }
+
+// Each typed message travels as exactly this text, and what is read back from
+// those bytes is the same message.
+TEST(Messages, AllerRetourDeChaqueType)
+{
+    juce::Array<juce::var> instantane;
+    instantane.add(objet({{"id", "resonances"}, {"valeur", 0.6}, {"pas", 101}}));
+    const struct
+    {
+        Message message;
+        const char* texte;
+    } cas[] = {
+        {Bonjour{"3f2a", "Sorvelin", "plugin", "1.0.0", quendal::fr("Voix éclatée"), "Ardour", juce::var(instantane)},
+         R"({"type": "bonjour", "id": "3f2a", "plugin": "Sorvelin", "role": "plugin", "version": "1.0.0", )"
+         R"("piste": "Voix \u00e9clat\u00e9e", "logiciel": "Ardour", )"
+         R"("parametres": [{"id": "resonances", "valeur": 0.6, "pas": 101}]})"},
+        {Bonjour{}, R"({"type": "bonjour", "id": "", "plugin": "", "role": "", "version": "", "piste": "", )"
+                    R"("logiciel": "", "parametres": null})"},
+        {Parametres{juce::var(juce::Array<juce::var>())}, R"({"type": "parametres", "parametres": []})"},
+        {Piste{"Basse"}, R"({"type": "piste", "piste": "Basse"})"},
+        {Regler{"profondeur", Regler::Unite::brut, 150},
+         R"({"type": "regler", "parametre": "profondeur", "brut": 150})"},
+        {Regler{"bas", Regler::Unite::valeur, 0.25}, R"({"type": "regler", "parametre": "bas", "valeur": 0.25})"},
+        {Regler{"haut", Regler::Unite::brut, 150.0}, R"({"type": "regler", "parametre": "haut", "brut": 150.0})"},
+        {Bienvenue{}, R"({"type": "bienvenue"})"},
+    };
+    for (const auto& c : cas)
+    {
+        const auto bloc = encoder(c.message);
+        EXPECT_EQ(bloc.toString(), c.texte); // the framework escapes what is not ASCII
+        const auto relu = lire(decoder(bloc.getData(), bloc.getSize()));
+        ASSERT_TRUE(relu.has_value()) << c.texte;
+        EXPECT_EQ(relu->index(), c.message.index()) << c.texte;
+        EXPECT_EQ(encoder(*relu).toString(), bloc.toString());
+    }
+}
+
+// What a peer may send besides well-formed messages: "brut" wins over
+// "valeur", a missing number reads as 0, a text where a text belongs only,
+// and anything else is no message of the link.
+TEST(Messages, LectureDesMessagesIncomplets)
+{
+    const auto regler = [](const std::string& texte)
+    {
+        const auto m = lire(decoderTexte(texte));
+        return m.has_value() && std::holds_alternative<Regler>(*m) ? std::get<Regler>(*m) : Regler{"?", {}, -1};
+    };
+    const struct
+    {
+        const char* texte;
+        const char* parametre;
+        Regler::Unite unite;
+        double lu;
+    } reglages[] = {
+        {R"({"type": "regler", "parametre": "bas", "valeur": 1, "brut": 300})", "bas", Regler::Unite::brut, 300.0},
+        {R"({"type": "regler", "parametre": "bas"})", "bas", Regler::Unite::valeur, 0.0},
+        {R"({"type": "regler", "parametre": "bas", "brut": "fort"})", "bas", Regler::Unite::brut, 0.0},
+        {R"({"type": "regler", "valeur": 0.5})", "", Regler::Unite::valeur, 0.5},
+    };
+    for (const auto& c : reglages)
+    {
+        const auto r = regler(c.texte);
+        EXPECT_EQ(r.parametre, c.parametre) << c.texte;
+        EXPECT_EQ(r.unite, c.unite) << c.texte;
+        EXPECT_DOUBLE_EQ(r.lu(), c.lu) << c.texte;
+    }
+
+    const auto bonjour = lire(decoderTexte(R"({"type": "bonjour", "id": 42, "piste": ["Voix"], "version": "1"})"));
+    ASSERT_TRUE(bonjour.has_value() && std::holds_alternative<Bonjour>(*bonjour));
+    EXPECT_EQ(std::get<Bonjour>(*bonjour).id, "");
+    EXPECT_EQ(std::get<Bonjour>(*bonjour).piste, "");
+    EXPECT_EQ(std::get<Bonjour>(*bonjour).version, "1");
+
+    for (const char* autre : {R"({"type": "inconnu"})", R"({"piste": "Voix"})", R"({"type": 3})"})
+        EXPECT_FALSE(lire(decoderTexte(autre)).has_value()) << autre;
+    EXPECT_FALSE(lire(juce::var()).has_value());
+    EXPECT_EQ(typeDe(decoderTexte(R"({"type": "inconnu"})")), "inconnu");
+}

@@ -1,10 +1,11 @@
-#include "quendal/reseau/Brancher.h"
+#include "quendal/parametres/Brancher.h"
 
 #include "aides/Processeur.h"
 
 #include <gtest/gtest.h>
 
-// Binding the member to a parameter state: the snapshot and the two setters,
+// The writer of the plug-in's own changes, and the member bound to a
+// parameter state through it: the snapshot and the controller's settings,
 // without any connection.
 
 namespace
@@ -62,12 +63,15 @@ struct Gestes : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++fins; }
     int debuts = 0, changements = 0, fins = 0;
 };
+
+using quendal::parametres::Ecrivain;
+using quendal::reseau::Regler;
 } // namespace
 
 TEST(Brancher, ReleveChaqueParametreAvecNomCourtEtUnite)
 {
     ProcesseurMinimal p;
-    const auto releve = quendal::reseau::releve(p.parametres);
+    const auto releve = quendal::parametres::releve(p.parametres);
     ASSERT_TRUE(releve.isArray());
     ASSERT_EQ(releve.size(), 3);
 
@@ -84,44 +88,111 @@ TEST(Brancher, ReleveChaqueParametreAvecNomCourtEtUnite)
     EXPECT_EQ(juce::JSON::toString(releve[1], true).upToFirstOccurrenceOf(":", false, false), "{\"id\"");
 }
 
-TEST(Brancher, RegleParGesteEnBornantLaValeur)
+// Every way in (a plain or a normalised value, or the controller's
+// "regler" of either kind) is held to the range as one gesture; a value that
+// is not a number, or an unknown identifier, leaves everything as it is.
+TEST(Ecrivain, PoseEnUnGesteBorneEtLaisseLesNonNombres)
 {
     ProcesseurMinimal p;
+    Ecrivain ecrivain(p.parametres);
     Gestes gestes;
     p.addListener(&gestes);
     const auto brut = [&](const char* id) { return p.parametres.getRawParameterValue(id)->load(); };
 
+    enum Voie
+    {
+        parBrut,
+        parNormalise,
+        reglerBrut,
+        reglerValeur
+    };
+    const auto poser = [&](Voie voie, const char* id, float v)
+    {
+        switch (voie)
+        {
+        case parBrut:
+            return ecrivain.poserBrut(id, v);
+        case parNormalise:
+            return ecrivain.poserNormalise(id, v);
+        case reglerBrut:
+        case reglerValeur:
+            quendal::parametres::regler(
+                ecrivain, Regler{id, voie == reglerBrut ? Regler::Unite::brut : Regler::Unite::valeur, (double) v});
+            return true;
+        }
+        return false;
+    };
     const struct
     {
-        bool parBrut;
+        Voie voie;
         const char* id;
         float entree;
         float attendu;
+        bool geste;
     } cas[] = {
-        {true, "gain", 100.0f, 24.0f},        {true, "gain", -100.0f, -24.0f},        {true, "gain", -6.0f, -6.0f},
-        {false, "gain", 1.5f, 24.0f},         {false, "gain", -0.5f, -24.0f},         {false, "temps", 0.0f, 1.0f},
-        {true, "temps", std::nanf(""), 1.0f}, {false, "gain", std::nanf(""), -24.0f},
+        {parBrut, "gain", 100.0f, 24.0f, true},
+        {parBrut, "gain", -100.0f, -24.0f, true},
+        {reglerBrut, "gain", -6.0f, -6.0f, true},
+        {reglerValeur, "gain", 1.5f, 24.0f, true},
+        {parNormalise, "gain", -0.5f, -24.0f, true},
+        {reglerValeur, "temps", 0.0f, 1.0f, true},
+        {parNormalise, "temps", 0.5f, 501.0f, true},
+        {parBrut, "temps", std::nanf(""), 501.0f, false},
+        {reglerBrut, "temps", std::nanf(""), 501.0f, false},
+        {parNormalise, "gain", std::nanf(""), -24.0f, false},
+        {reglerValeur, "gain", std::nanf(""), -24.0f, false},
+        {parBrut, "gain", INFINITY, 24.0f, true},
     };
     int n = 0;
     for (const auto& c : cas)
     {
-        (c.parBrut ? quendal::reseau::reglerBrut : quendal::reseau::reglerValeur)(p.parametres, c.id, c.entree);
-        ++n;
-        EXPECT_FLOAT_EQ(brut(c.id), c.attendu) << c.id << " " << c.entree;
+        SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.entree) + " voie " + std::to_string((int) c.voie));
+        poser(c.voie, c.id, c.entree);
+        n += c.geste ? 1 : 0;
+        EXPECT_FLOAT_EQ(brut(c.id), c.attendu);
         EXPECT_EQ(gestes.debuts, n);
+        EXPECT_EQ(gestes.changements, n);
         EXPECT_EQ(gestes.fins, n);
     }
 
-    quendal::reseau::reglerBrut(p.parametres, "inconnu", 1.0f);
-    quendal::reseau::reglerValeur(p.parametres, "", 1.0f);
+    EXPECT_FALSE(ecrivain.poserBrut("inconnu", 1.0f));
+    EXPECT_FALSE(ecrivain.poserNormalise("", 1.0f));
+    poser(reglerBrut, "inconnu", 1.0f);
     EXPECT_EQ(gestes.debuts, n);
+    EXPECT_FALSE(ecrivain.brut("inconnu").has_value());
+    EXPECT_FLOAT_EQ(*ecrivain.brut("gain"), 24.0f);
+    p.removeListener(&gestes);
+}
+
+// A drag is one gesture however many moves it makes; a move that lands on
+// the value the parameter already holds tells the host nothing.
+TEST(Ecrivain, UnGlisserEstUnSeulGeste)
+{
+    ProcesseurMinimal p;
+    Ecrivain ecrivain(p.parametres);
+    Gestes gestes;
+    p.addListener(&gestes);
+
+    ASSERT_TRUE(ecrivain.commencer("gain"));
+    for (const float v : {4.0f, 4.0f, 10.0f, 10.0f, std::nanf(""), 99.0f})
+        ecrivain.glisser("gain", v);
+    ecrivain.finir("gain");
+    EXPECT_EQ(gestes.debuts, 1);
+    EXPECT_EQ(gestes.changements, 3); // 4, 10, then 24 (99 held to the range)
+    EXPECT_EQ(gestes.fins, 1);
+    EXPECT_FLOAT_EQ(*ecrivain.brut("gain"), 24.0f);
+
+    EXPECT_FALSE(ecrivain.commencer("inconnu"));
+    ecrivain.glisser("inconnu", 1.0f);
+    ecrivain.finir("inconnu");
+    EXPECT_EQ(gestes.debuts, 1);
     p.removeListener(&gestes);
 }
 
 TEST(Brancher, ReleveLesHuitParametresDuProcesseurDansLOrdre)
 {
     auto p = std::make_unique<SorvelinProcessor>();
-    const auto releve = quendal::reseau::releve(p->parametres);
+    const auto releve = quendal::parametres::releve(p->parametres);
     const char* ids[] = {"resonances", "equilibre", "brillance", "retrait", "mode", "profondeur", "bas", "haut"};
     ASSERT_EQ(releve.size(), 8);
     for (int i = 0; i < 8; ++i)

@@ -1,13 +1,13 @@
-#include "quendal/reseau/Brancher.h"
+#include "quendal/parametres/Brancher.h"
 
-#include "quendal/Geste.h"
+#include "quendal/reseau/Message.h"
 
 #include <cmath>
 #include <iomanip>
 #include <locale>
 #include <sstream>
 
-namespace quendal::reseau
+namespace quendal::parametres
 {
 
 namespace
@@ -35,12 +35,13 @@ double decimal(float v)
 }
 } // namespace
 
-void brancher(Membre& membre, juce::AudioProcessorValueTreeState& parametres)
+void brancher(reseau::Membre& membre, Ecrivain& ecrivain, const juce::AudioProcessorValueTreeState& parametres,
+              std::function<juce::String()> piste)
 {
-    Membre::Rappels r;
+    reseau::Membre::Rappels r;
     r.releve = [&parametres] { return releve(parametres); };
-    r.reglerValeur = [&parametres](const juce::String& id, float v) { reglerValeur(parametres, id, v); };
-    r.reglerBrut = [&parametres](const juce::String& id, float v) { reglerBrut(parametres, id, v); };
+    r.piste = std::move(piste);
+    r.regler = [&ecrivain](const reseau::Regler& reglage) { regler(ecrivain, reglage); };
     membre.installer(std::move(r));
 }
 
@@ -57,30 +58,23 @@ juce::var releve(const juce::AudioProcessorValueTreeState& parametres)
         const auto unite = r->getLabel();
         if (unite.isNotEmpty() && !texte.endsWith(unite))
             texte << " " << unite;
-        liste.add(objet({{"id", r->getParameterID()},
-                         {"nom", r->getName(longueurNom)},
-                         {"valeur", decimal(valeur)},
-                         {"brut", decimal(r->convertFrom0to1(valeur))},
-                         {"texte", texte},
-                         {"pas", r->getNumSteps()}}));
+        liste.add(reseau::objet({{"id", r->getParameterID()},
+                                 {"nom", r->getName(longueurNom)},
+                                 {"valeur", decimal(valeur)},
+                                 {"brut", decimal(r->convertFrom0to1(valeur))},
+                                 {"texte", texte},
+                                 {"pas", r->getNumSteps()}}));
     }
     return juce::var(liste);
 }
 
-void reglerValeur(juce::AudioProcessorValueTreeState& parametres, const juce::String& id, float v)
+void regler(Ecrivain& ecrivain, const reseau::Regler& reglage)
 {
-    if (auto* p = parametres.getParameter(id))
-        poserEnGeste(*p, std::isnan(v) ? 0.0f : juce::jlimit(0.0f, 1.0f, v));
+    const auto v = (float) reglage.lu();
+    if (reglage.unite == reseau::Regler::Unite::brut)
+        ecrivain.poserBrut(reglage.parametre, v);
+    else
+        ecrivain.poserNormalise(reglage.parametre, v);
 }
 
-void reglerBrut(juce::AudioProcessorValueTreeState& parametres, const juce::String& id, float v)
-{
-    if (auto* p = parametres.getParameter(id))
-    {
-        const auto& plage = p->getNormalisableRange();
-        const float brut = juce::jlimit(plage.start, plage.end, std::isnan(v) ? 0.0f : v);
-        poserEnGeste(*p, p->convertTo0to1(brut));
-    }
-}
-
-} // namespace quendal::reseau
+} // namespace quendal::parametres
