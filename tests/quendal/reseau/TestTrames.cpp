@@ -97,7 +97,10 @@ TEST_F(Brut, UneTrameAuPlafondEstLueEtIgnoree)
     grande.replace(0, regler.size(), regler);
     ASSERT_TRUE(pair.trame(magieQuendal, (juce::uint32) grande.size(), grande.data(), grande.size()));
     EXPECT_TRUE(aides::attendre([&] { return aides::brut(*processeur, "resonances") == 12.0f; }, 2000));
-    EXPECT_FALSE(pair.attendreFermeture(300));
+    // The link stays open: a frame sent after it is read too.
+    const std::string suivant = R"({"type": "regler", "parametre": "resonances", "brut": 13})";
+    ASSERT_TRUE(pair.trame(magieQuendal, (juce::uint32) suivant.size(), suivant.data(), suivant.size()));
+    EXPECT_TRUE(aides::attendre([&] { return aides::brut(*processeur, "resonances") == 13.0f; }, 2000));
 }
 
 TEST_F(Brut, UnPairQuiNeLitJamaisNeBloquePersonne)
