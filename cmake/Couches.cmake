@@ -138,3 +138,7 @@ target_link_libraries(SorvelinRendu PUBLIC SorvelinPlugin PkgConfig::SNDFILE)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 sorvelin_couche(SorvelinTableau tools/tableau PERMIS quendal plugin/table)
 target_link_libraries(SorvelinTableau PUBLIC SorvelinTable SorvelinReseau SorvelinMixauto PRIVATE PkgConfig::HTTPLIB)
+# The page, its script and its style, served as they are in tools/tableau/page/
+# (the script after the values the server puts before it).
+include("${CMAKE_SOURCE_DIR}/cmake/Incorporer.cmake")
+sorvelin_incorporer_tableau(SorvelinTableau)

@@ -48,7 +48,7 @@ gtest_discover_tests(SorvelinTestsMoteur DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT
 # Everything else but the host-level tests, over the plug-in's own library
 # (the renderer's pieces on top).
 file(GLOB_RECURSE sorvelin_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/(hote|engine|lv2)/|/tests/aides/Allocations.cpp$")
+list(FILTER sorvelin_tests EXCLUDE REGEX "/tests/(hote|engine|lv2|fuzz)/|/tests/aides/Allocations.cpp$")
 add_executable(SorvelinTests ${sorvelin_tests})
 target_link_libraries(SorvelinTests PRIVATE SorvelinRendu SorvelinTableau SorvelinAllocations GTest::gtest
                                             PkgConfig::EBUR128)

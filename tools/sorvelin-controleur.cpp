@@ -57,6 +57,116 @@ juce::StringArray identifiants()
     return ids;
 }
 
+bool lireEntier(const std::string& texte, int& valeur)
+{
+    errno = 0;
+    char* fin = nullptr;
+    const long v = std::strtol(texte.c_str(), &fin, 10);
+    if (texte.empty() || fin == nullptr || *fin != '\0' || errno != 0 || v < 1 || v > quendal::reseau::portMaximal)
+        return false;
+    valeur = (int) v;
+    return true;
+}
+
+// What the command line asks for.
+struct Options
+{
+    int port = 0; // 0: the first free one of those the instances look for
+    double duree = -1.0;
+    bool tableau = false, ouvrir = false;
+    int portWeb = sorvelin::tableau::Serveur::portParDefaut;
+};
+
+// Reads a port number; says why on the error output when it is not one.
+bool lirePort(const char* texte, int& port)
+{
+    if (lireEntier(texte, port))
+        return true;
+    std::cerr << fr("Port invalide : ").toStdString() << texte
+              << (fr(" (1 à ") + juce::String(quendal::reseau::portMaximal) + ").").toStdString() << std::endl;
+    return false;
+}
+
+juce::String aide();
+
+// Where the reading of the arguments goes on: on, or out of the program with
+// that status.
+constexpr int continuer = -1;
+
+// One option: its names, its line in the help (the syntax, then what it
+// does, continued on the following lines), and what it does to the options;
+// those with a value read the next argument.
+struct Option
+{
+    const char* noms; // comma-separated
+    const char* syntaxe;
+    const char* aide;
+    bool avecValeur;
+    int (*appliquer)(Options& o, const char* valeur);
+};
+
+const Option tableOptions[] = {
+    {"--port", "--port N",
+     "écoute sur le port N ; par défaut, le premier libre des six\n"
+     "ports cherchés par les instances (47860 à 47865, ou à partir\n"
+     "de la variable QUENDAL_PORT_ESSAI)",
+     true, [](Options& o, const char* v) { return lirePort(v, o.port) ? continuer : 2; }},
+    {"--duree", "--duree S", "s'arrête après S secondes (sinon : Ctrl+C ou « quitter »)", true,
+     [](Options& o, const char* v)
+     {
+         if (lireNombre(juce::String::fromUTF8(v), o.duree) && o.duree >= 0.0)
+             return continuer;
+         std::cerr << fr("Durée invalide : ").toStdString() << v << std::endl;
+         return 2;
+     }},
+    {"--tableau", "--tableau",
+     "sert aussi un tableau de toutes les instances dans le navigateur,\n"
+     "sur http://127.0.0.1:47870/ ; l'adresse à ouvrir, avec son jeton\n"
+     "secret (nouveau à chaque lancement), est affichée au démarrage",
+     false, [](Options& o, const char*) { return o.tableau = true, continuer; }},
+    {"--port-web", "--port-web N", "le port de ce tableau (défaut 47870)", true,
+     [](Options& o, const char* v) { return lirePort(v, o.portWeb) ? (o.tableau = true, continuer) : 2; }},
+    {"--ouvrir", "--ouvrir", "ouvre le tableau dans le navigateur du bureau (xdg-open)", false,
+     [](Options& o, const char*) { return o.tableau = o.ouvrir = true, continuer; }},
+    {"--version", "--version", "affiche la version", false,
+     [](Options&, const char*)
+     {
+         ecrire(juce::String("sorvelin-controleur ") + SORVELIN_VERSION);
+         return 0;
+     }},
+    {"--help,-h", "--help", "affiche cette aide", false,
+     [](Options&, const char*)
+     {
+         ecrire(aide());
+         return 0;
+     }},
+};
+
+// The option of that name, if any.
+const Option* trouverOption(const std::string& nom)
+{
+    if (nom.empty() || nom.find(',') != std::string::npos)
+        return nullptr;
+    for (const auto& o : tableOptions)
+        if (("," + std::string(o.noms) + ",").find("," + nom + ",") != std::string::npos)
+            return &o;
+    return nullptr;
+}
+
+// The options' lines of the help, from the table.
+juce::String lignesDesOptions()
+{
+    juce::String lignes;
+    for (const auto& o : tableOptions)
+    {
+        const auto suite = juce::StringArray::fromLines(fr(o.aide));
+        lignes << "  " << juce::String(o.syntaxe).paddedRight(' ', 10) << "  " << suite[0] << "\n";
+        for (int i = 1; i < suite.size(); ++i)
+            lignes << juce::String::repeatedString(" ", 14) << suite[i] << "\n";
+    }
+    return lignes;
+}
+
 juce::String aide()
 {
     return fr("Usage : sorvelin-controleur [--port N] [--duree S] [--tableau [--port-web N] [--ouvrir]]\n"
@@ -64,19 +174,9 @@ juce::String aide()
               "Écoute les instances de Sorvelin sur 127.0.0.1, affiche chaque instance qui\n"
               "dit « bonjour » et chaque message reçu, et règle leurs paramètres.\n"
               "\n"
-              "Options :\n"
-              "  --port N    écoute sur le port N ; par défaut, le premier libre des six\n"
-              "              ports cherchés par les instances (47860 à 47865, ou à partir\n"
-              "              de la variable QUENDAL_PORT_ESSAI)\n"
-              "  --duree S   s'arrête après S secondes (sinon : Ctrl+C ou « quitter »)\n"
-              "  --tableau   sert aussi un tableau de toutes les instances dans le navigateur,\n"
-              "              sur http://127.0.0.1:47870/ ; l'adresse à ouvrir, avec son jeton\n"
-              "              secret (nouveau à chaque lancement), est affichée au démarrage\n"
-              "  --port-web N  le port de ce tableau (défaut 47870)\n"
-              "  --ouvrir    ouvre le tableau dans le navigateur du bureau (xdg-open)\n"
-              "  --version   affiche la version\n"
-              "  --help      affiche cette aide\n"
-              "\n"
+              "Options :\n") +
+           lignesDesOptions() +
+           fr("\n"
               "Commandes sur l'entrée standard, une par ligne :\n"
               "  regler <id> <parametre> brut|valeur <nombre>\n"
               "              règle un paramètre d'une instance : « brut » dans l'unité du\n"
@@ -98,17 +198,6 @@ void fermerALExec()
     for (const auto& f : juce::File("/proc/self/fd").findChildFiles(juce::File::findFiles, false))
         if (const int fd = f.getFileName().getIntValue(); fd > 2)
             ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-}
-
-bool lireEntier(const std::string& texte, int& valeur)
-{
-    errno = 0;
-    char* fin = nullptr;
-    const long v = std::strtol(texte.c_str(), &fin, 10);
-    if (texte.empty() || fin == nullptr || *fin != '\0' || errno != 0 || v < 1 || v > quendal::reseau::portMaximal)
-        return false;
-    valeur = (int) v;
-    return true;
 }
 
 juce::String etiquette(const Controleur::Evenement& e)
@@ -217,128 +306,73 @@ bool executer(Controleur& controleur, const juce::String& ligne)
         horodater(fr("Envoyé à ") + id + " : " + juce::JSON::toString(message, true));
     return true;
 }
-} // namespace
-
-int main(int argc, char** argv)
+// Reads the arguments into `o`; `continuer`, or the program's status.
+int lireOptions(int argc, char** argv, Options& o)
 {
-    int port = 0;
-    double duree = -1.0;
-    bool tableau = false, ouvrir = false;
-    int portWeb = sorvelin::tableau::Serveur::portParDefaut;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
-        if (option == "--help" || option == "-h")
+        const auto* d = trouverOption(option);
+        if (d != nullptr && (!d->avecValeur || i + 1 < argc))
         {
-            ecrire(aide());
-            return 0;
-        }
-        if (option == "--version")
-        {
-            ecrire(juce::String("sorvelin-controleur ") + SORVELIN_VERSION);
-            return 0;
-        }
-        if (option == "--port" && i + 1 < argc)
-        {
-            if (!lireEntier(argv[++i], port))
-            {
-                std::cerr << fr("Port invalide : ").toStdString() << argv[i]
-                          << (fr(" (1 à ") + juce::String(quendal::reseau::portMaximal) + ").").toStdString()
-                          << std::endl;
-                return 2;
-            }
-            continue;
-        }
-        if (option == "--tableau" || option == "--ouvrir")
-        {
-            tableau = true;
-            ouvrir = ouvrir || option == "--ouvrir";
-            continue;
-        }
-        if (option == "--port-web" && i + 1 < argc)
-        {
-            if (!lireEntier(argv[++i], portWeb))
-            {
-                std::cerr << fr("Port invalide : ").toStdString() << argv[i]
-                          << (fr(" (1 à ") + juce::String(quendal::reseau::portMaximal) + ").").toStdString()
-                          << std::endl;
-                return 2;
-            }
-            tableau = true;
-            continue;
-        }
-        if (option == "--duree" && i + 1 < argc)
-        {
-            if (!lireNombre(juce::String::fromUTF8(argv[++i]), duree) || duree < 0.0)
-            {
-                std::cerr << fr("Durée invalide : ").toStdString() << argv[i] << std::endl;
-                return 2;
-            }
+            if (const int statut = d->appliquer(o, d->avecValeur ? argv[++i] : nullptr); statut != continuer)
+                return statut;
             continue;
         }
         std::cerr << fr("Option inconnue ou incomplète : ").toStdString() << option
                   << fr(" (voir --help).").toStdString() << std::endl;
         return 2;
     }
+    return continuer;
+}
 
-    sorvelin::tableau::Registre registre;
-    Controleur controleur(
-        [&controleur, &registre](const Controleur::Evenement& e)
-        {
-            surEvenement(controleur, e);
-            registre.entendre(e, juce::Time::getMillisecondCounterHiRes());
-        });
-    const auto jeton = tableau ? sorvelin::tableau::nouveauJeton() : juce::String();
-    if (tableau && jeton.isEmpty())
-    {
-        std::cerr << fr("Impossible de tirer un jeton secret (getrandom).").toStdString() << std::endl;
-        return 1;
-    }
-    sorvelin::tableau::Serveur serveur(
-        registre, [&controleur](const juce::String& id, const juce::var& m) { return controleur.envoyer(id, m); },
-        jeton);
+// Listens on the port asked for, or on the first free one; the port, or 0
+// with the reason on the error output.
+int ecouter(Controleur& controleur, int port)
+{
     if (port != 0)
     {
-        if (!controleur.ecouter(port))
-        {
-            std::cerr << fr("Le port ").toStdString() << port << fr(" est déjà pris.").toStdString() << std::endl;
-            return 1;
-        }
+        if (controleur.ecouter(port))
+            return port;
+        std::cerr << fr("Le port ").toStdString() << port << fr(" est déjà pris.").toStdString() << std::endl;
+        return 0;
     }
-    else
-    {
-        const int premier = quendal::reseau::premierPort();
-        port = controleur.ecouterPremierLibre(premier, quendal::reseau::nombrePorts);
-        if (port == 0)
-        {
-            std::cerr << fr("Aucun port libre de ").toStdString() << premier << fr(" à ").toStdString()
-                      << premier + quendal::reseau::nombrePorts - 1 << "." << std::endl;
-            return 1;
-        }
-    }
+    const int premier = quendal::reseau::premierPort();
+    port = controleur.ecouterPremierLibre(premier, quendal::reseau::nombrePorts);
+    if (port == 0)
+        std::cerr << fr("Aucun port libre de ").toStdString() << premier << fr(" à ").toStdString()
+                  << premier + quendal::reseau::nombrePorts - 1 << "." << std::endl;
+    return port;
+}
 
-    if (tableau)
+// Starts the dashboard and writes its address; false, said on the error
+// output, when it cannot.
+bool demarrerTableau(sorvelin::tableau::Serveur& serveur, const Options& o, const juce::String& jeton)
+{
+    if (const auto erreur = serveur.demarrer(o.portWeb); erreur.isNotEmpty())
     {
-        if (const auto erreur = serveur.demarrer(portWeb); erreur.isNotEmpty())
-        {
-            std::cerr << fr("Tableau : ").toStdString() << erreur.toStdString() << std::endl;
-            return 1;
-        }
-        // The only place the secret is written.
-        const auto adresse = "http://127.0.0.1:" + juce::String(portWeb) + "/#jeton=" + jeton;
-        ecrire(fr("Tableau : ") + adresse);
-        if (ouvrir)
-        {
-            // The browser gets a one-time address, not the secret, and none
-            // of this process's sockets.
-            fermerALExec();
-            juce::ChildProcess navigateur;
-            if (!navigateur.start(juce::StringArray{"xdg-open", serveur.adresseDOuverture()}, 0))
-                std::cerr << fr("Impossible de lancer xdg-open ; ouvrez l'adresse à la main.").toStdString()
-                          << std::endl;
-        }
+        std::cerr << fr("Tableau : ").toStdString() << erreur.toStdString() << std::endl;
+        return false;
     }
+    // The only place the secret is written.
+    const auto adresse = "http://127.0.0.1:" + juce::String(o.portWeb) + "/#jeton=" + jeton;
+    ecrire(fr("Tableau : ") + adresse);
+    if (o.ouvrir)
+    {
+        // The browser gets a one-time address, not the secret, and none
+        // of this process's sockets.
+        fermerALExec();
+        juce::ChildProcess navigateur;
+        if (!navigateur.start(juce::StringArray{"xdg-open", serveur.adresseDOuverture()}, 0))
+            std::cerr << fr("Impossible de lancer xdg-open ; ouvrez l'adresse à la main.").toStdString() << std::endl;
+    }
+    return true;
+}
 
+// Runs the commands typed on the standard input until asked to stop, by a
+// command, a signal or the end of the time given.
+void servir(Controleur& controleur, int port, double duree)
+{
     std::signal(SIGINT, surSignal);
     std::signal(SIGTERM, surSignal);
     horodater(fr("Écoute sur 127.0.0.1:") + juce::String(port) + fr(" (tapez « aide » pour les commandes)."));
@@ -373,7 +407,38 @@ int main(int argc, char** argv)
                 arretDemande = true;
         }
     }
+}
+} // namespace
 
+int main(int argc, char** argv)
+{
+    Options o;
+    if (const int statut = lireOptions(argc, argv, o); statut != continuer)
+        return statut;
+
+    sorvelin::tableau::Registre registre;
+    Controleur controleur(
+        [&controleur, &registre](const Controleur::Evenement& e)
+        {
+            surEvenement(controleur, e);
+            registre.entendre(e, juce::Time::getMillisecondCounterHiRes());
+        });
+    const auto jeton = o.tableau ? sorvelin::tableau::nouveauJeton() : juce::String();
+    if (o.tableau && jeton.isEmpty())
+    {
+        std::cerr << fr("Impossible de tirer un jeton secret (getrandom).").toStdString() << std::endl;
+        return 1;
+    }
+    sorvelin::tableau::Serveur serveur(
+        registre, [&controleur](const juce::String& id, const juce::var& m) { return controleur.envoyer(id, m); },
+        jeton);
+    const int port = ecouter(controleur, o.port);
+    if (port == 0)
+        return 1;
+    if (o.tableau && !demarrerTableau(serveur, o, jeton))
+        return 1;
+
+    servir(controleur, port, o.duree);
     serveur.arreter();
     controleur.arreter();
     ecrire(fr("Contrôleur arrêté."));

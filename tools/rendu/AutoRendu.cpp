@@ -22,6 +22,21 @@ bool enCours(Auto::Etat e)
 {
     return e == Auto::EnEcoute || e == Auto::EnCalcul;
 }
+
+// What Auto decided and applied, once it is done.
+void lireResultat(SorvelinProcessor& p, const autovox::Decision& decision, ResultatAuto& resultat)
+{
+    const auto vue = p.controleurAuto().vue();
+    resultat.message = vue.message;
+    resultat.reussi = vue.etat == Auto::Applique;
+    resultat.analyse = decision.erreur.isEmpty() && resultat.reussi;
+    if (resultat.analyse)
+        resultat.diagnostic = decision.diagnostic;
+    if (resultat.reussi)
+        for (const auto& [nom, valeur] : enParametres(decision).valeurs)
+            if (auto* param = p.parametres.getParameter(nom))
+                resultat.valeurs.emplace_back(nom, param->convertFrom0to1(param->getValue()));
+}
 } // namespace
 
 juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
@@ -80,16 +95,7 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
         p->avancerAuto();
     }
 
-    const auto vue = p->controleurAuto().vue();
-    resultat.message = vue.message;
-    resultat.reussi = vue.etat == Auto::Applique;
-    resultat.analyse = decision.erreur.isEmpty() && resultat.reussi;
-    if (resultat.analyse)
-        resultat.diagnostic = decision.diagnostic;
-    if (resultat.reussi)
-        for (const auto& [nom, valeur] : enParametres(decision).valeurs)
-            if (auto* param = p->parametres.getParameter(nom))
-                resultat.valeurs.emplace_back(nom, param->convertFrom0to1(param->getValue()));
+    lireResultat(*p, decision, resultat);
     return {};
 }
 

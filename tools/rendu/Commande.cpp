@@ -56,24 +56,168 @@ bool lireEntier(const juce::String& texte, int bas, int haut, int& valeur)
     return true;
 }
 
+juce::File depuisIci(const juce::String& chemin)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(chemin);
+}
+
+// "(reçu « 17 »)."
+juce::String recu(const juce::String& valeur)
+{
+    return fr(" (reçu « ") + valeur + fr(" »).");
+}
+
+juce::String lireTaille(const juce::String& valeur, Commande& commande)
+{
+    double l = 0, h = 0;
+    if (!valeur.containsChar('x') || !quendal::lireNombre(valeur.upToFirstOccurrenceOf("x", false, false), l) ||
+        !quendal::lireNombre(valeur.fromFirstOccurrenceOf("x", false, false), h) || l != std::floor(l) ||
+        h != std::floor(h) || l < 560 || l > 1300 || h < 400 || h > 900)
+        return fr("--taille attend LARGEURxHAUTEUR entre 560x400 et 1300x900") + recu(valeur);
+    commande.largeurImage = (int) l;
+    commande.hauteurImage = (int) h;
+    return {};
+}
+
+// One option: its names (the first as the help shows it, with its value's
+// name), its section and its help, its lines after the first continuing
+// under it; a flag sets the command, another option reads its value into
+// the command (empty, or the French reason the value is refused).
+struct Option
+{
+    const char* noms; // comma-separated
+    const char* syntaxe;
+    const char* section;
+    const char* aide;
+    void (*drapeau)(Commande& c);
+    juce::String (*lireValeur)(const juce::String& valeur, Commande& c);
+};
+
+const char* const sectionAuto = "Auto (le bouton du plug-in, sur le fichier) :";
+const char* const sectionLots = "Lots :";
+const char* const sectionAutres = "Autres options :";
+// Put in the help in place of this mark: the number of cores.
+const char* const marqueCoeurs = "@";
+
+const Option tableOptions[] = {
+    {"--auto", "--auto", sectionAuto,
+     "écouter le début du fichier comme le ferait l'Auto en lecture,\n"
+     "appliquer ses réglages, puis rendre tout le fichier avec eux",
+     [](Commande& c) { c.autoReglage = true; }, nullptr},
+    {"--nom-piste", "--nom-piste \"NOM\"", sectionAuto, "le nom de piste que l'Auto entend (défaut : aucun)", nullptr,
+     [](const juce::String& v, Commande& c) { return c.nomPiste = v, juce::String(); }},
+    {"--auto-strict", "--auto-strict", sectionAuto, "comme --auto, mais un Auto qui échoue rend le code de sortie 3",
+     [](Commande& c) { c.autoReglage = c.autoStrict = true; }, nullptr},
+    {"--dossier-sortie", "--dossier-sortie DOSSIER", sectionLots,
+     "plusieurs entrées : chaque sortie y prend le nom de son entrée", nullptr,
+     [](const juce::String& v, Commande& c) { return c.dossierSortie = depuisIci(v), juce::String(); }},
+    {"--format", "--format wav|aiff|flac", sectionLots, "le format des sorties d'un --dossier-sortie (défaut wav)",
+     nullptr,
+     [](const juce::String& v, Commande& c)
+     {
+         c.extensionLot = extensionDuFormat(v);
+         return c.extensionLot.isEmpty() ? fr("--format attend wav, aiff ou flac") + recu(v) : juce::String();
+     }},
+    {"--taches", "--taches N, -j N", sectionLots,
+     "fichiers rendus à la fois (défaut : @, le nombre de cœurs) ;\n"
+     "les sorties et le résumé sont les mêmes qu'avec 1",
+     nullptr,
+     [](const juce::String& v, Commande& c)
+     {
+         if (lireEntier(v, 1, tachesMaximales, c.taches))
+             return juce::String();
+         return fr("--taches attend un nombre entier de fichiers rendus à la fois, de 1 à ") +
+                juce::String(tachesMaximales) + recu(v);
+     }},
+    {"--rapport", "--rapport FICHIER.html", sectionLots,
+     "un rapport du lot en français, lisible hors ligne dans un\n"
+     "navigateur : tableau du lot (durée, réglages, ligne de l'Auto,\n"
+     "sonie intégrée et crête vraie avant et après, coupe la plus\n"
+     "profonde), puis par fichier les spectres avant et après, ce\n"
+     "qui a été retiré au fil du temps et la fenêtre du plug-in",
+     nullptr,
+     [](const juce::String& v, Commande& c)
+     {
+         c.rapport = depuisIci(v);
+         return c.rapport.hasFileExtension(".html;.htm") ? juce::String()
+                                                         : fr("--rapport attend un fichier .html") + recu(v);
+     }},
+    {"--bits", "--bits 16|24|32", sectionAutres, "profondeur de la sortie (32 : WAV flottant seulement)", nullptr,
+     [](const juce::String& v, Commande& c)
+     {
+         if (lireEntier(v, 16, 32, c.bits) && (c.bits == 16 || c.bits == 24 || c.bits == 32))
+             return juce::String();
+         return fr("--bits attend 16, 24 ou 32") + recu(v);
+     }},
+    {"--bloc", "--bloc N", sectionAutres, "taille des blocs passés au plug-in (1 à 65536, défaut 512)", nullptr,
+     [](const juce::String& v, Commande& c)
+     {
+         if (lireEntier(v, 1, blocMaximal, c.bloc))
+             return juce::String();
+         return fr("--bloc attend un nombre entier d'échantillons entre 1 et ") + juce::String(blocMaximal) + recu(v);
+     }},
+    {"--sans-alignement", "--sans-alignement", sectionAutres, "garder la latence du plug-in dans la sortie",
+     [](Commande& c) { c.aligner = false; }, nullptr},
+    {"--json", "--json", sectionAutres,
+     "le résumé en un objet JSON, sur la dernière ligne (avec la\n"
+     "sonie en LUFS et la crête vraie en dBTP, avant et après)",
+     [](Commande& c) { c.json = true; }, nullptr},
+    {"--image", "--image FICHIER.png", sectionAutres,
+     "enregistrer la fenêtre du plug-in telle qu'elle est à la fin\n"
+     "du fichier ; avec plusieurs entrées, --image DOSSIER : une\n"
+     "image DOSSIER/<nom de l'entrée>.png par entrée",
+     nullptr, [](const juce::String& v, Commande& c) { return c.image = depuisIci(v), juce::String(); }},
+    {"--taille", "--taille LxH", sectionAutres, "taille de cette image (560x400 à 1300x900, défaut 700x480)", nullptr,
+     lireTaille},
+    {"--version", "--version", sectionAutres, "afficher la version", [](Commande& c) { c.version = true; }, nullptr},
+    {"--help,-h,--aide", "--help, -h", sectionAutres, "afficher cette aide", [](Commande& c) { c.aide = true; },
+     nullptr},
+};
+
+bool porteLeNom(const Option& o, const juce::String& nom)
+{
+    return juce::StringArray::fromTokens(o.noms, ",", "").contains(nom);
+}
+
+// A flag, set in the command; false if `a` is none.
 bool drapeau(const juce::String& a, Commande& c)
 {
-    if (a == "--help" || a == "-h" || a == "--aide")
-        c.aide = true;
-    else if (a == "--version")
-        c.version = true;
-    else if (a == "--sans-alignement")
-        c.aligner = false;
-    else if (a == "--auto")
-        c.autoReglage = true;
-    else if (a == "--auto-strict")
-        c.autoReglage = c.autoStrict = true;
-    else if (a == "--json")
-        c.json = true;
-    else
-        return false;
-    return true;
+    for (const auto& o : tableOptions)
+        if (o.drapeau != nullptr && porteLeNom(o, a))
+        {
+            o.drapeau(c);
+            return true;
+        }
+    return false;
 }
+
+// The option with a value of that name ("--" and all), if any.
+const Option* optionAValeur(const juce::String& nom)
+{
+    for (const auto& o : tableOptions)
+        if (o.lireValeur != nullptr && porteLeNom(o, nom))
+            return &o;
+    return nullptr;
+}
+
+// A section of the help: its options, one line each and the continuations
+// of their help under it.
+juce::String lignesDeLaSection(const char* section)
+{
+    juce::String lignes;
+    for (const auto& o : tableOptions)
+    {
+        if (juce::String(o.section) != section)
+            continue;
+        const auto aide = fr(o.aide).replace(marqueCoeurs, juce::String(Commande::tachesParDefaut()));
+        const auto suite = juce::StringArray::fromLines(aide);
+        lignes << "  " << fr(o.syntaxe).paddedRight(' ', 25) << suite[0] << "\n";
+        for (int i = 1; i < suite.size(); ++i)
+            lignes << juce::String::repeatedString(" ", 27) << suite[i] << "\n";
+    }
+    return lignes;
+}
+
 } // namespace
 
 Commande Commande::pour(const juce::File& uneEntree) const
@@ -115,55 +259,58 @@ juce::String texteAide()
     for (const auto& d : tableParametres())
         reglages << "  " << syntaxeOption(d).paddedRight(' ', 25) << fr(d.aide) << "\n";
 
-    return fr("Usage : sorvelin-rendu ENTRÉE SORTIE [options]\n"
-              "        sorvelin-rendu ENTRÉE... --dossier-sortie DOSSIER [options]\n"
-              "\n"
-              "Passe des fichiers audio dans Sorvelin et écrit le résultat corrigé, aligné sur\n"
-              "l'entrée et de même durée.\n"
-              "Entrées : WAV, AIFF, FLAC, Ogg Vorbis, Opus ou MP3, mono ou stéréo.\n"
-              "Sorties, selon l'extension : .wav (32 bits flottants), .aif/.aiff (24 bits),\n"
-              ".flac (24 bits) ; les sorties en 16 bits sont tramées (TPDF).\n"
-              "\n"
-              "Réglages (par identifiant ; sinon les valeurs par défaut du plug-in) :\n") +
-           reglages +
+    juce::String texte = fr("Usage : sorvelin-rendu ENTRÉE SORTIE [options]\n"
+                            "        sorvelin-rendu ENTRÉE... --dossier-sortie DOSSIER [options]\n"
+                            "\n"
+                            "Passe des fichiers audio dans Sorvelin et écrit le résultat corrigé, aligné sur\n"
+                            "l'entrée et de même durée.\n"
+                            "Entrées : WAV, AIFF, FLAC, Ogg Vorbis, Opus ou MP3, mono ou stéréo.\n"
+                            "Sorties, selon l'extension : .wav (32 bits flottants), .aif/.aiff (24 bits),\n"
+                            ".flac (24 bits) ; les sorties en 16 bits sont tramées (TPDF).\n"
+                            "\n"
+                            "Réglages (par identifiant ; sinon les valeurs par défaut du plug-in) :\n") +
+                         reglages;
+    for (const char* section : {sectionAuto, sectionLots, sectionAutres})
+        texte << "\n" << fr(section) << "\n" << lignesDeLaSection(section);
+    return texte +
            fr("\n"
-              "Auto (le bouton du plug-in, sur le fichier) :\n"
-              "  --auto                   écouter le début du fichier comme le ferait l'Auto en lecture,\n"
-              "                           appliquer ses réglages, puis rendre tout le fichier avec eux\n"
-              "  --nom-piste \"NOM\"        le nom de piste que l'Auto entend (défaut : aucun)\n"
-              "  --auto-strict            comme --auto, mais un Auto qui échoue rend le code de sortie 3\n"
-              "\n"
-              "Lots :\n"
-              "  --dossier-sortie DOSSIER plusieurs entrées : chaque sortie y prend le nom de son entrée\n"
-              "  --format wav|aiff|flac   le format des sorties d'un --dossier-sortie (défaut wav)\n"
-              "  --taches N, -j N         fichiers rendus à la fois (défaut : ") +
-           juce::String(Commande::tachesParDefaut()) +
-           fr(", le nombre de cœurs) ;\n"
-              "                           les sorties et le résumé sont les mêmes qu'avec 1\n"
-              "  --rapport FICHIER.html   un rapport du lot en français, lisible hors ligne dans un\n"
-              "                           navigateur : tableau du lot (durée, réglages, ligne de l'Auto,\n"
-              "                           sonie intégrée et crête vraie avant et après, coupe la plus\n"
-              "                           profonde), puis par fichier les spectres avant et après, ce\n"
-              "                           qui a été retiré au fil du temps et la fenêtre du plug-in\n"
-              "\n"
-              "Autres options :\n"
-              "  --bits 16|24|32          profondeur de la sortie (32 : WAV flottant seulement)\n"
-              "  --bloc N                 taille des blocs passés au plug-in (1 à 65536, défaut 512)\n"
-              "  --sans-alignement        garder la latence du plug-in dans la sortie\n"
-              "  --json                   le résumé en un objet JSON, sur la dernière ligne (avec la\n"
-              "                           sonie en LUFS et la crête vraie en dBTP, avant et après)\n"
-              "  --image FICHIER.png      enregistrer la fenêtre du plug-in telle qu'elle est à la fin\n"
-              "                           du fichier ; avec plusieurs entrées, --image DOSSIER : une\n"
-              "                           image DOSSIER/<nom de l'entrée>.png par entrée\n"
-              "  --taille LxH             taille de cette image (560x400 à 1300x900, défaut 700x480)\n"
-              "  --version                afficher la version\n"
-              "  --help, -h               afficher cette aide\n"
-              "\n"
               "Codes de sortie : 0 rendu fait, 1 un fichier n'a pas pu être rendu, 2 commande\n"
               "invalide ou lot refusé avant tout travail, 3 un Auto a échoué avec --auto-strict.\n"
               "\n") +
            exemples();
 }
+
+namespace
+{
+// The files named, as inputs and output or as a batch's inputs.
+juce::String lireFichiers(const juce::StringArray& fichiers, Commande& commande)
+{
+    const auto ici = juce::File::getCurrentWorkingDirectory();
+    if (commande.dossierSortie != juce::File())
+    {
+        if (fichiers.isEmpty())
+            return fr("il faut au moins un fichier d'entrée (voir --help).");
+        if (commande.dossierSortie.existsAsFile())
+            return fr("--dossier-sortie n'est pas un dossier : ") + commande.dossierSortie.getFullPathName();
+        for (const auto& f : fichiers)
+            commande.entrees.push_back(ici.getChildFile(f));
+        if (commande.entrees.size() > 1 && commande.image.hasFileExtension(".png"))
+            return fr("--image avec plusieurs entrées attend un dossier, une image par entrée (reçu « ") +
+                   commande.image.getFileName() + fr(" »).");
+        return {};
+    }
+    if (commande.extensionLot != ".wav")
+        return fr("--format choisit le format des sorties d'un --dossier-sortie ; sinon, l'extension de la "
+                  "sortie le dit.");
+    if (fichiers.size() != 2)
+        return fr("il faut un fichier d'entrée et un fichier de sortie, ou des entrées et --dossier-sortie "
+                  "(voir --help).");
+    commande.entree = ici.getChildFile(fichiers[0]);
+    commande.sortie = ici.getChildFile(fichiers[1]);
+    commande.entrees = {commande.entree};
+    return {};
+}
+} // namespace
 
 juce::String lire(const juce::StringArray& args, Commande& commande)
 {
@@ -199,82 +346,17 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
         else
             return fr("l'option ") + (a == "-j" ? a : "--" + nom) + fr(" attend une valeur.");
 
-        if (nom == "bloc")
+        if (const auto* option = optionAValeur("--" + nom))
         {
-            if (!lireEntier(valeur, 1, blocMaximal, commande.bloc))
-                return fr("--bloc attend un nombre entier d'échantillons entre 1 et ") + juce::String(blocMaximal) +
-                       fr(" (reçu « ") + valeur + fr(" »).");
+            if (auto erreur = option->lireValeur(valeur, commande); erreur.isNotEmpty())
+                return erreur;
         }
-        else if (nom == "bits")
-        {
-            if (!lireEntier(valeur, 16, 32, commande.bits) ||
-                (commande.bits != 16 && commande.bits != 24 && commande.bits != 32))
-                return fr("--bits attend 16, 24 ou 32 (reçu « ") + valeur + fr(" »).");
-        }
-        else if (nom == "format")
-        {
-            commande.extensionLot = extensionDuFormat(valeur);
-            if (commande.extensionLot.isEmpty())
-                return fr("--format attend wav, aiff ou flac (reçu « ") + valeur + fr(" »).");
-        }
-        else if (nom == "taches")
-        {
-            if (!lireEntier(valeur, 1, tachesMaximales, commande.taches))
-                return fr("--taches attend un nombre entier de fichiers rendus à la fois, de 1 à ") +
-                       juce::String(tachesMaximales) + fr(" (reçu « ") + valeur + fr(" »).");
-        }
-        else if (nom == "rapport")
-        {
-            commande.rapport = juce::File::getCurrentWorkingDirectory().getChildFile(valeur);
-            if (!commande.rapport.hasFileExtension(".html;.htm"))
-                return fr("--rapport attend un fichier .html (reçu « ") + valeur + fr(" »).");
-        }
-        else if (nom == "nom-piste")
-            commande.nomPiste = valeur;
-        else if (nom == "image")
-            commande.image = juce::File::getCurrentWorkingDirectory().getChildFile(valeur);
-        else if (nom == "taille")
-        {
-            double l = 0, h = 0;
-            if (!valeur.containsChar('x') || !quendal::lireNombre(valeur.upToFirstOccurrenceOf("x", false, false), l) ||
-                !quendal::lireNombre(valeur.fromFirstOccurrenceOf("x", false, false), h) || l != std::floor(l) ||
-                h != std::floor(h) || l < 560 || l > 1300 || h < 400 || h > 900)
-                return fr("--taille attend LARGEURxHAUTEUR entre 560x400 et 1300x900 (reçu « ") + valeur + fr(" »).");
-            commande.largeurImage = (int) l;
-            commande.hauteurImage = (int) h;
-        }
-        else if (nom == "dossier-sortie")
-            commande.dossierSortie = juce::File::getCurrentWorkingDirectory().getChildFile(valeur);
         else if (trouverParametre(nom) != nullptr)
             commande.poser(nom, valeur);
         else
             return fr("option inconnue : --") + nom + fr(" (voir --help).");
     }
-
-    const auto ici = juce::File::getCurrentWorkingDirectory();
-    if (commande.dossierSortie != juce::File())
-    {
-        if (fichiers.isEmpty())
-            return fr("il faut au moins un fichier d'entrée (voir --help).");
-        if (commande.dossierSortie.existsAsFile())
-            return fr("--dossier-sortie n'est pas un dossier : ") + commande.dossierSortie.getFullPathName();
-        for (const auto& f : fichiers)
-            commande.entrees.push_back(ici.getChildFile(f));
-        if (commande.entrees.size() > 1 && commande.image.hasFileExtension(".png"))
-            return fr("--image avec plusieurs entrées attend un dossier, une image par entrée (reçu « ") +
-                   commande.image.getFileName() + fr(" »).");
-        return {};
-    }
-    if (commande.extensionLot != ".wav")
-        return fr("--format choisit le format des sorties d'un --dossier-sortie ; sinon, l'extension de la "
-                  "sortie le dit.");
-    if (fichiers.size() != 2)
-        return fr("il faut un fichier d'entrée et un fichier de sortie, ou des entrées et --dossier-sortie "
-                  "(voir --help).");
-    commande.entree = ici.getChildFile(fichiers[0]);
-    commande.sortie = ici.getChildFile(fichiers[1]);
-    commande.entrees = {commande.entree};
-    return {};
+    return lireFichiers(fichiers, commande);
 }
 
 } // namespace sorvelin::rendu

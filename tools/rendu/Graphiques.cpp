@@ -157,6 +157,27 @@ void legende(juce::Graphics& g, juce::Rectangle<float> zone)
         r.translate(80, 0);
     }
 }
+
+// The humps' labels, left to right, a row lower when they would touch.
+void etiquetterBosses(juce::Graphics& g, juce::Rectangle<float> zone, const std::vector<double>& bosses)
+{
+    auto tries = bosses;
+    std::sort(tries.begin(), tries.end());
+    float derniereEtiquette = -1e9f;
+    int rang = 0;
+    for (const double f : tries)
+    {
+        const float x = xDeFrequence(f, zone);
+        rang = x - derniereEtiquette < 56.0f ? (rang + 1) % 3 : 0;
+        derniereEtiquette = x;
+        const float ligne = zone.getY() + 2 + 13.0f * (float) rang;
+        g.setColour(couleurBosse.withAlpha(0.7f));
+        const float tirets[] = {4.0f, 3.0f};
+        g.drawDashedLine(juce::Line<float>(x, ligne + 14, x, zone.getBottom()), tirets, 2, 1.2f);
+        g.setColour(couleurBosse);
+        g.drawText(texteHz((float) f), juce::Rectangle<float>(x - 40, ligne, 80, 14), juce::Justification::centred);
+    }
+}
 } // namespace
 
 juce::String texteDuree(double s)
@@ -207,23 +228,7 @@ juce::Image imageSpectres(const Mesures& m, float bas, float haut, const std::ve
                     juce::Rectangle<float>(0, y - 7, margeGauche - 6, 14), juce::Justification::centredRight);
     }
 
-    // Hump labels left to right, a row lower when they would touch.
-    auto tries = bosses;
-    std::sort(tries.begin(), tries.end());
-    float derniereEtiquette = -1e9f;
-    int rang = 0;
-    for (const double f : tries)
-    {
-        const float x = xDeFrequence(f, zone);
-        rang = x - derniereEtiquette < 56.0f ? (rang + 1) % 3 : 0;
-        derniereEtiquette = x;
-        const float ligne = zone.getY() + 2 + 13.0f * (float) rang;
-        g->setColour(couleurBosse.withAlpha(0.7f));
-        const float tirets[] = {4.0f, 3.0f};
-        g->drawDashedLine(juce::Line<float>(x, ligne + 14, x, zone.getBottom()), tirets, 2, 1.2f);
-        g->setColour(couleurBosse);
-        g->drawText(texteHz((float) f), juce::Rectangle<float>(x - 40, ligne, 80, 14), juce::Justification::centred);
-    }
+    etiquetterBosses(*g, zone, bosses);
 
     g->setColour(couleurAvant);
     g->strokePath(courbeSpectre(m.spectreAvant, m.pasHz, reference, zone), juce::PathStrokeType(1.5f));

@@ -184,8 +184,25 @@ void avertissementsApres(const Commande& commande, const FichierLu& source, Bila
 }
 } // namespace
 
-juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression,
-                    const Dessin& dessiner)
+namespace
+{
+// One render under way: its input, processor, measures and output, destroyed
+// in the reverse order (the unfinished output first, the input last).
+struct Passage
+{
+    FichierLu source;
+    std::unique_ptr<SorvelinProcessor> p;
+    Releve releve;
+    std::unique_ptr<juce::TemporaryFile> temporaire;
+    FichierEcrit ecrivain;
+    int bloc = blocParDefaut;
+    juce::int64 aSauter = 0; // output samples the latency pushed ahead of the input
+    juce::int64 prevus = 0;  // samples to process, the latency's silence included
+    double dernierePart = -1.0;
+};
+
+// Checks the command, opens the input, the processor and the output file.
+juce::String ouvrirPassage(const Commande& commande, Bilan& bilan, Passage& r)
 {
     if (commande.sortie == commande.entree)
         return fr("le fichier de sortie doit être différent du fichier d'entrée.");
@@ -194,122 +211,140 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
     if (auto erreur = verifierSortie(commande); erreur.isNotEmpty())
         return erreur;
 
-    FichierLu source;
     juce::String erreur;
-    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
-    if (p == nullptr)
+    r.p = ouvrirAvecProcesseur(commande, r.source, erreur);
+    if (r.p == nullptr)
         return erreur;
 
-    const int canaux = source.canaux();
+    const int canaux = r.source.canaux();
     bilan = {};
-    bilan.frequence = source.frequence();
+    bilan.frequence = r.source.frequence();
     bilan.canaux = canaux;
-    bilan.latence = p->getLatencySamples();
-    bilan.avertissements = avertissementsAvant(*p, source.frequence());
-    bilan.reglages = reglagesDe(*p);
+    bilan.latence = r.p->getLatencySamples();
+    bilan.avertissements = avertissementsAvant(*r.p, r.source.frequence());
+    bilan.reglages = reglagesDe(*r.p);
 
     // With alignment, the input is followed by `latence` samples of silence and
     // the first `latence` output samples are dropped: same length, no delay.
-    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
-    const juce::int64 aSauter = commande.aligner ? bilan.latence : 0;
-    const juce::int64 prevus = std::max<juce::int64>(source.presentes(), 0) + aSauter;
-    Releve releve;
+    r.bloc = juce::jlimit(1, blocMaximal, commande.bloc);
+    r.aSauter = commande.aligner ? bilan.latence : 0;
+    r.prevus = std::max<juce::int64>(r.source.presentes(), 0) + r.aSauter;
     if (commande.mesurer())
-        releve.preparer(source.frequence(), canaux, (double) prevus / source.frequence());
+        r.releve.preparer(r.source.frequence(), canaux, (double) r.prevus / r.source.frequence());
 
     if (!commande.sortie.getParentDirectory().createDirectory())
         return fr("impossible de créer le dossier ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
-    juce::TemporaryFile temporaire(commande.sortie, juce::TemporaryFile::useHiddenFile);
-    FichierEcrit ecrivain;
+    r.temporaire = std::make_unique<juce::TemporaryFile>(commande.sortie, juce::TemporaryFile::useHiddenFile);
     const auto format = formatDeSortie(commande.sortie, commande.bits);
-    if (erreur = ecrivain.ouvrir(temporaire.getFile(), format, source.frequence(), canaux, source.annonce());
-        erreur.isNotEmpty())
-        return erreur;
+    return r.ecrivain.ouvrir(r.temporaire->getFile(), format, r.source.frequence(), canaux, r.source.annonce());
+}
 
-    juce::AudioBuffer<float> tampon(canaux, bloc);
+// The input's next block into `tampon`; past its end, the silence that pushes
+// the latency out. The samples to process, at most a block.
+int blocSuivant(const Commande& commande, Bilan& bilan, Passage& r, juce::AudioBuffer<float>& tampon, bool& finEntree,
+                juce::int64 traites)
+{
+    const int canaux = r.source.canaux();
+    tampon.setSize(canaux, r.bloc, false, false, true);
+    tampon.clear();
+    int n = r.bloc;
+    if (!finEntree)
+    {
+        const int lus = r.source.lire(tampon, r.bloc);
+        finEntree = lus < r.bloc;
+        for (int c = 0; c < canaux; ++c)
+            for (int i = 0; i < lus; ++i)
+                bilan.nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
+        if (commande.mesurer())
+            r.releve.entree(tampon, lus);
+    }
+    if (finEntree)
+        n = (int) std::min<juce::int64>(r.bloc, r.source.lues() + r.aSauter - traites);
+    return n;
+}
+
+// Writes what of a processed block is due: drops what the latency pushed
+// ahead of the first input sample, stops at the input's length.
+bool ecrireBloc(const Commande& commande, Passage& r, const juce::AudioBuffer<float>& tampon, bool finEntree,
+                juce::int64 traites, juce::int64& ecrit)
+{
+    const int n = tampon.getNumSamples();
+    const juce::int64 debut = std::max<juce::int64>(0, r.aSauter - traites);
+    if (debut >= n)
+        return true;
+    // Until the input has ended, the whole rest of the block is due.
+    const juce::int64 reste = finEntree ? r.source.lues() - ecrit : n;
+    const int utiles = (int) std::min<juce::int64>(n - debut, reste);
+    if (utiles <= 0)
+        return true;
+    if (!r.ecrivain.ecrire(tampon, (int) debut, utiles))
+        return false;
+    if (commande.mesurer())
+        r.releve.sortie(tampon, (int) debut, utiles);
+    ecrit += utiles;
+    return true;
+}
+
+// Passes the whole input, then the latency's silence, through the processor
+// into the output.
+juce::String diffuser(const Commande& commande, Bilan& bilan, Passage& r,
+                      const std::function<void(double)>& progression)
+{
+    juce::AudioBuffer<float> tampon(r.source.canaux(), r.bloc);
     juce::MidiBuffer midi;
     sorvelin::Moteur::Courbes courbes;
     juce::int64 traites = 0, ecrit = 0;
     bool finEntree = false;
-    double dernierePart = -1.0;
     for (;;)
     {
-        // The input's next block; past its end, the silence that pushes the
-        // latency out.
-        tampon.setSize(canaux, bloc, false, false, true);
-        tampon.clear();
-        int n = bloc;
-        if (!finEntree)
-        {
-            const int lus = source.lire(tampon, bloc);
-            finEntree = lus < bloc;
-            for (int c = 0; c < canaux; ++c)
-                for (int i = 0; i < lus; ++i)
-                    bilan.nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
-            if (commande.mesurer())
-                releve.entree(tampon, lus);
-        }
-        const juce::int64 total = source.lues();
-        if (finEntree)
-            n = (int) std::min<juce::int64>(bloc, total + aSauter - traites);
+        const int n = blocSuivant(commande, bilan, r, tampon, finEntree, traites);
         if (n <= 0)
-            break;
-        tampon.setSize(canaux, n, true, false, true);
+            return {};
+        tampon.setSize(r.source.canaux(), n, true, false, true);
 
-        p->processBlock(tampon, midi);
-        p->copierCourbes(courbes);
+        r.p->processBlock(tampon, midi);
+        r.p->copierCourbes(courbes);
         bilan.correctionMaximale = std::min(bilan.correctionMaximale, courbes.correctionMaximale);
         if (commande.mesurer())
-            releve.courbes(courbes, n);
-
-        // Drop what the latency pushed ahead of the first input sample; stop
-        // at the input's length.
-        const juce::int64 debut = std::max<juce::int64>(0, aSauter - traites);
-        if (debut < n)
-        {
-            // Until the input has ended, the whole rest of the block is due.
-            const juce::int64 reste = finEntree ? total - ecrit : n;
-            const int utiles = (int) std::min<juce::int64>(n - debut, reste);
-            if (utiles > 0)
-            {
-                if (!ecrivain.ecrire(tampon, (int) debut, utiles))
-                    return fr("écriture impossible dans ") + commande.sortie.getFullPathName() +
-                           fr(" (disque plein ?).");
-                if (commande.mesurer())
-                    releve.sortie(tampon, (int) debut, utiles);
-                ecrit += utiles;
-            }
-        }
+            r.releve.courbes(courbes, n);
+        if (!ecrireBloc(commande, r, tampon, finEntree, traites, ecrit))
+            return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
         traites += n;
 
-        if (progression && prevus > 0)
+        if (progression && r.prevus > 0)
         {
-            const double part = std::min(1.0, (double) traites / (double) prevus);
-            if (part - dernierePart >= 0.01)
+            const double part = std::min(1.0, (double) traites / (double) r.prevus);
+            if (part - r.dernierePart >= 0.01)
             {
                 progression(part);
-                dernierePart = part;
+                r.dernierePart = part;
             }
         }
     }
-    bilan.echantillons = source.lues();
+}
+
+// The audio whole first, then the picture, then the output in place.
+juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
+                      const std::function<void(double)>& progression, const Dessin& dessiner)
+{
+    bilan.echantillons = r.source.lues();
     if (bilan.echantillons == 0)
         return fr("aucun échantillon n'a pu être décodé dans ") + commande.entree.getFileName() +
                fr(" (fichier vide, tronqué ou abîmé).");
-    if (progression && dernierePart < 1.0)
+    if (progression && r.dernierePart < 1.0)
         progression(1.0);
-    bilan.ecretes = ecrivain.ecretes();
+    bilan.ecretes = r.ecrivain.ecretes();
     if (commande.mesurer())
-        bilan.mesures = releve.resultat();
+        bilan.mesures = r.releve.resultat();
 
-    // The audio whole first, then the picture, then the output in place.
-    if (!ecrivain.fermer())
+    if (!r.ecrivain.fermer())
         return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
     if (commande.image != juce::File() || commande.rapport != juce::File())
     {
+        juce::String erreur;
         const auto dessin = [&]
         {
-            const auto image = imageFenetre(*p, commande.largeurImage, commande.hauteurImage);
+            const auto image = imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage);
             if (commande.image != juce::File())
                 erreur = enregistrerImage(image, commande.image);
             if (commande.rapport != juce::File())
@@ -322,12 +357,24 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         if (erreur.isNotEmpty())
             return erreur;
     }
-    p->releaseResources();
+    r.p->releaseResources();
 
-    if (!temporaire.overwriteTargetFileWithTemporary())
+    if (!r.temporaire->overwriteTargetFileWithTemporary())
         return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
-    avertissementsApres(commande, source, bilan);
+    avertissementsApres(commande, r.source, bilan);
     return {};
+}
+} // namespace
+
+juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression,
+                    const Dessin& dessiner)
+{
+    Passage passage;
+    if (auto erreur = ouvrirPassage(commande, bilan, passage); erreur.isNotEmpty())
+        return erreur;
+    if (auto erreur = diffuser(commande, bilan, passage, progression); erreur.isNotEmpty())
+        return erreur;
+    return terminer(commande, bilan, passage, progression, dessiner);
 }
 
 juce::String resume(const Commande& commande, const Bilan& bilan)
