@@ -422,6 +422,27 @@ class FenetreHote
     LV2UI_Touch toucher{};
 };
 
+// An instance linked to the fake controller, a block played, its window open
+// and told the ports' values, as a host opens it.
+struct Ouverte
+{
+    explicit Ouverte(const Variante& v) : lien(v)
+    {
+        if (!lien.pret())
+            return;
+        lien.greffon->entree = voix(v.canaux, 48000.0, 2.0);
+        lien.greffon->jouer(512);
+        fenetre = std::make_unique<FenetreHote>(*lien.greffon);
+        if (fenetre->ouverte())
+            fenetre->signalerPorts();
+    }
+
+    bool prete() const { return lien.pret() && fenetre != nullptr && fenetre->ouverte(); }
+
+    Relie lien;
+    std::unique_ptr<FenetreHote> fenetre;
+};
+
 class LV2Fenetre : public testing::TestWithParam<Variante>
 {
 };
@@ -433,15 +454,11 @@ class LV2Fenetre : public testing::TestWithParam<Variante>
 // change holds through the echoes of the earlier one.
 TEST_P(LV2Fenetre, changementDuControleurEcritAuPortEtEchoReconnu)
 {
-    Relie lien(GetParam());
-    ASSERT_TRUE(lien.pret());
+    Ouverte ouverte(GetParam());
+    ASSERT_TRUE(ouverte.prete());
+    auto& lien = ouverte.lien;
     auto& g = *lien.greffon;
-    g.entree = voix(GetParam().canaux, 48000.0, 2.0);
-    g.jouer(512);
-
-    FenetreHote f(g);
-    ASSERT_TRUE(f.ouverte());
-    f.signalerPorts();
+    auto& f = *ouverte.fenetre;
     const uint32_t port = f.portDe("resonances");
 
     ASSERT_TRUE(lien.controleur.envoyer(regler("resonances", 20)));
@@ -506,14 +523,11 @@ TEST_P(LV2Fenetre, ouvertureEcritCeQueLHoteIgnore)
 // (no stale echo left to swallow it).
 TEST_P(LV2Fenetre, echoTardifApresUnMouvementDeLHote)
 {
-    Relie lien(GetParam());
-    ASSERT_TRUE(lien.pret());
+    Ouverte ouverte(GetParam());
+    ASSERT_TRUE(ouverte.prete());
+    auto& lien = ouverte.lien;
     auto& g = *lien.greffon;
-    g.entree = voix(GetParam().canaux, 48000.0, 2.0);
-    g.jouer(512);
-    FenetreHote f(g);
-    ASSERT_TRUE(f.ouverte());
-    f.signalerPorts();
+    auto& f = *ouverte.fenetre;
     ASSERT_TRUE(lien.controleur.envoyer(regler("resonances", 20)));
     ASSERT_TRUE(f.attendre([&] { return f.aEcrit("resonances", 20.0f); }));
     const auto vaut = [&](float v)
