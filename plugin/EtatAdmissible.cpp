@@ -16,7 +16,10 @@ namespace
 // recurses once per nesting level and expands the entities a DOCTYPE
 // declares (recursively, without bound), so a text that declares anything or
 // holds far more markup than any state of ours is refused before it gets
-// there; that bounds the parser's depth whatever the text.
+// there; that bounds the parser's depth whatever the text. A processing
+// instruction is accepted only as the text's first markup (the declaration
+// every state of ours opens with), and a character reference only in decimal,
+// as the framework writes them.
 constexpr int balisesMax = 256;
 } // namespace
 
@@ -44,11 +47,21 @@ bool etatAdmissible(const void* donnees, int taille)
             i += longueur - 1;
             continue;
         }
+        // The parser steps over the character that ends a hexadecimal
+        // character reference, even when that is the end of the text, and
+        // reads on past it; the framework writes decimal references only.
+        if (texte[i] == '&' && i + 2 < n && texte[i + 1] == '#' && (texte[i + 2] | 0x20) == 'x')
+            return false;
         if (texte[i] != '<')
             continue;
         if (++balises > balisesMax)
             return false;
         if (i + 2 < n && texte[i + 1] == '!' && std::isalpha(texte[i + 2]))
+            return false;
+        // Inside an element, text after a processing instruction sends the
+        // parser back before the instruction, for ever ("<a><?b?>c</a>"
+        // never returns): only the declaration may open the text.
+        if (i + 1 < n && texte[i + 1] == '?' && balises > 1)
             return false;
     }
     return true;

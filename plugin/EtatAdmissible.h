@@ -6,9 +6,13 @@ namespace sorvelin
 {
 
 // True when a saved-state blob may be handed to the framework's XML parser:
-// strict UTF-8, no DOCTYPE or other declaration, and no more markup than any
-// state of this plug-in holds. The parser recurses per nesting level and
-// expands declared entities, so anything else is refused beforehand.
+// strict UTF-8, no DOCTYPE or other declaration, no processing instruction
+// but the one that opens the text, no hexadecimal character reference, and no
+// more markup than any state of this plug-in holds. The parser recurses per
+// nesting level, expands declared entities, loops for ever on text after a
+// processing instruction inside an element and reads past the end of a text
+// that ends within a hexadecimal reference, so anything else is refused
+// beforehand.
 bool etatAdmissible(const void* donnees, int taille);
 
 // True when the parsed state can become the parameter state exactly as

@@ -16,12 +16,13 @@ paquets=(
 
 # --tests: also Chromium, which the test suite drives headless (the
 # dashboard's page) and scripts/captures-rapport.sh uses, and the pinned
-# clang-format that the suite checks the tree's formatting with; --ardour: also
+# clang-format that the suite checks the tree's formatting with, and clang
+# with its fuzzer runtime for the fuzz targets (scripts/fuzz.sh); --ardour: also
 # Ardour 7, for scripts/verifier-ardour.sh (a check by hand, not part of the
 # test suite).
 for option in "$@"; do
   case "$option" in
-    --tests) paquets+=(chromium clang-format-14) ;;
+    --tests) paquets+=(chromium clang-format-14 clang-14 libclang-rt-14-dev) ;;
     --ardour) paquets+=(ardour) ;;
   esac
 done

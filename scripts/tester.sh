@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole test suite
-# (unit tests and host-level tests on the built VST3 and LV2 bundles), then
-# builds it again under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs it once more.
+# (unit tests and host-level tests on the built VST3 and LV2 bundles) and a
+# short run of the fuzz targets, then builds it again under AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs it once more.
 # Usage: tester.sh [--sans-sanitizers]   (the second pass skipped)
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,6 +19,11 @@ lancer() {
 
 bash "$racine/scripts/construire.sh" "$racine/build"
 lancer "$racine/build"
+
+# The fuzz targets, briefly (a minute in all), from a fixed seed.
+echo
+echo "=== Fuzzing court (scripts/fuzz.sh) ==="
+bash "$racine/scripts/fuzz.sh" 20 -seed=1
 
 if [ "$sanitizers" -eq 1 ]; then
   echo

@@ -76,11 +76,16 @@ bool chiffre(char c)
 // Most digits an integer literal may have before the framework's parser,
 // which accumulates integers in a signed 64-bit value, would wrap it.
 constexpr size_t chiffresEntiersMax = 18;
+// Beyond these, a double is infinite or zero whatever the digits.
+constexpr size_t chiffresExposantMax = 4;
+constexpr long long exposantMax = 1000;
 
 // The text with every number whose integer part is too long for the
 // framework's parser rewritten in scientific notation ("10000000000000000000"
 // becomes "1.0000000000000000000e19"), which it reads as the double it is.
 // Controllers in JavaScript or Python write such numbers as plain digits.
+// An exponent of more digits than any double needs is bounded the same way:
+// the framework's parser accumulates it in an int, which would overflow.
 std::string nombresLisibles(const char* texte, size_t taille)
 {
     std::string resultat;
@@ -109,6 +114,7 @@ std::string nombresLisibles(const char* texte, size_t taille)
                 ++suite;
         const size_t finFraction = suite;
         long long exposant = 0;
+        size_t chiffresExposant = 0;
         if (suite < taille && (texte[suite] == 'e' || texte[suite] == 'E'))
         {
             size_t j = suite + 1;
@@ -117,13 +123,13 @@ std::string nombresLisibles(const char* texte, size_t taille)
                 ++j;
             if (j < taille && chiffre(texte[j]))
             {
-                for (; j < taille && chiffre(texte[j]); ++j)
-                    exposant = std::min(exposant * 10 + (texte[j] - '0'), 1000000ll);
+                for (; j < taille && chiffre(texte[j]); ++j, ++chiffresExposant)
+                    exposant = std::min(exposant * 10 + (texte[j] - '0'), exposantMax);
                 exposant = negatif ? -exposant : exposant;
                 suite = j;
             }
         }
-        if (fin - debut <= chiffresEntiersMax)
+        if (fin - debut <= chiffresEntiersMax && chiffresExposant <= chiffresExposantMax)
         {
             i = suite - 1;
             continue;

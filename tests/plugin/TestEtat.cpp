@@ -245,6 +245,16 @@ TEST(Etat, blobsInvalidesIgnores)
                    envelopper("<!DOCTYPE SORVELIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]><SORVELIN ab=\"&c;\"/>")});
     cas.push_back({"entite fichier", envelopper("<!DOCTYPE SORVELIN SYSTEM \"/etc/passwd\"><SORVELIN ab=\"&x;\"/>")});
+    // The framework's parser never returns from text after a processing
+    // instruction inside an element.
+    cas.push_back({"instruction puis texte", envelopper("<SORVELIN><?a?>b</SORVELIN>")});
+    // Nor does it stop at the end of a text cut within a hexadecimal
+    // character reference.
+    cas.push_back({"reference hexadecimale coupee", envelopper("<SORVELIN>&#x")});
+    cas.push_back({"reference hexadecimale", envelopper("<SORVELIN ab=\"&#X31;\"/>")});
+    cas.push_back(
+        {"instruction puis texte, apres l'entete",
+         envelopper("<?xml version=\"1.0\"?><SORVELIN ab=\"0\"><PARAM id=\"haut\" value=\"1000\"/><?a?>b</SORVELIN>")});
 
     for (const auto& [nom, blob] : cas)
     {

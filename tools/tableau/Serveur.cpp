@@ -149,7 +149,7 @@ httplib::Server::HandlerResponse filtrer(const httplib::Request& req, httplib::R
     if (api)
     {
         const auto donne = req.get_header_value("X-Jeton");
-        if (!memeJeton(juce::String::fromUTF8(donne.c_str()), jeton))
+        if (!memeJeton(juce::String::fromUTF8(donne.data(), (int) donne.size()), jeton))
             return refuser(res, 403, fr("jeton absent ou faux")), R::Handled;
     }
     if (req.method == "POST" && req.has_header("Origin"))

@@ -120,8 +120,8 @@ TEST(Decoder, NeGardePasLesNomsDesMessagesPrecedents)
 }
 
 // Controllers in JavaScript or Python write large numbers as plain digits;
-// the framework's parser would wrap an integer past 2^63. Every such number
-// reads as the value it is.
+// the framework's parser would wrap an integer past 2^63, or an exponent past
+// an int. Every such number reads as the value it is.
 TEST(Decoder, GrandsEntiersLusPourCeQuIlsValent)
 {
     const struct
@@ -144,6 +144,12 @@ TEST(Decoder, GrandsEntiersLusPourCeQuIlsValent)
         {"-10000000000000000000E+2", -1e21},
         {"0000000000000000000000042", 42.0},
         {"1" + std::string(400, '0'), std::numeric_limits<double>::infinity()},
+        // Exponents of more digits than an int holds (the framework's parser
+        // would overflow it).
+        {"68E111111111111", std::numeric_limits<double>::infinity()},
+        {"-2.5e99999999999999999999", -std::numeric_limits<double>::infinity()},
+        {"3e-111111111111", 0.0},
+        {"1e0308", 1e308},
     };
     for (const auto& c : cas)
     {
