@@ -97,21 +97,23 @@ TEST(Membre, IdentiteDifferenteParInstance)
     EXPECT_NE(a.lien().identite().id, b.lien().identite().id);
 }
 
+// Nothing is sent at rest, and a change is sent once: the first message is
+// the change's, and the next one is the next change's.
 TEST_F(Relie, UnChangementDonneUnSeulMessageParametres)
 {
-    aides::pomper(700);
-    EXPECT_EQ(temoin.compte("parametres"), 0);
-
     const double debut = aides::maintenant();
     aides::regler(*processeur, "resonances", 30.0f);
     ASSERT_TRUE(temoin.attendreMessages("parametres", 1, 1500));
     EXPECT_LT(aides::maintenant() - debut, 1000.0);
-    aides::pomper(700);
+    aides::regler(*processeur, "equilibre", 40.0f);
+    ASSERT_TRUE(temoin.attendreMessages("parametres", 2, 1500));
 
     const auto recus = temoin.messages("parametres");
-    ASSERT_EQ(recus.size(), 1u);
+    ASSERT_EQ(recus.size(), 2u);
     EXPECT_EQ(recus[0].getDynamicObject()->getProperties().size(), 2);
     EXPECT_DOUBLE_EQ((double) recus[0]["parametres"][0]["brut"], 30.0);
+    EXPECT_DOUBLE_EQ((double) recus[0]["parametres"][1]["brut"], 60.0);
+    EXPECT_DOUBLE_EQ((double) recus[1]["parametres"][1]["brut"], 40.0);
     EXPECT_EQ(temoin.connexions(), 1);
 }
 
@@ -121,12 +123,15 @@ TEST_F(Relie, RenommerEnvoiePisteUneSeuleFois)
     ASSERT_TRUE(temoin.attendreMessages("piste", 1, 1000));
     renommer(*processeur, quendal::fr("Voix lead é"));
     renommer(*processeur, "");
-    aides::pomper(300);
+    // The next real rename is the next message.
+    renommer(*processeur, "Basse");
+    ASSERT_TRUE(temoin.attendreMessages("piste", 2, 1000));
 
     const auto recus = temoin.messages("piste");
-    ASSERT_EQ(recus.size(), 1u);
+    ASSERT_EQ(recus.size(), 2u);
     EXPECT_EQ(juce::JSON::toString(recus[0], true),
               juce::JSON::toString(objet({{"type", "piste"}, {"piste", quendal::fr("Voix lead é")}}), true));
+    EXPECT_EQ(recus[1]["piste"].toString(), "Basse");
 }
 
 TEST(Membre, RenommerDeconnecteNEnvoieRienMaisLeBonjourSuivantPorteLeNom)
@@ -137,9 +142,13 @@ TEST(Membre, RenommerDeconnecteNEnvoieRienMaisLeBonjourSuivantPorteLeNom)
     aides::Temoin temoin;
     ASSERT_TRUE(temoin.controleur.ecouter(premierPort()));
     ASSERT_TRUE(temoin.attendreMessages("bonjour", 1, 3000));
-    aides::pomper(200);
     EXPECT_EQ(temoin.messages("bonjour")[0]["piste"].toString(), "Guitare");
-    EXPECT_EQ(temoin.compte("piste"), 0);
+    // The first "piste" is the next rename's: none was left over from before.
+    renommer(*p, "Basse");
+    ASSERT_TRUE(temoin.attendreMessages("piste", 1, 1000));
+    const auto pistes = temoin.messages("piste");
+    ASSERT_EQ(pistes.size(), 1u);
+    EXPECT_EQ(pistes[0]["piste"].toString(), "Basse");
 }
 
 TEST_F(Relie, ReglerBorneEtPrefereBrut)
