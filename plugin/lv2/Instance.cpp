@@ -419,13 +419,12 @@ void Instance::appliquerDemandes()
 {
     if (!demandes.exchange(false, std::memory_order_acquire))
         return;
-    auto& parametres = proc->getParameters();
     for (size_t i = 0; i < controles.size(); ++i)
     {
         const float v = controles[i].demande.exchange(std::numeric_limits<float>::quiet_NaN());
         if (std::isnan(v))
             continue;
-        if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(parametres[(int) i]))
+        if (auto* p = parametre(i))
         {
             // The host's own move: it knows it already, the window writes
             // nothing back.
@@ -458,7 +457,6 @@ void Instance::synchroniser()
 {
     if (hote == nullptr)
         return;
-    auto& parametres = proc->getParameters();
     const bool premiere = std::exchange(ouverture, false);
     for (size_t i = 0; i < controles.size(); ++i)
     {
@@ -467,7 +465,7 @@ void Instance::synchroniser()
         if (!premiere)
         {
             if (change)
-                ecrireVersHote((int) i, parametres[(int) i]->getValue());
+                ecrireVersHote((int) i, proc->brut((Parametre) i));
             continue;
         }
         // Just opened (the host told the window its ports meanwhile). A port
@@ -477,18 +475,22 @@ void Instance::synchroniser()
         const float vu = c.dernierVu.load();
         if (!std::isnan(c.signale) && !(c.signale == vu))
             continue;
-        const auto* p = dynamic_cast<juce::RangedAudioParameter*>(parametres[(int) i]);
-        if (p != nullptr && !(p->convertFrom0to1(p->getValue()) == valeurDuPort(description((Parametre) i), vu)))
-            ecrireVersHote((int) i, p->getValue());
+        const float tenu = proc->brut((Parametre) i);
+        if (!(tenu == valeurDuPort(description((Parametre) i), vu)))
+            ecrireVersHote((int) i, tenu);
     }
 }
 
-void Instance::ecrireVersHote(int indice, float normalise)
+juce::RangedAudioParameter* Instance::parametre(size_t i) const
 {
-    const auto* p = dynamic_cast<juce::RangedAudioParameter*>(proc->getParameters()[indice]);
-    if (p == nullptr || hote == nullptr)
+    // The processor's parameters stand in the table's order.
+    return dynamic_cast<juce::RangedAudioParameter*>(proc->getParameters()[(int) i]);
+}
+
+void Instance::ecrireVersHote(int indice, float valeur)
+{
+    if (hote == nullptr)
         return;
-    const float valeur = p->convertFrom0to1(normalise);
     controles[(size_t) indice].echos.ajouter(valeur);
     hote->ecrire(portParametre((Parametre) indice, canaux), valeur);
 }
@@ -504,8 +506,9 @@ void Instance::audioProcessorParameterChanged(juce::AudioProcessor*, int indice,
     // and it is newer than a port's move not yet made the parameter's.
     controles[(size_t) indice].demande.store(std::numeric_limits<float>::quiet_NaN());
     controles[(size_t) indice].changes.fetch_add(1, std::memory_order_release);
-    if (filMessagesCourant && hote != nullptr)
-        ecrireVersHote(indice, normalise);
+    auto* p = parametre((size_t) indice);
+    if (filMessagesCourant && hote != nullptr && p != nullptr)
+        ecrireVersHote(indice, p->convertFrom0to1(normalise));
     else
         controles[(size_t) indice].aEcrire.store(true);
 }

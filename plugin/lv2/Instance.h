@@ -126,7 +126,9 @@ class Instance : private juce::AudioProcessorListener, private juce::Timer
     // The ports' moves, to the parameters.
     void timerCallback() override;
 
-    void ecrireVersHote(int indice, float normalise);
+    // Tells the host a plain value the plug-in set itself. Message thread.
+    void ecrireVersHote(int indice, float valeur);
+    juce::RangedAudioParameter* parametre(size_t i) const;
 
     // The framework lives as long as any instance, its message loop on a
     // thread of its own while no window pumps it.

@@ -5,6 +5,8 @@
 #include "quendal/reseau/Liaison.h"
 #include "quendal/reseau/Message.h"
 
+#include "Envoyer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <netinet/in.h>
@@ -74,17 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     // end of the stream or drops the connection first, and reports the loss
     // either way.
     const int fd = pair.getRawSocketHandle();
-    std::size_t envoye = 0;
-    while (envoye < taille)
-    {
-        const auto k = ::send(fd, donnees + envoye, taille - envoye, MSG_NOSIGNAL);
-        if (k < 0 && errno == EINTR) // the fuzzer's own timer
-            continue;
-        if (k <= 0)
-            break;
-        envoye += (std::size_t) k;
-    }
-    ::shutdown(fd, SHUT_WR);
+    envoyerPuisFermer(fd, donnees, taille);
     if (!lecteur.perdue.wait(10000))
         abort();
     return 0;

@@ -5,6 +5,8 @@
 #include "tools/tableau/Registre.h"
 #include "tools/tableau/Serveur.h"
 
+#include "Envoyer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <netinet/in.h>
@@ -65,17 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     if (!client.connect("127.0.0.1", banc.port, 1000))
         abort();
     const int fd = client.getRawSocketHandle();
-    std::size_t envoye = 0;
-    while (envoye < taille)
-    {
-        const auto k = ::send(fd, donnees + envoye, taille - envoye, MSG_NOSIGNAL);
-        if (k < 0 && errno == EINTR) // the fuzzer's own timer
-            continue;
-        if (k <= 0)
-            break;
-        envoye += (std::size_t) k;
-    }
-    ::shutdown(fd, SHUT_WR);
+    envoyerPuisFermer(fd, donnees, taille);
 
     // The answer, to the end: the server closes every connection after one
     // request, and within its own time-outs (2 s a read or write).
