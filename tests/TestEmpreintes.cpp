@@ -279,8 +279,9 @@ TEST_F(Empreintes, autoEtFenetre)
     ASSERT_EQ(e.code, 0) << e.sortie;
     const auto lignes = juce::StringArray::fromLines(e.sortie.trim());
     const auto json = juce::JSON::parse(lignes[lignes.size() - 1]);
-    const auto texteAuto = juce::JSON::toString(json["auto"], true);
-    ASSERT_TRUE(json["auto"].isObject()) << e.sortie;
+    const auto& objetAuto = json["rendus"][0]["auto"];
+    const auto texteAuto = juce::JSON::toString(objetAuto, true);
+    ASSERT_TRUE(objetAuto.isObject()) << e.sortie;
     t.obtenu["auto/sortie"] = empreinteAudio(sortie);
     t.obtenu["auto/json"] = fnv(texteAuto.toRawUTF8(), texteAuto.getNumBytesAsUTF8());
     t.obtenu["auto/fenetre"] = empreintePixels(dossier.getChildFile("auto.png"));

@@ -4,10 +4,12 @@
 // report of what was done.
 
 #include "quendal/Texte.h"
+#include "tools/rendu/Ecriture.h"
 #include "tools/rendu/Json.h"
 #include "tools/rendu/Lot.h"
 #include "tools/rendu/Rapport.h"
 
+#include <cerrno>
 #include <cstdio>
 
 using quendal::fr;
@@ -18,13 +20,17 @@ namespace
 enum Sortie
 {
     reussite = 0,
+    echec = 1,
     commandeInvalide = 2
 };
 
+// The first error met writing to the standard output, errno; 0 while none.
+int erreurSortie = 0;
+
 void ecrire(std::FILE* flux, const juce::String& texte)
 {
-    std::fputs(texte.toRawUTF8(), flux);
-    std::fflush(flux);
+    if ((std::fputs(texte.toRawUTF8(), flux) < 0 || std::fflush(flux) != 0) && flux == stdout && erreurSortie == 0)
+        erreurSortie = errno != 0 ? errno : EIO;
 }
 
 // A lone file's duration, for its progress line.
@@ -79,17 +85,32 @@ int main(int argc, char** argv)
     const auto resultats = rendreLot(commande, suivi, fil);
     int statut = statutDuLot(resultats);
 
+    juce::String erreurRapport;
     if (commande.rapport != juce::File())
     {
-        if (const auto erreur = ecrireRapport(commande, resultats); erreur.isNotEmpty())
+        if (erreurRapport = ecrireRapport(commande, resultats); erreurRapport.isNotEmpty())
         {
-            ecrire(stderr, "sorvelin-rendu : " + erreur + "\n");
-            statut = 1;
+            ecrire(stderr, "sorvelin-rendu : " + erreurRapport + "\n");
+            statut = echec;
         }
         else if (!commande.json)
             ecrire(stdout, fr("Rapport : ") + commande.rapport.getFullPathName() + "\n");
     }
+    // The closing line; with --json the standard output's last line is the
+    // summary's.
+    ecrire(commande.json ? stderr : stdout, ligneDeFin(compter(resultats)) + "\n");
     if (commande.json)
-        ecrire(stdout, juce::JSON::toString(objetLot(commande, resultats), true) + "\n");
+        ecrire(stdout, juce::JSON::toString(objetLot(commande, resultats, erreurRapport), true) + "\n");
+
+    // A summary sent to a full disk is a summary lost.
+    if (erreurSortie == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        erreurSortie = errno != 0 ? errno : EIO;
+    if (erreurSortie != 0)
+    {
+        ecrire(stderr, fr("sorvelin-rendu : impossible d'écrire sur la sortie standard") +
+                           (commande.json ? fr(" (le résumé JSON)") : juce::String()) + " : " +
+                           raisonSysteme(erreurSortie) + ".\n");
+        statut = echec;
+    }
     return statut;
 }

@@ -99,7 +99,7 @@ juce::String texteHz(float hz)
     return juce::String(flux.str()).replaceCharacter('.', ',') + " kHz";
 }
 
-float lireHz(const juce::String& texte)
+bool lireFrequence(const juce::String& texte, double& hz)
 {
     // The unit last, then the number alone.
     auto t = texte.trim().toLowerCase();
@@ -113,9 +113,16 @@ float lireHz(const juce::String& texte)
         t = t.dropLastCharacters(2);
 
     double v = 0.0;
-    if (quendal::lireNombre(t, v))
-        v *= facteur;
-    else
+    if (!quendal::lireNombre(t, v))
+        return false;
+    hz = v * facteur;
+    return true;
+}
+
+float lireHz(const juce::String& texte)
+{
+    double v = 0.0;
+    if (!lireFrequence(texte, v))
         v = texte.getFloatValue(); // as the framework reads a typed number
 
     // Beyond any range: the range's end on that side.

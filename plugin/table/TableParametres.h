@@ -89,7 +89,11 @@ juce::String texteHz(float hz);
 
 // The frequency a typed text stands for, Hz: a number with a decimal comma or
 // point, then "Hz" or "kHz" in any case, or nothing (hertz); spaces around
-// are allowed ("12,5 kHz", "12.5 khz", "800"). Any other text is read as the
+// are allowed ("12,5 kHz", "12.5 khz", "800"). False, `hz` untouched, for
+// any other text. Not bounded to a range.
+bool lireFrequence(const juce::String& texte, double& hz);
+
+// The same as the parameters read typed text: any other text is read as the
 // framework reads a number, its leading figures (0 without any). Always
 // finite: the parameter then holds it to its range.
 float lireHz(const juce::String& texte);

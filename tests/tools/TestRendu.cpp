@@ -14,6 +14,14 @@ using namespace sorvelin::rendu;
 
 namespace
 {
+juce::String textes(const std::vector<Avertissement>& avertissements)
+{
+    juce::StringArray t;
+    for (const auto& a : avertissements)
+        t.add(a.texte);
+    return t.joinIntoString(" ");
+}
+
 // A scratch folder removed with the fixture.
 class Rendu : public testing::Test
 {
@@ -360,7 +368,7 @@ TEST_F(Rendu, echantillonsNonFinisLusCommeDuSilence)
     // Measured as heard: the loudness before is a number.
     EXPECT_TRUE(std::isfinite(bilan.mesures.sonieAvant));
     EXPECT_TRUE(std::isfinite(bilan.mesures.creteAvant));
-    EXPECT_TRUE(bilan.avertissements.joinIntoString(" ").contains("514")) << bilan.avertissements.joinIntoString(" ");
+    EXPECT_TRUE(textes(bilan.avertissements).contains("514")) << textes(bilan.avertissements);
     const auto sortie = lireFichier(dossier.getChildFile("s.wav"));
     for (const auto& canal : sortie)
         for (float x : canal)
@@ -387,7 +395,7 @@ TEST_F(Rendu, fichiersTronquesOuEn64Bits)
     const auto presentes = (juce::int64)(octets.getSize() / 2 - (size_t) debutDonnees) / 6;
     EXPECT_EQ(bilan.echantillons, presentes);
     EXPECT_EQ(lireFichier(dossier.getChildFile("m.wav"))[0].size(), (size_t) presentes);
-    const auto avertis = bilan.avertissements.joinIntoString(" ");
+    const auto avertis = textes(bilan.avertissements);
     EXPECT_TRUE(avertis.contains(quendal::fr("tronqué"))) << avertis;
     EXPECT_TRUE(avertis.contains(juce::String(presentes) + quendal::fr(" échantillons lus sur ") + juce::String(n)))
         << avertis;
@@ -448,13 +456,13 @@ TEST_F(Rendu, formatDeSortieSelonLExtensionEtZoneInversee)
                           "--haut", "1000"},
                          bilan),
               "");
-    const auto avertis = bilan.avertissements.joinIntoString(" ");
+    const auto avertis = textes(bilan.avertissements);
     EXPECT_TRUE(avertis.contains(quendal::fr("zone traitée vide ou inversée (début 5,0 kHz, fin 1,0 kHz)"))) << avertis;
     ASSERT_EQ(rendreAvec({entree.getFullPathName(), dossier.getChildFile("z.wav").getFullPathName(), "--bas", "1000",
                           "--haut", "1300"},
                          bilan),
               "");
-    EXPECT_TRUE(bilan.avertissements.isEmpty()) << bilan.avertissements.joinIntoString(" ");
+    EXPECT_TRUE(bilan.avertissements.empty()) << textes(bilan.avertissements);
 }
 
 // The window as it looks at the end of the file, for each take of a batch.

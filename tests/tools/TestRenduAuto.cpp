@@ -82,15 +82,16 @@ TEST_F(RenduAuto, choisitLesReglagesPuisRendTout)
     const auto e =
         lancer({entree.getFullPathName(), sortie.getFullPathName(), "--auto", "--nom-piste", "Lead Vox", "--json"});
     ASSERT_EQ(e.code, 0) << e.sortie;
-    const auto& a = e.json["auto"];
+    const auto& r = e.json["rendus"][0];
+    const auto& a = r["auto"];
     ASSERT_TRUE(a.isObject()) << e.sortie;
     EXPECT_TRUE((bool) a["reussi"]);
     const auto ligne = a["message"].toString();
     EXPECT_TRUE(ligne.startsWith(fr("Voix : Résonances 60 %"))) << ligne;
     EXPECT_TRUE(ligne.contains("2,5 kHz")) << ligne;
-    EXPECT_EQ(e.json["frequence"], juce::var(48000.0));
-    EXPECT_EQ((int) e.json["canaux"], 2);
-    EXPECT_EQ((int) e.json["latence"], 2048);
+    EXPECT_EQ(r["frequence"], juce::var(48000.0));
+    EXPECT_EQ((int) r["canaux"], 2);
+    EXPECT_EQ((int) r["latence"], 2048);
 
     // The values applied, and the run's account.
     const auto& valeurs = a["valeurs"];
@@ -127,7 +128,7 @@ TEST_F(RenduAuto, fichierCourtOuMuet)
     const auto court = voix("court.wav", 2.5);
     auto e = lancer({court.getFullPathName(), dossier.getChildFile("a.wav").getFullPathName(), "--auto", "--json"});
     ASSERT_EQ(e.code, 0) << e.sortie;
-    EXPECT_TRUE((bool) e.json["auto"]["reussi"]) << e.sortie;
+    EXPECT_TRUE((bool) e.json["rendus"][0]["auto"]["reussi"]) << e.sortie;
 
     // 1.5 s: less than two seconds heard. Nothing changes, the render goes on.
     const auto bref = voix("bref.wav", 1.5);
@@ -135,10 +136,10 @@ TEST_F(RenduAuto, fichierCourtOuMuet)
         fr("Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
     e = lancer({bref.getFullPathName(), dossier.getChildFile("b.wav").getFullPathName(), "--auto", "--json"});
     EXPECT_EQ(e.code, 0) << e.sortie;
-    EXPECT_FALSE((bool) e.json["auto"]["reussi"]);
-    EXPECT_EQ(e.json["auto"]["message"].toString(), attendu);
-    EXPECT_EQ(e.json["auto"]["valeurs"].getDynamicObject()->getProperties().size(), 0);
-    EXPECT_TRUE(e.json["auto"]["diagnostic"].isVoid());
+    EXPECT_FALSE((bool) e.json["rendus"][0]["auto"]["reussi"]);
+    EXPECT_EQ(e.json["rendus"][0]["auto"]["message"].toString(), attendu);
+    EXPECT_EQ(e.json["rendus"][0]["auto"]["valeurs"].getDynamicObject()->getProperties().size(), 0);
+    EXPECT_TRUE(e.json["rendus"][0]["auto"]["diagnostic"].isVoid());
     EXPECT_TRUE(dossier.getChildFile("b.wav").existsAsFile());
 
     e = lancer({bref.getFullPathName(), dossier.getChildFile("c.wav").getFullPathName(), "--auto-strict"});

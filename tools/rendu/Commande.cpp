@@ -1,6 +1,5 @@
 #include "tools/rendu/Commande.h"
 
-#include "plugin/Parametres.h"
 #include "quendal/Texte.h"
 #include "tools/rendu/Formats.h"
 
@@ -218,7 +217,65 @@ juce::String lignesDeLaSection(const char* section)
     return lignes;
 }
 
+// "entre 0 et 100 %", "entre 20 Hz et 5,0 kHz".
+juce::String texteDePlage(const DescriptionParametre& d)
+{
+    if (d.genre == Genre::frequence)
+        return fr("entre ") + texteHz(d.debut) + fr(" et ") + texteHz(d.fin);
+    // Every amount is a percentage.
+    return fr("entre ") + juce::String((int) d.debut) + fr(" et ") + juce::String((int) d.fin) + " %";
+}
+
+bool dansLaPlage(const DescriptionParametre& d, double v)
+{
+    const auto f = (float) v; // as the parameter holds it
+    return f >= d.debut && f <= d.fin;
+}
+
 } // namespace
+
+juce::String lireReglage(const DescriptionParametre& d, const juce::String& texte, float& brut)
+{
+    const auto option = "--" + juce::String(d.id);
+    const auto t = texte.trim();
+    switch (d.genre)
+    {
+    case Genre::interrupteur:
+    {
+        const auto m = t.toLowerCase();
+        for (const char* oui : {"oui", "1", "on", "vrai", "true"})
+            if (m == oui)
+                return brut = 1.0f, juce::String();
+        for (const char* non : {"non", "0", "off", "faux", "false"})
+            if (m == non)
+                return brut = 0.0f, juce::String();
+        return option + fr(" attend oui ou non") + recu(texte);
+    }
+    case Genre::choix:
+        for (int c = 0; c < (int) d.choix.size(); ++c)
+            if (fr(d.choix[(size_t) c]).equalsIgnoreCase(t))
+                return brut = (float) c, juce::String();
+        return option + fr(" attend ") + fr(d.choix[0]) + fr(" ou ") + fr(d.choix[1]) + recu(texte);
+    case Genre::lineaire:
+    {
+        double v = 0.0;
+        if (quendal::lireNombre(t, v) && dansLaPlage(d, v))
+            return brut = (float) v, juce::String();
+        return option + fr(" attend un nombre ") + texteDePlage(d) + recu(texte);
+    }
+    case Genre::frequence:
+    {
+        double v = 0.0;
+        if (!lireFrequence(t, v))
+            return option + fr(" attend une fréquence ") + texteDePlage(d) +
+                   fr(", écrite comme « 250 », « 250 Hz » ou « 2,5 kHz »") + recu(texte);
+        if (!dansLaPlage(d, v))
+            return option + fr(" attend une fréquence ") + texteDePlage(d) + recu(texte);
+        return brut = (float) v, juce::String();
+    }
+    }
+    return option + fr(" : valeur refusée") + recu(texte);
+}
 
 Commande Commande::pour(const juce::File& uneEntree) const
 {
@@ -269,13 +326,16 @@ juce::String texteAide()
                             ".flac (24 bits) ; les sorties en 16 bits sont tramées (TPDF).\n"
                             "\n"
                             "Réglages (par identifiant ; sinon les valeurs par défaut du plug-in) :\n") +
-                         reglages;
+                         reglages +
+                         fr("  Les fréquences s'écrivent comme dans le plug-in : 250, « 250 Hz », « 12,5 kHz »\n"
+                            "  ou « 12.5 kHz ». Une valeur hors de sa plage est refusée.\n");
     for (const char* section : {sectionAuto, sectionLots, sectionAutres})
         texte << "\n" << fr(section) << "\n" << lignesDeLaSection(section);
     return texte +
            fr("\n"
-              "Codes de sortie : 0 rendu fait, 1 un fichier n'a pas pu être rendu, 2 commande\n"
-              "invalide ou lot refusé avant tout travail, 3 un Auto a échoué avec --auto-strict.\n"
+              "Codes de sortie : 0 rendu fait, 1 un fichier n'a pas pu être rendu ou écrit\n"
+              "(disque plein...), 2 commande invalide (option inconnue, valeur hors plage) ou\n"
+              "lot refusé avant tout travail, 3 un Auto a échoué avec --auto-strict.\n"
               "\n") +
            exemples();
 }
@@ -336,25 +396,36 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
             continue;
         }
 
-        if (nom.contains("="))
+        const bool avecEgal = nom.contains("=");
+        if (avecEgal)
         {
             valeur = nom.fromFirstOccurrenceOf("=", false, false);
             nom = nom.upToFirstOccurrenceOf("=", false, false);
         }
-        else if (i + 1 < args.size())
+        const auto* option = optionAValeur("--" + nom);
+        const auto* parametre = trouverParametre(nom);
+        if (option == nullptr && parametre == nullptr)
+            return fr("option inconnue : --") + nom + fr(" (voir --help).");
+        if (!avecEgal)
+        {
+            if (i + 1 >= args.size())
+                return fr("l'option ") + (a == "-j" ? a : "--" + nom) + fr(" attend une valeur.");
             valeur = args[++i];
-        else
-            return fr("l'option ") + (a == "-j" ? a : "--" + nom) + fr(" attend une valeur.");
+        }
 
-        if (const auto* option = optionAValeur("--" + nom))
+        if (option != nullptr)
         {
             if (auto erreur = option->lireValeur(valeur, commande); erreur.isNotEmpty())
                 return erreur;
         }
-        else if (trouverParametre(nom) != nullptr)
-            commande.poser(nom, valeur);
         else
-            return fr("option inconnue : --") + nom + fr(" (voir --help).");
+        {
+            // Refused here, before any work, with the range it takes.
+            float brut = 0.0f;
+            if (auto erreur = lireReglage(*parametre, valeur, brut); erreur.isNotEmpty())
+                return erreur;
+            commande.poser(nom, valeur);
+        }
     }
     return lireFichiers(fichiers, commande);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/table/TableParametres.h"
+
 #include <juce_core/juce_core.h>
 
 #include <utility>
@@ -49,6 +51,13 @@ struct Commande
     // Sets a parameter as if typed, replacing what was typed for it.
     void poser(const juce::String& id, const juce::String& valeur);
 };
+
+// A parameter's value as typed after its option, in its own units: an
+// amount in percent ("70", "-20,5"), "oui"/"non", a tab's name, a frequency
+// as the plug-in reads typed text ("250", "250 Hz", "12,5 kHz", "12.5 kHz").
+// Empty with the plain value in `brut`, else the French reason, which gives
+// the range: a value outside it is refused, never held to it.
+juce::String lireReglage(const DescriptionParametre& d, const juce::String& texte, float& brut);
 
 // Reads the arguments (without the program name). Returns an empty string
 // when they make sense, else the French reason.

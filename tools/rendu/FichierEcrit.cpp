@@ -1,9 +1,11 @@
 #include "tools/rendu/FichierEcrit.h"
 
 #include "quendal/Texte.h"
+#include "tools/rendu/Ecriture.h"
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace sorvelin::rendu
@@ -39,9 +41,10 @@ FichierEcrit::~FichierEcrit()
     fermer();
 }
 
-juce::String FichierEcrit::ouvrir(const juce::File& chemin, FormatSortie f, double frequence, int nombreCanaux,
+juce::String FichierEcrit::ouvrir(Remplacement& d, FormatSortie f, double frequence, int nombreCanaux,
                                   juce::int64 tramesPrevues)
 {
+    destination = &d;
     format = f;
     canaux = nombreCanaux;
     SF_INFO info{};
@@ -49,10 +52,16 @@ juce::String FichierEcrit::ouvrir(const juce::File& chemin, FormatSortie f, doub
     info.channels = nombreCanaux;
     info.format = formatSndfile(f, tramesPrevues < 0 ? -1 : tramesPrevues * nombreCanaux * (f.bits / 8));
     if (info.format == 0 || !sf_format_check(&info))
-        return fr("format de sortie impossible pour ") + chemin.getFileName() + ".";
-    fichier = sf_open(chemin.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        return fr("format de sortie impossible.");
+    if (d.enEchec())
+        return d.terminer();
+    // The descriptor stays the destination's, which flushes and closes it.
+    fichier = sf_open_fd(d.descripteur(), SFM_WRITE, &info, SF_FALSE);
     if (fichier == nullptr)
-        return fr("impossible de créer ") + chemin.getFullPathName() + ".";
+    {
+        d.echouer(errno);
+        return d.terminer();
+    }
     // No PEAK chunk, whose time stamp would make two renders of the same file
     // differ (libsndfile keeps it in RF64 files whatever it is told).
     sf_command(fichier, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
@@ -70,7 +79,7 @@ bool FichierEcrit::ecrire(const juce::AudioBuffer<float>& tampon, int debut, int
         for (int c = 0; c < canaux; ++c)
             for (int i = 0; i < n; ++i)
                 flottants[(size_t) i * (size_t) canaux + (size_t) c] = tampon.getSample(c, debut + i);
-        return sf_writef_float(fichier, flottants.data(), n) == n;
+        return ecrits(sf_writef_float(fichier, flottants.data(), n) == n);
     }
 
     // Full scale is 2^(bits-1) - 1, as the framework's and libsndfile's
@@ -90,16 +99,24 @@ bool FichierEcrit::ecrire(const juce::AudioBuffer<float>& tampon, int debut, int
             const auto q = (int) juce::jlimit(-echelle - 1.0, echelle, std::round(v));
             entiers[(size_t) i * (size_t) canaux + (size_t) c] = (int) ((unsigned) q << decalage);
         }
-    return sf_writef_int(fichier, entiers.data(), n) == n;
+    return ecrits(sf_writef_int(fichier, entiers.data(), n) == n);
+}
+
+bool FichierEcrit::ecrits(bool tous)
+{
+    if (!tous && destination != nullptr)
+        destination->echouer(errno);
+    return tous;
 }
 
 bool FichierEcrit::fermer()
 {
     if (fichier == nullptr)
         return true;
+    // The header and FLAC's last frames are written here.
     const bool ok = sf_close(fichier) == 0;
     fichier = nullptr;
-    return ok;
+    return ecrits(ok);
 }
 
 } // namespace sorvelin::rendu

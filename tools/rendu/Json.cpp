@@ -35,6 +35,17 @@ juce::var nombreOuNul(double v)
 {
     return std::isfinite(v) ? juce::var(v) : juce::var();
 }
+
+// {"genre": ..., "message": ..., and its figures}.
+juce::var objetAvertissement(const Avertissement& a)
+{
+    Objet o;
+    o("genre", a.genre)("message", a.texte);
+    if (auto* chiffres = a.chiffres.getDynamicObject())
+        for (const auto& [nom, valeur] : chiffres->getProperties())
+            o(nom.toString().toRawUTF8(), valeur);
+    return o;
+}
 } // namespace
 
 juce::var objetMesures(const Mesures& m)
@@ -84,20 +95,34 @@ juce::var objetRendu(const Commande& commande, const Bilan* bilan, const Resulta
         o("image", commande.image.getFullPathName());
     if (resultatAuto != nullptr)
         o("auto", objetAuto(*resultatAuto));
+    juce::Array<juce::var> avertissements;
+    if (bilan != nullptr)
+        for (const auto& a : bilan->avertissements)
+            avertissements.add(objetAvertissement(a));
+    o("avertissements", avertissements);
     if (erreur.isNotEmpty())
         o("erreur", erreur);
     return o;
 }
 
-juce::var objetLot(const Commande& lot, const std::vector<ResultatFichier>& resultats)
+juce::var objetLot(const Commande& lot, const std::vector<ResultatFichier>& resultats,
+                   const juce::String& erreurRapport)
 {
     juce::Array<juce::var> rendus;
     for (const auto& r : resultats)
         rendus.add(objetRendu(r.commande, r.erreur.isEmpty() ? &r.bilan : nullptr,
                               r.commande.autoReglage ? &r.resultatAuto : nullptr, r.erreur));
-    if (lot.entrees.size() == 1 && rendus.size() == 1)
-        return rendus.getFirst();
-    return Objet()("rendus", rendus);
+    const auto n = compter(resultats);
+    Objet resume;
+    resume("fichiers", (int) resultats.size())("rendus", n.rendus)("echecs", n.echecs)("avertissements",
+                                                                                       n.avertissements);
+    if (lot.rapport != juce::File())
+    {
+        resume("rapport", lot.rapport.getFullPathName());
+        if (erreurRapport.isNotEmpty())
+            resume("erreurRapport", erreurRapport);
+    }
+    return Objet()("rendus", rendus)("resume", resume);
 }
 
 } // namespace sorvelin::rendu

@@ -1,6 +1,7 @@
 #include "tools/rendu/Lot.h"
 
 #include "quendal/Texte.h"
+#include "tools/rendu/Ecriture.h"
 
 #include <atomic>
 #include <set>
@@ -13,13 +14,15 @@ using quendal::fr;
 
 namespace
 {
-// Whether `dossier` can be written in, or made where it is missing: its
-// nearest existing ancestor is a folder that can be written in.
-bool dossierInscriptible(juce::File dossier)
+// Why nothing can be written in `dossier`, nor made where it is missing,
+// or nothing: a file is tried in its nearest existing ancestor.
+juce::String refusDuDossier(juce::File dossier)
 {
     while (!dossier.exists() && dossier.getParentDirectory() != dossier)
         dossier = dossier.getParentDirectory();
-    return dossier.isDirectory() && dossier.hasWriteAccess();
+    if (!dossier.isDirectory())
+        return dossier.getFullPathName() + fr(" n'est pas un dossier");
+    return essayerEcriture(dossier);
 }
 
 // A path as the file system tells paths apart.
@@ -43,8 +46,6 @@ ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPr
     suivi.commencer(i);
     const auto prefixe = prefixeDe(lot, i, c);
     std::FILE* messages = c.json ? stderr : stdout;
-    if (lot.entrees.size() > 1)
-        suivi.ajouter(i, stderr, prefixe + fr("→ ") + c.sortie.getFullPathName());
 
     for (const auto& e : c.entrees)
         if (c.sortie == e)
@@ -70,8 +71,10 @@ ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPr
         suivi.ajouter(i, stderr, "sorvelin-rendu : " + prefixe + r.erreur);
     else
     {
+        if (lot.entrees.size() > 1)
+            suivi.ajouter(i, stderr, prefixe + fr("→ ") + c.sortie.getFullPathName());
         for (const auto& a : r.bilan.avertissements)
-            suivi.ajouter(i, stderr, "sorvelin-rendu : " + prefixe + fr("attention : ") + a);
+            suivi.ajouter(i, stderr, "sorvelin-rendu : " + prefixe + fr("attention : ") + a.texte);
         if (!c.json)
             suivi.ajouter(i, stdout, resume(c, r.bilan));
     }
@@ -125,8 +128,9 @@ juce::String verifierLot(const Commande& lot)
         if (vus.insert(f.getParentDirectory().getFullPathName()).second)
             dossiers.push_back(f.getParentDirectory());
     for (const auto& d : dossiers)
-        if (!dossierInscriptible(d))
-            return fr("impossible d'écrire dans le dossier ") + d.getFullPathName() + fr(" : rien n'est rendu.");
+        if (const auto refus = refusDuDossier(d); refus.isNotEmpty())
+            return fr("impossible d'écrire dans le dossier ") + d.getFullPathName() + " (" + refus +
+                   fr(") : rien n'est rendu.");
     for (const auto& d : dossiers)
         if (!d.createDirectory().wasOk())
             return fr("impossible de créer le dossier ") + d.getFullPathName() + fr(" : rien n'est rendu.");
@@ -168,6 +172,30 @@ std::vector<ResultatFichier> rendreLot(const Commande& lot, SuiviLot& suivi, Fil
     for (auto& o : ouvriers)
         o.join();
     return resultats;
+}
+
+Compte compter(const std::vector<ResultatFichier>& resultats)
+{
+    Compte n;
+    for (const auto& r : resultats)
+    {
+        ++(r.erreur.isEmpty() ? n.rendus : n.echecs);
+        if (r.erreur.isEmpty())
+            n.avertissements += (int) r.bilan.avertissements.size();
+    }
+    return n;
+}
+
+juce::String ligneDeFin(const Compte& n)
+{
+    const int total = n.rendus + n.echecs;
+    auto ligne = fr("Terminé : ") + juce::String(n.rendus) +
+                 (n.rendus > 1 ? fr(" fichiers rendus sur ") : fr(" fichier rendu sur ")) + juce::String(total);
+    if (n.echecs > 0)
+        ligne << ", " << n.echecs << fr(" en erreur");
+    if (n.avertissements > 0)
+        ligne << ", " << n.avertissements << (n.avertissements > 1 ? fr(" avertissements") : fr(" avertissement"));
+    return ligne + ".";
 }
 
 int statutDuLot(const std::vector<ResultatFichier>& resultats)

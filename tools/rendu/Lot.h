@@ -30,6 +30,17 @@ juce::String verifierLot(const Commande& lot);
 // through `suivi`, in input order; the results come back in input order.
 std::vector<ResultatFichier> rendreLot(const Commande& lot, SuiviLot& suivi, FilPrincipal& fil);
 
+// How a batch went.
+struct Compte
+{
+    int rendus = 0, echecs = 0;
+    int avertissements = 0; // over the files rendered
+};
+Compte compter(const std::vector<ResultatFichier>& resultats);
+
+// The batch's closing line: "Terminé : 3 fichiers rendus sur 4, 1 en erreur."
+juce::String ligneDeFin(const Compte& compte);
+
 // The command's exit status from its results: 1 if a file failed, else 3 if
 // Auto failed with --auto-strict, else 0.
 int statutDuLot(const std::vector<ResultatFichier>& resultats);

@@ -2,6 +2,7 @@
 
 #include "plugin/Parametres.h"
 #include "quendal/Texte.h"
+#include "tools/rendu/Ecriture.h"
 #include "tools/rendu/Graphiques.h"
 
 #include <cmath>
@@ -250,12 +251,7 @@ juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichie
         page << sectionDuFichier((int) i, resultats[i]);
     page << "</main>\n</body>\n</html>\n";
 
-    juce::TemporaryFile temporaire(lot.rapport, juce::TemporaryFile::useHiddenFile);
-    if (!temporaire.getFile().replaceWithText(page, false, false, "\n"))
-        return fr("impossible d'écrire le rapport ") + lot.rapport.getFullPathName() + ".";
-    if (!temporaire.overwriteTargetFileWithTemporary())
-        return fr("impossible de remplacer ") + lot.rapport.getFullPathName() + ".";
-    return {};
+    return remplacerPar(lot.rapport, fr("le rapport"), page.toRawUTF8(), page.getNumBytesAsUTF8());
 }
 
 } // namespace sorvelin::rendu

@@ -4,6 +4,7 @@
 #include "plugin/Parametres.h"
 #include "plugin/editeur/ImageFenetre.h"
 #include "quendal/Texte.h"
+#include "tools/rendu/Ecriture.h"
 #include "tools/rendu/FichierEcrit.h"
 
 #include <algorithm>
@@ -21,72 +22,30 @@ juce::String nombreFr(double v, int decimales)
     return juce::String(v, decimales).replaceCharacter('.', ',');
 }
 
-// The normalised value of a parameter typed on the command line.
-juce::String lireValeur(juce::RangedAudioParameter& param, const juce::String& id, const juce::String& texte,
-                        float& normalise)
-{
-    if (auto* choix = dynamic_cast<juce::AudioParameterChoice*>(&param))
-    {
-        int index = -1;
-        for (int c = 0; c < choix->choices.size(); ++c)
-            if (choix->choices[c].equalsIgnoreCase(texte.trim()))
-                index = c;
-        if (index < 0)
-            return "--" + id + fr(" attend ") + choix->choices.joinIntoString(" ou ") + fr(" (reçu « ") + texte +
-                   fr(" »).");
-        normalise = choix->convertTo0to1((float) index);
-        return {};
-    }
-    if (auto* interrupteur = dynamic_cast<juce::AudioParameterBool*>(&param))
-    {
-        const auto t = texte.trim().toLowerCase();
-        bool valeur = false;
-        if (t == "oui" || t == "1" || t == "on" || t == "vrai" || t == "true")
-            valeur = true;
-        else if (!(t == "non" || t == "0" || t == "off" || t == "faux" || t == "false"))
-            return "--" + id + fr(" attend oui ou non (reçu « ") + texte + fr(" »).");
-        normalise = interrupteur->convertTo0to1(valeur ? 1.0f : 0.0f);
-        return {};
-    }
-    const auto plage = param.getNormalisableRange();
-    double v = 0;
-    if (!quendal::lireNombre(texte, v) || v < plage.start || v > plage.end)
-        return "--" + id + fr(" attend un nombre entre ") + juce::String(plage.start) + fr(" et ") +
-               juce::String(plage.end) + fr(" (reçu « ") + texte + fr(" »).");
-    normalise = param.convertTo0to1((float) v);
-    return {};
-}
 } // namespace
 
 juce::String regler(SorvelinProcessor& p, const Commande& commande)
 {
     for (const auto& [id, texte] : commande.parametres)
     {
-        auto* param = p.parametres.getParameter(id);
-        if (param == nullptr)
+        const auto* d = trouverParametre(id);
+        if (d == nullptr || p.parametres.getParameter(id) == nullptr)
             return fr("paramètre inconnu : ") + id + ".";
-        float normalise = 0.0f;
-        if (auto erreur = lireValeur(*param, id, texte, normalise); erreur.isNotEmpty())
+        float brut = 0.0f;
+        if (auto erreur = lireReglage(*d, texte, brut); erreur.isNotEmpty())
             return erreur;
-        p.ecrivain().poserNormalise(id, normalise);
+        p.ecrivain().poserBrut(id, brut);
     }
     return {};
 }
 
 juce::String enregistrerImage(const juce::Image& image, const juce::File& fichier)
 {
-    if (!fichier.getParentDirectory().createDirectory())
-        return fr("impossible de créer le dossier ") + fichier.getParentDirectory().getFullPathName() + ".";
-    juce::TemporaryFile temporaire(fichier, juce::TemporaryFile::useHiddenFile);
-    {
-        auto flux = temporaire.getFile().createOutputStream();
-        juce::PNGImageFormat png;
-        if (flux == nullptr || !png.writeImageToStream(image, *flux))
-            return fr("impossible d'écrire l'image ") + fichier.getFullPathName() + ".";
-    }
-    if (!temporaire.overwriteTargetFileWithTemporary())
-        return fr("impossible de remplacer ") + fichier.getFullPathName() + ".";
-    return {};
+    juce::MemoryOutputStream flux;
+    juce::PNGImageFormat png;
+    if (!png.writeImageToStream(image, flux))
+        return fr("impossible de coder l'image ") + fichier.getFullPathName() + fr(" en PNG.");
+    return remplacerPar(fichier, fr("l'image"), flux.getData(), flux.getDataSize());
 }
 
 juce::String verifierSortie(const Commande& commande)
@@ -104,18 +63,31 @@ juce::String verifierSortie(const Commande& commande)
     return {};
 }
 
-juce::StringArray avertissementsAvant(SorvelinProcessor& p, double frequence)
+namespace
+{
+juce::var chiffres(std::initializer_list<std::pair<const char*, juce::var>> valeurs)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [nom, v] : valeurs)
+        o->setProperty(nom, v);
+    return juce::var(o);
+}
+} // namespace
+
+std::vector<Avertissement> avertissementsAvant(SorvelinProcessor& p, double frequence)
 {
     // The engine widens a zone narrower than a third of an octave to that,
     // above its low edge: say so rather than render almost nothing.
-    juce::StringArray a;
+    std::vector<Avertissement> a;
     const float bas = p.brut(Parametre::bas);
     const float haut = p.brut(Parametre::haut);
     const auto zone = zoneEffective(bas, haut, frequence);
     if (zone.elargie)
-        a.add(fr("zone traitée vide ou inversée (début ") + SorvelinProcessor::texteHz(bas) + ", fin " +
-              SorvelinProcessor::texteHz(haut) + fr(") : seul un tiers d'octave au-dessus de ") +
-              SorvelinProcessor::texteHz((float) zone.bas) + fr(" est traité."));
+        a.push_back({"zoneInversee",
+                     fr("zone traitée vide ou inversée (début ") + SorvelinProcessor::texteHz(bas) + ", fin " +
+                         SorvelinProcessor::texteHz(haut) + fr(") : seul un tiers d'octave au-dessus de ") +
+                         SorvelinProcessor::texteHz((float) zone.bas) + fr(" est traité."),
+                     chiffres({{"bas", bas}, {"haut", haut}, {"traiteDe", zone.bas}, {"traiteA", zone.haut}})});
     return a;
 }
 
@@ -168,19 +140,27 @@ std::vector<std::pair<juce::String, float>> reglagesDe(SorvelinProcessor& p)
 // The warnings only the end of a render can give.
 void avertissementsApres(const Commande& commande, const FichierLu& source, Bilan& bilan)
 {
+    auto& a = bilan.avertissements;
     if (source.annonce() > bilan.echantillons || source.interrompu())
-        bilan.avertissements.add(
-            fr("fichier tronqué : ") + juce::String(bilan.echantillons) + fr(" échantillons lus sur ") +
-            (source.annonce() > 0 ? juce::String(source.annonce()) + fr(" annoncés") : fr("un nombre inconnu")) +
-            fr(" ; seuls ceux-là sont rendus (") + commande.entree.getFileName() + ").");
+        a.push_back(
+            {"tronque",
+             fr("fichier tronqué : ") + juce::String(bilan.echantillons) + fr(" échantillons lus sur ") +
+                 (source.annonce() > 0 ? juce::String(source.annonce()) + fr(" annoncés") : fr("un nombre inconnu")) +
+                 fr(" ; seuls ceux-là sont rendus (") + commande.entree.getFileName() + ").",
+             chiffres({{"lus", bilan.echantillons},
+                       {"annonces", source.annonce() > 0 ? juce::var(source.annonce()) : juce::var()}})});
     if (bilan.nonFinis > 0)
-        bilan.avertissements.add(juce::String(bilan.nonFinis) +
-                                 fr(" échantillons d'entrée n'étaient pas des nombres (NaN ou infinis) : ils ont été "
-                                    "lus comme du silence."));
+        a.push_back({"nonFinis",
+                     juce::String(bilan.nonFinis) +
+                         fr(" échantillons d'entrée n'étaient pas des nombres (NaN ou infinis) : ils ont été "
+                            "lus comme du silence."),
+                     chiffres({{"echantillons", bilan.nonFinis}})});
     if (bilan.ecretes > 0)
-        bilan.avertissements.add(juce::String(bilan.ecretes) +
-                                 fr(" échantillons dépassaient la pleine échelle et ont été écrêtés par le format "
-                                    "entier de la sortie (le WAV 32 bits flottants les garde)."));
+        a.push_back({"ecretes",
+                     juce::String(bilan.ecretes) +
+                         fr(" échantillons dépassaient la pleine échelle et ont été écrêtés par le format "
+                            "entier de la sortie (le WAV 32 bits flottants les garde)."),
+                     chiffres({{"echantillons", bilan.ecretes}})});
 }
 } // namespace
 
@@ -193,7 +173,7 @@ struct Passage
     FichierLu source;
     std::unique_ptr<SorvelinProcessor> p;
     Releve releve;
-    std::unique_ptr<juce::TemporaryFile> temporaire;
+    std::unique_ptr<Remplacement> destination;
     FichierEcrit ecrivain;
     int bloc = blocParDefaut;
     juce::int64 aSauter = 0; // output samples the latency pushed ahead of the input
@@ -232,11 +212,9 @@ juce::String ouvrirPassage(const Commande& commande, Bilan& bilan, Passage& r)
     if (commande.mesurer())
         r.releve.preparer(r.source.frequence(), canaux, (double) r.prevus / r.source.frequence());
 
-    if (!commande.sortie.getParentDirectory().createDirectory())
-        return fr("impossible de créer le dossier ") + commande.sortie.getParentDirectory().getFullPathName() + ".";
-    r.temporaire = std::make_unique<juce::TemporaryFile>(commande.sortie, juce::TemporaryFile::useHiddenFile);
+    r.destination = std::make_unique<Remplacement>(commande.sortie, fr("la sortie"));
     const auto format = formatDeSortie(commande.sortie, commande.bits);
-    return r.ecrivain.ouvrir(r.temporaire->getFile(), format, r.source.frequence(), canaux, r.source.annonce());
+    return r.ecrivain.ouvrir(*r.destination, format, r.source.frequence(), canaux, r.source.annonce());
 }
 
 // The input's next block into `tampon`; past its end, the silence that pushes
@@ -308,7 +286,10 @@ juce::String diffuser(const Commande& commande, Bilan& bilan, Passage& r,
         if (commande.mesurer())
             r.releve.courbes(courbes, n);
         if (!ecrireBloc(commande, r, tampon, finEntree, traites, ecrit))
-            return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
+        {
+            r.ecrivain.fermer();
+            return r.destination->terminer();
+        }
         traites += n;
 
         if (progression && r.prevus > 0)
@@ -338,7 +319,7 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
         bilan.mesures = r.releve.resultat();
 
     if (!r.ecrivain.fermer())
-        return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
+        return r.destination->terminer();
     if (commande.image != juce::File() || commande.rapport != juce::File())
     {
         juce::String erreur;
@@ -359,8 +340,8 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
     }
     r.p->releaseResources();
 
-    if (!r.temporaire->overwriteTargetFileWithTemporary())
-        return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
+    if (auto erreur = r.destination->terminer(); erreur.isNotEmpty())
+        return erreur;
     avertissementsApres(commande, r.source, bilan);
     return {};
 }

@@ -16,6 +16,19 @@
 namespace sorvelin::rendu
 {
 
+// Something the user should know of a render: its French text, and for the
+// JSON summary its kind ("tronque", "zoneInversee", "nonFinis", "ecretes")
+// and its figures (an object). It reads as its text wherever a text is
+// wanted.
+struct Avertissement
+{
+    juce::String genre;
+    juce::String texte;
+    juce::var chiffres;
+
+    operator juce::String() const { return texte; }
+};
+
 // What a render did, for the summary.
 struct Bilan
 {
@@ -26,7 +39,7 @@ struct Bilan
     float correctionMaximale = 0.0f;                      // deepest cut seen over the file, dB
     juce::int64 nonFinis = 0;                             // input samples that were not numbers, heard as silence
     juce::int64 ecretes = 0;                              // output samples clipped by an integer format
-    juce::StringArray avertissements;                     // what the user should know, in French
+    std::vector<Avertissement> avertissements;            // what the user should know
     std::vector<std::pair<juce::String, float>> reglages; // every parameter as rendered: identifier, plain value
     Mesures mesures;                                      // with --json or --rapport
     juce::Image fenetre;                                  // the plug-in window at the end, with --rapport
@@ -52,7 +65,8 @@ std::unique_ptr<SorvelinProcessor> ouvrirAvecProcesseur(const Commande& commande
 // the way the plug-in's own code changes them.
 juce::String regler(SorvelinProcessor& p, const Commande& commande);
 
-// Saves a picture as PNG, replacing `fichier` only once it is whole.
+// Saves a picture as PNG, replacing `fichier` only once it is whole. Empty,
+// or the French reason.
 juce::String enregistrerImage(const juce::Image& image, const juce::File& fichier);
 
 // Why `commande.sortie` or `commande.image` cannot be written (extension,
@@ -61,7 +75,7 @@ juce::String verifierSortie(const Commande& commande);
 
 // What the user should be warned of before a render: a processed zone that
 // is empty or inverted.
-juce::StringArray avertissementsAvant(SorvelinProcessor& p, double frequence);
+std::vector<Avertissement> avertissementsAvant(SorvelinProcessor& p, double frequence);
 
 // Renders `commande.entree` into `commande.sortie`. Returns an empty string on
 // success, else the French reason; the output file is only replaced when the

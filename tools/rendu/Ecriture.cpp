@@ -1,0 +1,177 @@
+#include "tools/rendu/Ecriture.h"
+
+#include "quendal/Texte.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sorvelin::rendu
+{
+
+using quendal::fr;
+
+juce::String raisonSysteme(int erreur)
+{
+    switch (erreur)
+    {
+    case ENOSPC:
+        return fr("plus de place sur le disque");
+#ifdef EDQUOT
+    case EDQUOT:
+        return fr("quota de disque dépassé");
+#endif
+    case EACCES:
+    case EPERM:
+        return fr("permission refusée");
+    case EROFS:
+        return fr("disque en lecture seule");
+    case ENOENT:
+        return fr("dossier introuvable");
+    case ENOTDIR:
+        return fr("un élément du chemin n'est pas un dossier");
+    case EISDIR:
+        return fr("c'est un dossier");
+    case EIO:
+        return fr("erreur d'entrée-sortie du disque");
+    case EFBIG:
+        return fr("fichier trop grand pour ce disque");
+    case ENAMETOOLONG:
+        return fr("nom de fichier trop long");
+    case EMFILE:
+    case ENFILE:
+        return fr("trop de fichiers ouverts");
+    default:
+        break;
+    }
+    return juce::String(std::strerror(erreur)) + " (errno " + juce::String(erreur) + ")";
+}
+
+namespace
+{
+// A hidden name beside `cible` that nothing holds yet, opened for writing.
+int creerAcote(const juce::File& cible, juce::File& temporaire)
+{
+    juce::Random alea;
+    for (int essai = 0; essai < 100; ++essai)
+    {
+        temporaire = cible.getSiblingFile("." + cible.getFileNameWithoutExtension() + "_temp" +
+                                          juce::String::toHexString(alea.nextInt64() & 0xffffffffffll) +
+                                          cible.getFileExtension());
+        const int fd = ::open(temporaire.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+} // namespace
+
+Remplacement::Remplacement(const juce::File& c, const juce::String& q) : cible(c), quoi(q)
+{
+    existait = cible.existsAsFile();
+    const auto dossier = cible.getParentDirectory();
+    if (!dossier.isDirectory())
+        dossier.createDirectory();
+    fd = creerAcote(cible, fichierTemporaire);
+    if (fd < 0)
+    {
+        erreurSysteme = errno != 0 ? errno : EIO;
+        creation = true;
+    }
+}
+
+Remplacement::~Remplacement()
+{
+    if (!enPlace)
+        abandonner();
+}
+
+void Remplacement::abandonner()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!creation && fichierTemporaire != juce::File())
+        ::unlink(fichierTemporaire.getFullPathName().toRawUTF8());
+}
+
+bool Remplacement::ecrire(const void* octets, size_t n)
+{
+    const auto* p = static_cast<const char*>(octets);
+    while (n > 0 && !enEchec())
+    {
+        const auto k = ::write(fd, p, n);
+        if (k < 0)
+        {
+            if (errno != EINTR)
+                erreurSysteme = errno;
+            continue;
+        }
+        p += k;
+        n -= (size_t) k;
+    }
+    return !enEchec();
+}
+
+void Remplacement::echouer(int erreur)
+{
+    if (!enEchec())
+        erreurSysteme = erreur != 0 ? erreur : EIO;
+}
+
+juce::String Remplacement::terminer()
+{
+    // Some file systems tell of a full disk only when the data reaches it,
+    // or when the file is closed.
+    if (!enEchec() && ::fsync(fd) != 0)
+        erreurSysteme = errno;
+    if (fd >= 0 && ::close(fd) != 0 && !enEchec())
+        erreurSysteme = errno;
+    fd = -1;
+    if (!enEchec() &&
+        std::rename(fichierTemporaire.getFullPathName().toRawUTF8(), cible.getFullPathName().toRawUTF8()) != 0)
+        erreurSysteme = errno;
+    if (enEchec())
+    {
+        abandonner();
+        return message();
+    }
+    enPlace = true;
+    return {};
+}
+
+juce::String Remplacement::message() const
+{
+    return fr(creation ? "impossible de créer " : "impossible d'écrire ") + quoi + " " + cible.getFullPathName() +
+           " : " + raisonSysteme(erreurSysteme) +
+           fr(existait ? " ; le fichier qui portait déjà ce nom est gardé tel quel." : " ; rien n'est écrit.");
+}
+
+juce::String remplacerPar(const juce::File& cible, const juce::String& quoi, const void* octets, size_t n)
+{
+    Remplacement r(cible, quoi);
+    if (!r.enEchec())
+        r.ecrire(octets, n);
+    return r.terminer();
+}
+
+juce::String essayerEcriture(const juce::File& dossier)
+{
+    juce::File essai;
+    const int fd = creerAcote(dossier.getChildFile("sorvelin-essai"), essai);
+    if (fd < 0)
+        return raisonSysteme(errno);
+    int erreur = 0;
+    const char octet = 0;
+    if (::write(fd, &octet, 1) != 1)
+        erreur = errno != 0 ? errno : ENOSPC;
+    if (::close(fd) != 0 && erreur == 0)
+        erreur = errno;
+    ::unlink(essai.getFullPathName().toRawUTF8());
+    return erreur != 0 ? raisonSysteme(erreur) : juce::String();
+}
+
+} // namespace sorvelin::rendu
