@@ -31,7 +31,7 @@ class Remplacement
     // The open temporary, for a writer that takes a file descriptor; -1 when
     // it could not be created (`terminer` then says why).
     int descripteur() const { return fd; }
-    const juce::File& temporaire() const { return fichierTemporaire; }
+    const juce::File& fichierCible() const { return cible; }
 
     // Appends bytes to the temporary; false once anything failed.
     bool ecrire(const void* octets, size_t n);

@@ -52,7 +52,7 @@ juce::String FichierEcrit::ouvrir(Remplacement& d, FormatSortie f, double freque
     info.channels = nombreCanaux;
     info.format = formatSndfile(f, tramesPrevues < 0 ? -1 : tramesPrevues * nombreCanaux * (f.bits / 8));
     if (info.format == 0 || !sf_format_check(&info))
-        return fr("format de sortie impossible.");
+        return fr("format de sortie impossible pour ") + d.fichierCible().getFileName() + ".";
     if (d.enEchec())
         return d.terminer();
     // The descriptor stays the destination's, which flushes and closes it.
