@@ -185,7 +185,9 @@ TEST_F(RenduSorties, statutsEtMessages)
     const Cas cas[] = {
         {{bon.getFullPathName(), s, "--resonances", "150"}, 2, "--resonances attend un nombre entre 0 et 100 %"},
         {{bon.getFullPathName(), s, "--resonances", "abc"}, 2, "(reçu « abc »)"},
-        {{bon.getFullPathName(), s, "--haut", "12,5"}, 2, "--haut attend une fréquence entre 1,0 kHz et 20 kHz"},
+        {{bon.getFullPathName(), s, "--haut", "12,5"},
+         2,
+         "--haut attend une fréquence entre 1,0 kHz et 20 kHz (reçu « 12,5 ») ; en kilohertz, écrire « 12,5 kHz »."},
         {{bon.getFullPathName(), s, "--Auto"}, 2, "option inconnue : --Auto", "attend une valeur"},
         {{bon.getFullPathName(), s, "--Auto", "--json"}, 2, "option inconnue : --Auto"},
         {{bon.getFullPathName(), s, "--bloc"}, 2, "l'option --bloc attend une valeur."},

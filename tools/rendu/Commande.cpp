@@ -270,7 +270,12 @@ juce::String lireReglage(const DescriptionParametre& d, const juce::String& text
             return option + fr(" attend une fréquence ") + texteDePlage(d) +
                    fr(", écrite comme « 250 », « 250 Hz » ou « 2,5 kHz »") + recu(texte);
         if (!dansLaPlage(d, v))
-            return option + fr(" attend une fréquence ") + texteDePlage(d) + recu(texte);
+        {
+            // "12,5" meant as kilohertz is 12.5 Hz: say what was perhaps meant.
+            const bool enKHz = !t.containsIgnoreCase("hz") && dansLaPlage(d, v * 1000.0);
+            return option + fr(" attend une fréquence ") + texteDePlage(d) + recu(texte).dropLastCharacters(1) +
+                   (enKHz ? fr(" ; en kilohertz, écrire « ") + t + fr(" kHz ».") : juce::String("."));
+        }
         return brut = (float) v, juce::String();
     }
     }
