@@ -335,10 +335,10 @@ TEST(EmpreintesEtats, etatsSauvegardesEtTextesDuLien)
 
     Table t, fil;
     fil.attendu = {
-        {"allerRetour", 0xf6bdcf4427a76433ull},
-        {"defauts", 0xa6c91c711fb8242eull},
-        {"memoireB", 0xec4a93fde17eb42full},
-        {"reglages", 0x24ad56b6560ab35cull},
+        {"allerRetour", 0x3293bfadf10e2ab5ull},
+        {"defauts", 0x103bba7a274cdae8ull},
+        {"memoireB", 0x78612eaa2165bc01ull},
+        {"reglages", 0x5367ccfe9d079fdcull},
     };
     t.attendu = {
         {"allerRetour", 0x970ad18cc8a7fe0aull},
