@@ -1,5 +1,6 @@
 #include "autovox/Ligne.h"
 
+#include "engine/ZoneEffective.h"
 #include "quendal/Texte.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ juce::String nomCourt(quendal::mixauto::Famille f)
     return fr(quendal::mixauto::libelleCourt(f));
 }
 
-juce::String ligneDiagnostic(const Classement& classement, const Zone& zone, const Conclusion& c)
+juce::String ligneDiagnostic(const Classement& classement, const Zone& zone, const Conclusion& c, double frequence)
 {
     juce::String ligne = classement.instrument ? "Instrument" : "Voix";
     if (const auto nom = nomCourt(classement.famille); nom.isNotEmpty())
@@ -44,7 +45,8 @@ juce::String ligneDiagnostic(const Classement& classement, const Zone& zone, con
     ligne << fr(" : Résonances ") << c.resonances << " %";
     if (c.profondeur != profondeurNominale)
         ligne << ", Profondeur " << c.profondeur << " %";
-    ligne << ", zone " << texteHz(zone.bas) << fr(" – ") << texteHz(zone.haut);
+    ligne << ", zone " << texteHz(bordMontre(zone.bas, frequence)) << fr(" – ")
+          << texteHz(bordMontre(zone.haut, frequence));
 
     if (c.bosses.empty() && c.immobiles > 0)
         ligne << fr(" → ce qui ressort ne bouge pas avec la correction (des notes ?) : réglage de base");

@@ -22,7 +22,8 @@ juce::String texteDb(double db);
 juce::String nomCourt(quendal::mixauto::Famille f);
 
 // "Voix : Résonances 60 %, Profondeur 115 %, zone 100 Hz – 16 kHz → ~1,8 dB
-// retirés sur ce qui ressort (2,5 kHz, 630 Hz)".
-juce::String ligneDiagnostic(const Classement& classement, const Zone& zone, const Conclusion& c);
+// retirés sur ce qui ressort (2,5 kHz, 630 Hz)", for a capture at
+// `frequence` Hz: the zone is shown up to half that rate at most.
+juce::String ligneDiagnostic(const Classement& classement, const Zone& zone, const Conclusion& c, double frequence);
 
 } // namespace sorvelin::autovox

@@ -161,7 +161,7 @@ Decision regler(const juce::AudioBuffer<float>& captureBrute, double frequence, 
     r.choix.profondeur = (float) d.conclusion.profondeur;
     r.choix.bas = (float) d.zone.bas;
     r.choix.haut = (float) d.zone.haut;
-    r.texte = ligneDiagnostic(d.classement, d.zone, d.conclusion);
+    r.texte = ligneDiagnostic(d.classement, d.zone, d.conclusion, frequence);
     return r;
 }
 

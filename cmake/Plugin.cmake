@@ -52,7 +52,8 @@ endforeach()
 # (plugin/autonome/); only its target needs to know.
 set(sorvelin_sources_autonome
   "${CMAKE_SOURCE_DIR}/plugin/autonome/ApplicationAutonome.cpp"
-  "${CMAKE_SOURCE_DIR}/plugin/autonome/FenetreAutonome.cpp")
+  "${CMAKE_SOURCE_DIR}/plugin/autonome/FenetreAutonome.cpp"
+  "${CMAKE_SOURCE_DIR}/plugin/autonome/LimitesFenetre.cpp")
 target_sources(Sorvelin_Standalone PRIVATE ${sorvelin_sources_autonome})
 target_compile_definitions(Sorvelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 sorvelin_instrumenter_sources(${sorvelin_sources_autonome})

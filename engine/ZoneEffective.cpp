@@ -21,4 +21,9 @@ ZoneEffective zoneEffective(float bas, float haut, double frequence)
     return z;
 }
 
+double bordMontre(double hz, double frequence)
+{
+    return frequence > 0.0 ? std::min(hz, 0.5 * frequence) : hz;
+}
+
 } // namespace sorvelin

@@ -16,4 +16,10 @@ struct ZoneEffective
 
 ZoneEffective zoneEffective(float bas, float haut, double frequence);
 
+// Where a zone edge is shown at a sample rate: at most half the rate, above
+// which the engine has nothing to act on. Only what is shown stops there; the
+// edge keeps its value, which holds in sessions at other rates. A rate of 0
+// or less (none yet) shows the edge as it is.
+double bordMontre(double hz, double frequence);
+
 } // namespace sorvelin

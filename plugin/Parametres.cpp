@@ -26,7 +26,11 @@ std::unique_ptr<juce::RangedAudioParameter> creer(const DescriptionParametre& d)
                 .withStringFromValueFunction([](float valeur, int) { return texteHz(valeur); })
                 .withValueFromStringFunction([](const juce::String& texte) { return lireHz(texte); }));
     case Genre::interrupteur:
-        return std::make_unique<juce::AudioParameterBool>(identifiant, nom, actif(d.defaut));
+        return std::make_unique<juce::AudioParameterBool>(
+            identifiant, nom, actif(d.defaut),
+            juce::AudioParameterBoolAttributes()
+                .withStringFromValueFunction([&d](bool allume, int) { return texteInterrupteur(d, allume); })
+                .withValueFromStringFunction([](const juce::String& texte) { return lireInterrupteur(texte); }));
     case Genre::choix:
         break;
     }

@@ -265,7 +265,7 @@ void SorvelinEditor::rafraichir()
     // Only the copy is made under the engine's lock, into vectors that
     // already have their size; the audio thread publishes under the same lock.
     processeur.copierCourbes(courbesRecues);
-    affichage->montrer(courbesRecues);
+    affichage->montrer(courbesRecues, processeur.frequence());
 }
 
 void SorvelinEditor::mouseMove(const juce::MouseEvent&)

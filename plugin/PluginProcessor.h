@@ -70,8 +70,10 @@ class SorvelinProcessor : public juce::AudioProcessor
     void copierAB();
 
     // What the window shows: the engine's display curves (copied under the
-    // engine's lock) and the delay it adds, in milliseconds.
+    // engine's lock), the sample rate they were measured at (0 before the
+    // host prepares the instance) and the delay it adds, in milliseconds.
     void copierCourbes(sorvelin::Moteur::Courbes& courbes) const;
+    double frequence() const { return moteur.frequence(); }
     double retardMs() const;
 
     // Auto: the button's click; one tick of the controller, for a caller

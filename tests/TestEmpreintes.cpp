@@ -1,6 +1,8 @@
 #include "aides/Processeur.h"
 #include "aides/Signaux.h"
 #include "engine/Transformee.h"
+#include "quendal/parametres/Brancher.h"
+#include "quendal/reseau/Message.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,10 +15,11 @@
 
 // Fingerprints of what the product makes, stored once: renders over a table of
 // settings, sample rates, channel counts and block sizes, one Auto render with
-// its JSON summary, the plug-in window as the renderer draws it, and saved
-// states. A change of any bit here is a change of behaviour. Update a table
-// only on purpose and say why in the commit: on a mismatch, the test prints
-// the whole table as it now is, ready to paste.
+// its JSON summary, the plug-in window as the renderer draws it, saved
+// states, and the snapshot the link sends for them (the wire's texts). A
+// change of any bit here is a change of behaviour. Update a table only on
+// purpose and say why in the commit: on a mismatch, the test prints the whole
+// table as it now is, ready to paste.
 //
 // The engine's transforms (FFTW) choose their vector kernels by the
 // processor they run on, and kernels of another width round otherwise: the
@@ -305,8 +308,9 @@ TEST_F(Empreintes, autoEtFenetre)
 
 #endif
 
-// Saved states after a table of settings and memory actions.
-TEST(EmpreintesEtats, etatsSauvegardes)
+// Saved states after a table of settings and memory actions, and the link's
+// snapshot of the same settings as it travels.
+TEST(EmpreintesEtats, etatsSauvegardesEtTextesDuLien)
 {
     struct Cas
     {
@@ -330,7 +334,13 @@ TEST(EmpreintesEtats, etatsSauvegardes)
         {"allerRetour", {{"profondeur", 55.0f}, {"haut", 4321.0f}}, {1, 0, 2}},
     };
 
-    Table t;
+    Table t, fil;
+    fil.attendu = {
+        {"allerRetour", 0x3293bfadf10e2ab5ull},
+        {"defauts", 0x103bba7a274cdae8ull},
+        {"memoireB", 0x78612eaa2165bc01ull},
+        {"reglages", 0x5367ccfe9d079fdcull},
+    };
     t.attendu = {
         {"allerRetour", 0x970ad18cc8a7fe0aull},
         {"defauts", 0x093668ae4fff6031ull},
@@ -353,6 +363,10 @@ TEST(EmpreintesEtats, etatsSauvegardes)
         juce::MemoryBlock etat;
         p->getStateInformation(etat);
         t.obtenu[c.nom] = fnv(etat.getData(), etat.getSize());
+        const auto message =
+            quendal::reseau::encoder(quendal::reseau::Parametres{quendal::parametres::releve(p->parametres)});
+        fil.obtenu[c.nom] = fnv(message.getData(), message.getSize());
     }
     t.verifier("états");
+    fil.verifier("textes du lien");
 }

@@ -1,5 +1,6 @@
 #include "plugin/autonome/FenetreAutonome.h"
 
+#include "plugin/autonome/LimitesFenetre.h"
 #include "plugin/autonome/ReglagesAudio.h"
 #include "quendal/Texte.h"
 
@@ -207,6 +208,7 @@ void FenetreAutonome::suivreLimites()
     const int l = bord.getLeftAndRight(), h = bord.getTopAndBottom() + contenu->hauteurEnPlus();
     setResizeLimits(limites->getMinimumWidth() + l, limites->getMinimumHeight() + h, limites->getMaximumWidth() + l,
                     limites->getMaximumHeight() + h);
+    reannoncerLimites();
 }
 
 void FenetreAutonome::closeButtonPressed()
@@ -217,8 +219,56 @@ void FenetreAutonome::closeButtonPressed()
 
 void FenetreAutonome::resized()
 {
+    // The window manager sizes the window as it likes (one may pass over
+    // the limits it was told, or be faster than them): back within them at
+    // once, before anything is laid out, so that the plug-in window is never
+    // cut or squeezed below its own minimum.
+    if (auto* limites = getConstrainer())
+    {
+        const int w = juce::jlimit(limites->getMinimumWidth(), limites->getMaximumWidth(), getWidth());
+        const int h = juce::jlimit(limites->getMinimumHeight(), limites->getMaximumHeight(), getHeight());
+        if (w != getWidth() || h != getHeight())
+        {
+            setSize(w, h); // lays out again, within the limits
+            return;
+        }
+    }
     juce::DocumentWindow::resized();
     options.setBounds(8, 6, 60, getTitleBarHeight() - 8);
+    reannoncerLimites();
+}
+
+void FenetreAutonome::moved()
+{
+    juce::DocumentWindow::moved();
+    reannoncerLimites();
+}
+
+void FenetreAutonome::reannoncerLimites()
+{
+    // The framework rewrites the size hints the window manager reads with
+    // each move or resize it makes, and when it shows the window: the limits
+    // go with them again.
+    if (auto* limites = getConstrainer(); limites != nullptr && isOnDesktop())
+        annoncerLimites(*this, *limites);
+}
+
+void FenetreAutonome::paint(juce::Graphics& g)
+{
+    juce::DocumentWindow::paint(g);
+    // Before its first paint the framework sends the window's place and size
+    // once more, hints included.
+    if (!peinte)
+    {
+        peinte = true;
+        reannoncerLimites();
+    }
+}
+
+void FenetreAutonome::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    reannoncerLimites();
 }
 
 void FenetreAutonome::enregistrerEtat()

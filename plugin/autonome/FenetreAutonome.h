@@ -24,7 +24,9 @@ namespace sorvelin
 // title bar whose "Options" menu opens the audio settings (in French, with
 // no MIDI), saves, opens or resets the plug-in's state. A yellow band says
 // when the input is muted against feedback. It opens where and at the size
-// it was closed, both kept in the application's settings file.
+// it was closed, both kept in the application's settings file, and is never
+// smaller than the plug-in window's limits with its title bar and the band,
+// whatever the window manager is asked.
 class FenetreAutonome : public juce::DocumentWindow
 {
   public:
@@ -35,6 +37,9 @@ class FenetreAutonome : public juce::DocumentWindow
 
     void closeButtonPressed() override;
     void resized() override;
+    void moved() override;
+    void paint(juce::Graphics& g) override;
+    void visibilityChanged() override;
 
     // Keeps the plug-in's state in the settings file.
     void enregistrerEtat();
@@ -50,10 +55,13 @@ class FenetreAutonome : public juce::DocumentWindow
     // Window limits from the plug-in window's own, with the title bar and the
     // band around it.
     void suivreLimites();
+    // Those limits told to the window manager.
+    void reannoncerLimites();
 
     std::unique_ptr<juce::StandalonePluginHolder> support;
     juce::TextButton options;
     Contenu* contenu = nullptr; // owned by the window
+    bool peinte = false;        // painted once
 
     JUCE_DECLARE_NON_COPYABLE(FenetreAutonome)
 };

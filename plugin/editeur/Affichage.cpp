@@ -1,5 +1,6 @@
 #include "plugin/editeur/Affichage.h"
 
+#include "engine/ZoneEffective.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/editeur/Disposition.h"
@@ -123,10 +124,16 @@ void SorvelinEditor::Affichage::placer(juce::Rectangle<int> panneau)
     setBounds(panneau.expanded(1));
 }
 
-void SorvelinEditor::Affichage::montrer(sorvelin::Moteur::Courbes& nouvelles)
+void SorvelinEditor::Affichage::montrer(sorvelin::Moteur::Courbes& nouvelles, double frequenceDesCourbes)
 {
     std::swap(courbes, nouvelles);
+    frequence = frequenceDesCourbes;
     redessiner();
+}
+
+std::pair<float, float> SorvelinEditor::Affichage::bordsMontres() const
+{
+    return {(float) sorvelin::bordMontre(bas, frequence), (float) sorvelin::bordMontre(haut, frequence)};
 }
 
 void SorvelinEditor::Affichage::redessiner()
@@ -255,7 +262,8 @@ void SorvelinEditor::Affichage::peindreCourbes(juce::Graphics& g)
         g.strokePath(courbe, juce::PathStrokeType(2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
 
-    const float xb = geo.x(bas), xh = geo.x(haut);
+    const auto [basMontre, hautMontre] = bordsMontres();
+    const float xb = geo.x(basMontre), xh = geo.x(hautMontre);
     {
         juce::Graphics::ScopedSaveState garde(g);
         juce::Path interieur;
@@ -280,18 +288,17 @@ void SorvelinEditor::Affichage::peindreCourbes(juce::Graphics& g)
         g.setFont(sorvelin::mono(10.0f));
         const int y = (int) (dy + dh) - 30;
         if (bord == 0)
-            g.drawText(SorvelinProcessor::texteHz(bas), (int) (x + 7.0f), y, 62, 12, juce::Justification::centredLeft,
-                       false);
+            g.drawText(SorvelinProcessor::texteHz(basMontre), (int) (x + 7.0f), y, 62, 12,
+                       juce::Justification::centredLeft, false);
         else
-            g.drawText(SorvelinProcessor::texteHz(haut), (int) (x - 69.0f), y, 62, 12,
+            g.drawText(SorvelinProcessor::texteHz(hautMontre), (int) (x - 69.0f), y, 62, 12,
                        juce::Justification::centredRight, false);
     }
 
     g.setColour(p.texteDiscret);
     g.setFont(sorvelin::mono(10.0f));
     const float largeurTextes = std::max(dw - 20.0f, 0.0f), hauteurTextes = std::max(dh - 20.0f, 0.0f);
-    g.drawText(quendal::fr("zone traitée ") + SorvelinProcessor::texteHz(bas) + quendal::fr(" – ") +
-                   SorvelinProcessor::texteHz(haut) + quendal::fr(" · glisse les bords"),
+    g.drawText(texteZone(),
                juce::Rectangle<float>(dx + 38.0f, dy + 10.0f, std::max(largeurTextes - 28.0f, 0.0f), hauteurTextes),
                juce::Justification::topLeft, true);
     // -0 would read "-0.0": nothing cut reads "0.0".
@@ -301,12 +308,20 @@ void SorvelinEditor::Affichage::peindreCourbes(juce::Graphics& g)
                juce::Justification::topRight, true);
 }
 
+juce::String SorvelinEditor::Affichage::texteZone() const
+{
+    const auto [basMontre, hautMontre] = bordsMontres();
+    return quendal::fr("zone traitée ") + SorvelinProcessor::texteHz(basMontre) + quendal::fr(" – ") +
+           SorvelinProcessor::texteHz(hautMontre) + quendal::fr(" · glisse les bords");
+}
+
 int SorvelinEditor::Affichage::bordSous(juce::Point<int> point) const
 {
     if (!zone.contains(point))
         return -1;
     const Geometrie geo(zone);
-    const float e0 = std::abs((float) point.x - geo.x(bas)), e1 = std::abs((float) point.x - geo.x(haut));
+    const auto [basMontre, hautMontre] = bordsMontres();
+    const float e0 = std::abs((float) point.x - geo.x(basMontre)), e1 = std::abs((float) point.x - geo.x(hautMontre));
     if (std::min(e0, e1) > prise)
         return -1;
     return e1 < e0 ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "quendal/parametres/Ecrivain.h"
 
 #include <memory>
+#include <utility>
 
 // The spectrum display: a white panel with its frequency and dB grids, the
 // track's spectrum as a silhouette, the correction curve, and the processed
@@ -26,8 +27,9 @@ class SorvelinEditor::Affichage : public juce::Component
     // The panel's rectangle, in the window's coordinates.
     void placer(juce::Rectangle<int> panneau);
     // New curves from the engine, taken by exchange: `courbes` gets back the
-    // memory of the previous ones, for the next copy.
-    void montrer(sorvelin::Moteur::Courbes& courbes);
+    // memory of the previous ones, for the next copy. `frequence` is the
+    // sample rate they come from: the zone is shown up to half of it.
+    void montrer(sorvelin::Moteur::Courbes& courbes, double frequence);
     // The pointer is on the window but not on the display: no edge is
     // highlighted any more. (Leaving the window keeps the highlight.)
     void survolerAilleurs();
@@ -42,6 +44,12 @@ class SorvelinEditor::Affichage : public juce::Component
   private:
     // The event's position in the window's coordinates.
     juce::Point<int> dansLaFenetre(const juce::MouseEvent& e) const;
+    // The zone's edges where they are shown, Hz: never above half the
+    // sample rate, whatever they hold.
+    std::pair<float, float> bordsMontres() const;
+    // "zone traitée 150 Hz – 4,0 kHz · glisse les bords", from the edges as
+    // shown.
+    juce::String texteZone() const;
     // Zone edge under a point of the window, -1 when none.
     int bordSous(juce::Point<int> p) const;
     // The identifier of an edge's parameter, null when none.
@@ -62,6 +70,7 @@ class SorvelinEditor::Affichage : public juce::Component
     // a double-click on an edge leaves no empty gesture in the automation.
     bool geste = false;
     sorvelin::Moteur::Courbes courbes;
+    double frequence = 0.0;
 
     friend struct SondeEditeur;
 

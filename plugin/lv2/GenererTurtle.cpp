@@ -94,15 +94,19 @@ void portParametre(std::ostream& o, const DescriptionParametre& d, uint32_t indi
         o << " , pprop:logarithmic ;\n\t\tunits:unit units:hz";
         break;
     case Genre::interrupteur:
+        // Its two texts as scale points: a host that labels values by them
+        // shows "Non" and "Oui" rather than its own words, and still draws a
+        // toggle, the port being no enumeration.
         o << " , lv2:toggled";
         break;
     case Genre::choix:
         o << " , lv2:integer , lv2:enumeration";
+        break;
+    }
+    if (d.genre == Genre::interrupteur || d.genre == Genre::choix)
         for (size_t k = 0; k < d.choix.size(); ++k)
             o << (k == 0 ? " ;\n\t\tlv2:scalePoint " : " , ") << "[ rdfs:label " << chaine(d.choix[k])
               << " ; rdf:value " << nombre((double) k) << " ]";
-        break;
-    }
     o << " ;\n";
 }
 

@@ -20,7 +20,7 @@ const std::array<DescriptionParametre, nombreParametres> table{{
     {P::resonances, "resonances", "Résonances", G::lineaire, 0, 100, 60, "", {}, "part de résonances retirée, %"},
     {P::equilibre, "equilibre", "Équilibre", G::lineaire, 0, 100, 60, "", {}, "correction d'équilibre à long terme, %"},
     {P::brillance, "brillance", "Brillance", G::lineaire, -100, 100, 0, "", {}, "inclinaison de la brillance, %"},
-    {P::retrait, "retrait", "Écouter ce qui est retiré", G::interrupteur, 0, 1, 0, "", {}, "écouter ce qui est retiré"},
+    {P::retrait, "retrait", "Écouter ce qui est retiré", G::interrupteur, 0, 1, 0, "", {"Non", "Oui"}, "écouter ce qui est retiré"},
     {P::mode, "mode", "Onglet", G::choix, 0, 1, 0, "", {"Voix", "Instrument"}, "onglet"},
     {P::profondeur, "profondeur", "Profondeur", G::lineaire, 25, 300, 100, "%", {}, "profondeur de la correction, %"},
     {P::bas, "bas", "Zone traitée : début", G::frequence, 20, 5000, 20, "", {}, "début de la zone traitée, Hz"},
@@ -81,6 +81,24 @@ float valeurLegale(const DescriptionParametre& d, float brut)
         return brut;
     const auto p = plage(d);
     return p.snapToLegalValue(juce::jlimit(d.debut, d.fin, brut));
+}
+
+juce::String texteInterrupteur(const DescriptionParametre& d, bool allume)
+{
+    return quendal::fr(d.choix[allume ? 1 : 0]);
+}
+
+bool lireInterrupteur(const juce::String& texte)
+{
+    const auto t = texte.trim().toLowerCase();
+    for (const char* oui : {"oui", "on", "true", "yes"})
+        if (t == oui)
+            return true;
+    for (const char* non : {"non", "off", "false", "no"})
+        if (t == non)
+            return false;
+    double v = 0.0;
+    return quendal::lireNombre(t, v) && actif((float) v);
 }
 
 juce::String texteHz(float hz)

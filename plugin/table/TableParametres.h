@@ -47,7 +47,7 @@ struct DescriptionParametre
     float fin;
     float defaut;
     const char* unite;                  // host label; empty for all but "profondeur"
-    std::array<const char*, 2> choix{}; // the choice texts, for the choice only
+    std::array<const char*, 2> choix{}; // the choice texts; for the switch, off and on; UTF-8
     const char* aide = "";              // one line for the tools' help, UTF-8
 };
 
@@ -83,6 +83,15 @@ float valeurLegale(const DescriptionParametre& d, float brut);
 // A switch or a choice read from its raw plain value: on, or the second
 // choice, above one half.
 using quendal::parametres::actif;
+
+// A switch's text as hosts, the link and the dashboard show it: its second
+// text when on, its first when off ("Oui", "Non").
+juce::String texteInterrupteur(const DescriptionParametre& d, bool actif);
+
+// A switch read from typed text: "oui", "on", "true", "yes" are on and "non",
+// "off", "false", "no" off, in any case, spaces around allowed; otherwise a
+// number, on above one half; anything else is off.
+bool lireInterrupteur(const juce::String& texte);
 
 // Frequency text with a decimal comma: "250 Hz", "2,5 kHz".
 juce::String texteHz(float hz);

@@ -48,10 +48,84 @@ bool rimEnDebutDeMot(const std::string& texte)
     return false;
 }
 
-std::string enMinusculesAscii(std::string texte)
+// Base letters of U+00C0 to U+017F (Latin-1's letters and Latin
+// Extended-A), case kept: '*' is a letter written with two (see `doubles`),
+// '.' a sign that is not a letter (× and ÷), kept as it is.
+// clang-format off
+constexpr char basesLatines[] =
+    "AAAAAA*CEEEEIIII" "DNOOOOO.OUUUUY**" // U+00C0
+    "aaaaaa*ceeeeiiii" "dnooooo.ouuuuy*y" // U+00E0
+    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" // U+0100
+    "GgGgHhHhIiIiIiIi" "Ii**JjKkkLlLlLlL" // U+0120
+    "lLlNnNnNnnNnOoOo" "Oo**RrRrRrSsSsSs" // U+0140
+    "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs"; // U+0160
+// clang-format on
+static_assert(sizeof basesLatines == 0x180 - 0xc0 + 1, "one base letter per code point");
+
+struct Double
 {
-    // Bytes of multi-byte UTF-8 characters are left alone, so É or Œ stay
-    // capitals.
+    unsigned point;
+    const char* lettres;
+};
+constexpr Double doubles[] = {{0xc6, "AE"},  {0xde, "TH"},  {0xdf, "ss"},  {0xe6, "ae"}, {0xfe, "th"},
+                              {0x132, "IJ"}, {0x133, "ij"}, {0x152, "OE"}, {0x153, "oe"}};
+
+// Romanian's comma-below letters (Latin Extended-B), written as often as
+// their cedilla forms.
+constexpr Double virgules[] = {{0x218, "S"}, {0x219, "s"}, {0x21a, "T"}, {0x21b, "t"}};
+
+// Appends the letters a character of two UTF-8 bytes is written with once
+// its diacritic is dropped; false, appending nothing, when it is not one of
+// the Latin letters folded here.
+bool ajouterSansDiacritique(unsigned point, std::string& texte)
+{
+    for (const auto& v : virgules)
+        if (v.point == point)
+        {
+            texte += v.lettres;
+            return true;
+        }
+    if (point < 0xc0 || point >= 0x180)
+        return false;
+    const char base = basesLatines[point - 0xc0];
+    if (base == '.')
+        return false;
+    if (base != '*')
+    {
+        texte += base;
+        return true;
+    }
+    for (const auto& d : doubles)
+        if (d.point == point)
+        {
+            texte += d.lettres;
+            return true;
+        }
+    return false;
+}
+
+// The name as the keywords are written: each Latin letter with a diacritic
+// (capitals included) folded to its base letter, the ligatures œ and æ to oe
+// and ae, then ASCII letters lower-cased. Every other byte, malformed UTF-8
+// included, is left as it is.
+std::string nomPlie(const std::string& nom)
+{
+    std::string texte;
+    texte.reserve(nom.size() + 4);
+    for (size_t i = 0; i < nom.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(nom[i]);
+        if (c >= 0xc2 && c <= 0xdf && i + 1 < nom.size())
+        {
+            const auto suite = static_cast<unsigned char>(nom[i + 1]);
+            if ((suite & 0xc0) == 0x80 && ajouterSansDiacritique(((c & 0x1fu) << 6) | (suite & 0x3fu), texte))
+            {
+                ++i;
+                continue;
+            }
+        }
+        texte += nom[i];
+    }
     for (char& c : texte)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -62,7 +136,7 @@ std::string enMinusculesAscii(std::string texte)
 
 Famille familleDuNom(const std::string& nom)
 {
-    const std::string n = enMinusculesAscii(nom);
+    const std::string n = nomPlie(nom);
 
     if (contient(n, {"st out", "stereo out", "master", "/", "bus", "aux", "somme", "sum", "stack", "group"}))
         return Famille::Bus;
@@ -81,7 +155,8 @@ Famille familleDuNom(const std::string& nom)
         return Famille::Sub;
     if (contient(n, {"bass", "bss"}))
         return Famille::Basse;
-    if (contient(n, {"choir", "choeur", "ch\xc5\x93ur", "bvox", "bgv", "back", "adlib", "ad lib", "harmo"}))
+    // "chœur" reads "choeur" once folded.
+    if (contient(n, {"choir", "choeur", "bvox", "bgv", "back", "adlib", "ad lib", "harmo"}))
         return Famille::Choeurs;
     if (contient(n, {"vox", "voc", "voix", "vocal", "chant", "rap"}))
         return Famille::Voix;
@@ -93,6 +168,21 @@ Famille familleDuNom(const std::string& nom)
     if (contient(n, {"lead", "trmpt", "trump", "trp", "sax", "flute", "flsolo", "solo", "gtr", "guit", "pluck", "brass",
                      "brs", "horn", "tbn", "trombone", "melo", "arp"}))
         return Famille::InstrumentSolo;
+
+    // French and spoken-word names, after every test above, so that a name
+    // those classify keeps its family ("basson" is still a "bass").
+    if (contient(n, {"podcast", "invit", "narrat", "interview", "animat", "dialogue", "voice", "speaker"}))
+        return Famille::Voix;
+    if (contient(n, {"caisse claire"}))
+        return Famille::CaisseClaire;
+    if (contient(n, {"grosse caisse"}))
+        return Famille::Kick;
+    if (contient(n, {"charley", "charleston"}))
+        return Famille::Percussions;
+    if (contient(n, {"tromp", "clarinet", "hautbois", "basson", "cuivre"}))
+        return Famille::InstrumentSolo;
+    if (contient(n, {"cordes", "nappe", "clavier"}))
+        return Famille::Accords;
     return Famille::Inconnue;
 }
 

@@ -8,9 +8,10 @@ namespace quendal::mixauto
 {
 
 // Family of a source from its track name (UTF-8 bytes), by fixed keywords
-// over the name lower-cased byte by byte (ASCII letters only). The first rule
-// that matches decides; a name that matches nothing is Inconnue. Pure and
-// reentrant; never fails.
+// over the name with its Latin letters folded to their base letters ("É" to
+// "E", "œ" to "oe") and then lower-cased, so that "FLÛTE" reads "flute". The
+// first rule that matches decides; a name that matches nothing is Inconnue.
+// Pure and reentrant; never fails.
 Famille familleDuNom(const std::string& nom);
 
 } // namespace quendal::mixauto

@@ -2,7 +2,8 @@
 # The standalone application opens its window on a display with no audio
 # device, opens its audio settings from the "Options" menu, and quits cleanly
 # when the window is closed, as a user closes it; opened again, the window
-# has the size it was closed at.
+# has the size it was closed at. Resized through the window manager, it never
+# goes below the plug-in window's limits with its frame.
 # Usage: ouvrir-fermer.sh APPLICATION [artefacts folder]
 # Exit 77 (skipped) without a display or the window tools.
 set -u
@@ -94,6 +95,42 @@ capturer application-autonome-reglages
 xdotool key Escape
 sleep 0.5
 
+# Never smaller than the plug-in window's limits (560 x 400) with the frame
+# around it (title bar, band), whatever the window manager is asked: sizes
+# asked for, then a user's drag of the window's corner (Alt + right button,
+# openbox's resizing) far up and left. The frame is what the window adds to
+# the plug-in window at its first size (700 x 480).
+eval "$(xdotool getwindowgeometry --shell "$fenetre")"
+largeurMin=$((560 + WIDTH - 700))
+hauteurMin=$((400 + HEIGHT - 480))
+verifierTaille() {
+  local l h
+  l="$(xwininfo -id "$fenetre" | awk '/Width:/ {print $2}')"
+  h="$(xwininfo -id "$fenetre" | awk '/Height:/ {print $2}')"
+  if [ "$l" -lt "$largeurMin" ] || [ "$h" -lt "$hauteurMin" ]; then
+    capturer "application-autonome-$1"
+    echo "ouvrir-fermer : $1 : fenêtre à ${l}x${h}, sous son minimum ${largeurMin}x${hauteurMin}." >&2
+    exit 1
+  fi
+  echo "ouvrir-fermer : $1 : ${l}x${h} (minimum ${largeurMin}x${hauteurMin})."
+}
+for taille in "300 200" "300 900" "900 200"; do
+  # shellcheck disable=SC2086
+  xdotool windowsize "$fenetre" $taille
+  sleep 1
+  verifierTaille "demandée à ${taille/ /x}"
+done
+eval "$(xdotool getwindowgeometry --shell "$fenetre")"
+xdotool mousemove $((X + WIDTH - 20)) $((Y + HEIGHT - 20)) keydown alt mousedown 3
+for pas in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((X + WIDTH - 20 - 60 * pas)) $((Y + HEIGHT - 20 - 45 * pas))
+  sleep 0.1
+done
+xdotool mouseup 3 keyup alt
+sleep 1
+verifierTaille "tirée vers le haut et la gauche"
+capturer application-autonome-minimum
+
 # A larger window, closed, then opened again: the same size.
 xdotool windowsize "$fenetre" 1000 700
 sleep 1
@@ -112,4 +149,4 @@ if [ "$WIDTH" -ne "$largeur" ] || [ "$HEIGHT" -ne "$hauteur" ]; then
   exit 1
 fi
 fermer
-echo "ouvrir-fermer : fenêtre ouverte, réglages audio ouverts, fermée proprement, rouverte à sa taille (${largeur}x${hauteur})."
+echo "ouvrir-fermer : fenêtre ouverte, réglages audio ouverts, jamais sous son minimum, fermée proprement, rouverte à sa taille (${largeur}x${hauteur})."

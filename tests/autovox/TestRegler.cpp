@@ -102,3 +102,21 @@ TEST(Regler, courbeComplete)
     EXPECT_EQ(r.choix.resonances, (float) d.resonances);
     EXPECT_EQ(r.choix.profondeur, (float) d.profondeur);
 }
+
+// An instrument at 8 kHz: the zone set reaches 8 kHz, as the analysis
+// computes it whatever the rate, while the line shows it up to 4 kHz.
+TEST(Regler, aHuitKilohertzLaLigneMontreLaZoneJusquAQuatre)
+{
+    constexpr double huitKHz = 8000.0;
+    constexpr int longueur = 6 * 8000;
+    juce::AudioBuffer<float> capture(1, longueur);
+    const auto son = signaux::bruitBlanc(longueur, 4);
+    for (int i = 0; i < longueur; ++i)
+        capture.setSample(0, i, 0.3f * son[(size_t) i]);
+    const auto r = regler(capture, huitKHz, "Guitare Gtr", {});
+    ASSERT_TRUE(r.erreur.isEmpty()) << r.erreur;
+    EXPECT_TRUE(r.diagnostic.classement.instrument);
+    EXPECT_EQ(r.choix.haut, 8000.0f);
+    EXPECT_TRUE(r.texte.contains(fr(" – 4 kHz"))) << r.texte;
+    EXPECT_FALSE(r.texte.contains(fr("8 kHz"))) << r.texte;
+}

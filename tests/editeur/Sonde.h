@@ -41,6 +41,7 @@ struct SondeEditeur
     int bordActif() const { return e.affichage->bordActif; }
     int bordSurvole() const { return e.affichage->bordSurvole; }
     const sorvelin::Moteur::Courbes& courbes() const { return e.affichage->courbes; }
+    juce::String texteZone() const { return e.affichage->texteZone(); }
 
     // What each widget shows.
     static const juce::String& titre(const SorvelinEditor::Bouton& b) { return b.titre; }

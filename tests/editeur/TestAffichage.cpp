@@ -3,6 +3,7 @@
 #include "plugin/editeur/Geometrie.h"
 #include "plugin/editeur/ImageFenetre.h"
 #include "plugin/editeur/Theme.h"
+#include "quendal/Texte.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ void montrer(SorvelinEditor& e, std::vector<float> spectre, std::vector<float> c
              double hzParCase)
 {
     sorvelin::Moteur::Courbes c{std::move(spectre), std::move(correction), maximale, hzParCase};
-    SondeEditeur{e}.affichage().montrer(c);
+    SondeEditeur{e}.affichage().montrer(c, 48000.0);
 }
 
 struct Glisser : Fenetre
@@ -297,4 +298,48 @@ TEST_F(Glisser, lesBordsSuiventLesParametres)
     EXPECT_FLOAT_EQ(sonde().haut(), 7000.0f);
     SorvelinEditor autre(*processeur);
     EXPECT_FLOAT_EQ(SondeEditeur{autre}.bas(), 150.0f);
+}
+
+// At 8 kHz the zone is shown up to 4 kHz, where the spectrum ends: its text,
+// the high edge's place and where the pointer takes it. The parameters keep
+// their values; at 48 kHz the same zone is shown whole.
+TEST(AffichageNyquist, zoneMontreeJusquALaMoitieDeLaFrequence)
+{
+    for (const double frequence : {8000.0, 48000.0})
+    {
+        SCOPED_TRACE(frequence);
+        auto processeur = aides::processeurPret(frequence, 2);
+        SorvelinEditor editeur(*processeur);
+        const SondeEditeur sonde{editeur};
+        const auto bruit = signaux::bruitBlanc((int) frequence, 6);
+        juce::AudioBuffer<float> bloc(2, 256);
+        juce::MidiBuffer midi;
+        for (int debut = 0; debut + 256 <= (int) bruit.size(); debut += 256)
+        {
+            for (int c = 0; c < 2; ++c)
+                bloc.copyFrom(c, 0, bruit.data() + debut, 256);
+            processeur->processBlock(bloc, midi);
+        }
+        editeur.timerCallback();
+        ASSERT_FALSE(sonde.courbes().spectre.empty());
+        aides::regler(*processeur, "bas", 150);
+        aides::regler(*processeur, "haut", 8000);
+
+        const bool coupee = frequence < 16000.0;
+        EXPECT_EQ(sonde.texteZone(), quendal::fr(coupee ? "zone traitée 150 Hz – 4,0 kHz · glisse les bords"
+                                                        : "zone traitée 150 Hz – 8,0 kHz · glisse les bords"));
+        EXPECT_FLOAT_EQ(aides::brut(*processeur, "haut"), 8000.0f);
+
+        const Geometrie geo(sonde.zoneAffichage());
+        auto& a = sonde.affichage();
+        const int y = sonde.zoneAffichage().getCentreY();
+        for (const auto& [hz, pris] : {std::pair{4000.0, coupee}, std::pair{8000.0, !coupee}})
+        {
+            const juce::Point<int> p((int) geo.x(hz), y);
+            a.mouseMove(outils::souris(a, p - a.getPosition()));
+            EXPECT_EQ(sonde.bordSurvole(), pris ? 1 : -1) << hz;
+        }
+        a.mouseMove(outils::souris(a, juce::Point<int>((int) geo.x(1000.0), y) - a.getPosition()));
+        outils::sauver(outils::rendre(editeur), coupee ? "fenetre-zone-8khz" : "fenetre-zone-48khz");
+    }
 }

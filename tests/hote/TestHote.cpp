@@ -171,7 +171,7 @@ TEST(HoteVST3, parametresNomsEtTextes)
         {"Résonances", "60"},
         {"Équilibre", "60"},
         {"Brillance", "0"},
-        {"Écouter ce qui est retiré", "Off"},
+        {"Écouter ce qui est retiré", "Non"},
         {"Onglet", "Voix"},
         {"Profondeur", "100"},
         {"Zone traitée : début", "20 Hz"},
@@ -191,6 +191,12 @@ TEST(HoteVST3, parametresNomsEtTextes)
     EXPECT_EQ(parametres[6]->getCurrentValueAsText(), "316 Hz");
     parametres[7]->setValue(parametres[7]->getValueForText("2500"));
     EXPECT_EQ(parametres[7]->getCurrentValueAsText(), "2,5 kHz");
+    // The switch, typed in French or as the framework's words, shown in French.
+    for (const auto& [tape, montre] : {std::pair{"oui", "Oui"}, {"off", "Non"}, {"On", "Oui"}, {"NON", "Non"}})
+    {
+        parametres[3]->setValue(parametres[3]->getValueForText(tape));
+        EXPECT_EQ(parametres[3]->getCurrentValueAsText(), montre) << tape;
+    }
 }
 
 // What a user types into a zone edge in a host reads back as the edge's own

@@ -145,7 +145,7 @@ TEST_P(LV2Ports, parametresCommeLaTable)
             }
             lilv_scale_points_free(liste);
         }
-        if (d.genre == Genre::choix)
+        if (d.genre == Genre::choix || d.genre == Genre::interrupteur)
             EXPECT_EQ(points, (std::map<float, std::string>{{0.0f, d.choix[0]}, {1.0f, d.choix[1]}}));
         else
             EXPECT_TRUE(points.empty());

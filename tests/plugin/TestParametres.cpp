@@ -21,7 +21,7 @@ const Attendu parametresAttendus[] = {
     {"resonances", "Résonances", 60.0f, "60", ""},
     {"equilibre", "Équilibre", 60.0f, "60", ""},
     {"brillance", "Brillance", 0.0f, "0", ""},
-    {"retrait", "Écouter ce qui est retiré", 0.0f, "Off", ""},
+    {"retrait", "Écouter ce qui est retiré", 0.0f, "Non", ""},
     {"mode", "Onglet", 0.0f, "Voix", ""},
     {"profondeur", "Profondeur", 100.0f, "100", "%"},
     {"bas", "Zone traitée : début", 20.0f, "20 Hz", ""},
@@ -137,6 +137,40 @@ TEST(Parametres, texteHz)
     SorvelinProcessor p;
     aides::regler(p, "haut", 2500.0f);
     EXPECT_EQ(aides::parametre(p, "haut").getCurrentValueAsText(), "2,5 kHz");
+}
+
+// The switch reads "Non" and "Oui" wherever its text is shown, and takes the
+// French words, the framework's own and numbers as typed text.
+TEST(Parametres, interrupteurNonOuiTapeEtMontre)
+{
+    SorvelinProcessor p;
+    auto& retrait = aides::parametre(p, "retrait");
+    EXPECT_EQ(retrait.getText(0.0f, 1024), "Non");
+    EXPECT_EQ(retrait.getText(1.0f, 1024), "Oui");
+    EXPECT_EQ(retrait.getText(0.49f, 1024), "Non");
+    EXPECT_EQ(retrait.getText(0.5f, 1024), "Oui");
+
+    struct Cas
+    {
+        const char* texte;
+        bool actif;
+    };
+    const Cas cas[] = {
+        {"oui", true},        {"Oui", true},    {"OUI", true},  {" oui ", true}, {"on", true},   {"On", true},
+        {"ON", true},         {"true", true},   {"True", true}, {"yes", true},   {"1", true},    {"0,7", true},
+        {"non", false},       {"Non", false},   {"NON", false}, {"off", false},  {"Off", false}, {"OFF", false},
+        {"false", false},     {"FALSE", false}, {"no", false},  {"0", false},    {"0.2", false}, {"", false},
+        {"peut-être", false}, {"ouiii", false},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(std::string("« ") + c.texte + " »");
+        // From the other state, so that each reading is seen to change it.
+        retrait.setValueNotifyingHost(c.actif ? 0.0f : 1.0f);
+        retrait.setValueNotifyingHost(retrait.getValueForText(fr(c.texte)));
+        EXPECT_EQ(aides::brut(p, "retrait"), c.actif ? 1.0f : 0.0f);
+        EXPECT_EQ(retrait.getCurrentValueAsText(), c.actif ? "Oui" : "Non");
+    }
 }
 
 // What a host lets the user type into a zone edge: the edge's own texts read

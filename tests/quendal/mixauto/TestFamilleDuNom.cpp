@@ -42,8 +42,10 @@ TEST(FamilleDuNom, tableDesNoms)
         {"trim rim", Famille::CaisseClaire},
         {"SN top", Famille::CaisseClaire},
         {"Claps", Famille::CaisseClaire},
-        // A byte above 127 before "rim" is not a letter for isalpha.
-        {"\xc3\xa9rim", Famille::CaisseClaire},
+        // A letter with a diacritic before "rim" is a letter: "érim" reads
+        // "erim", as "trim" does. A byte that is no letter is not.
+        {"\xc3\xa9rim", Famille::Inconnue},
+        {"\xc2\xb0rim", Famille::CaisseClaire},
         {"Drum Loop", Famille::Batterie},
         {"Hats", Famille::Percussions},
         {"Sub Bass", Famille::Sub},
@@ -54,7 +56,7 @@ TEST(FamilleDuNom, tableDesNoms)
         {"Vocal FX", Famille::Voix},
         {"Rap", Famille::Voix},
         {"Ch\xc5\x93urs", Famille::Choeurs},
-        {"CH\xc5\x92URS", Famille::Inconnue},
+        {"CH\xc5\x92URS", Famille::Choeurs},
         {"Choeur", Famille::Choeurs},
         {"Riser FX", Famille::Effets},
         {"Strings", Famille::Accords},
@@ -64,6 +66,101 @@ TEST(FamilleDuNom, tableDesNoms)
         {"Arp Synth", Famille::InstrumentSolo},
         {"Piste 1", Famille::Inconnue},
         {"", Famille::Inconnue},
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(std::string("nom \"") + c.nom + "\"");
+        EXPECT_EQ(familleDuNom(c.nom), c.famille);
+    }
+}
+
+// Letters with diacritics, capitals included, are read as their base
+// letters, and the ligatures as two letters; other bytes stay as they are.
+TEST(FamilleDuNom, lettresPliees)
+{
+    struct Cas
+    {
+        const char* nom;
+        Famille famille;
+    };
+    const Cas cas[] = {
+        {"Flûte", Famille::InstrumentSolo},
+        {"FLÛTE", Famille::InstrumentSolo},
+        {"Flute", Famille::InstrumentSolo},
+        {"CHŒURS", Famille::Choeurs},
+        {"Chœurs", Famille::Choeurs},
+        {"CHÆURS", Famille::Inconnue},        // "chaeurs"
+        {"MÉLODIE", Famille::InstrumentSolo}, // "melo"
+        {"Été 2024", Famille::Inconnue},
+        {"Voix épaisse", Famille::Voix},
+        {"VOIX ÉPAISSE", Famille::Voix},
+        {"PÏANO", Famille::Accords},
+        {"Strångs", Famille::Accords},
+        {"ÁRP", Famille::InstrumentSolo},
+        {"ČELLO", Famille::Accords},
+        {"SŪB", Famille::Sub}, // Latin Extended-A
+        {"ŁEAD", Famille::InstrumentSolo},
+        {"Große Caisse", Famille::Kick}, // "grosse caisse"
+        {"Șnare", Famille::CaisseClaire},
+        {"Bass×2", Famille::Basse},               // the sign is no letter
+        {"Vox – lead", Famille::Voix},            // an en dash stays
+        {"\xc3Kick", Famille::Kick},              // a cut sequence stays
+        {"\xc3\x28Snare", Famille::CaisseClaire}, // so does a malformed one
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE(std::string("nom \"") + c.nom + "\"");
+        EXPECT_EQ(familleDuNom(c.nom), c.famille);
+    }
+}
+
+// The French and spoken-word keywords, tried after all the others: each
+// classifies a name that matched nothing before, and none changes a name
+// the older words classify.
+TEST(FamilleDuNom, motsFrancaisApresLesAutres)
+{
+    struct Cas
+    {
+        const char* nom;
+        Famille famille;
+    };
+    const Cas cas[] = {
+        {"Podcast", Famille::Voix},
+        {"Invitée", Famille::Voix},
+        {"Narrateur", Famille::Voix},
+        {"Interview Marc", Famille::Voix},
+        {"Animatrice", Famille::Voix},
+        {"Dialogue", Famille::Voix},
+        {"Voice Over", Famille::Voix},
+        {"Speaker 2", Famille::Voix},
+        {"Caisse claire", Famille::CaisseClaire},
+        {"CAISSE CLAIRE", Famille::CaisseClaire},
+        {"Grosse caisse", Famille::Kick},
+        {"Charley", Famille::Percussions},
+        {"Charleston", Famille::Percussions},
+        {"Trompette", Famille::InstrumentSolo},
+        {"Clarinette", Famille::InstrumentSolo},
+        {"Hautbois", Famille::InstrumentSolo},
+        {"Cuivres", Famille::InstrumentSolo},
+        {"Cordes", Famille::Accords},
+        {"Nappe", Famille::Accords},
+        {"Clavier", Famille::Accords},
+        // The older words decide first.
+        {"Basson", Famille::Basse},                  // "bass"
+        {"Podcast Bus", Famille::Bus},               // "bus"
+        {"Interview Vox", Famille::Voix},            // "vox"
+        {"Invités chœurs", Famille::Choeurs},        // "choeur"
+        {"Speaker FX", Famille::Effets},             // "fx"
+        {"Cordes Solo", Famille::InstrumentSolo},    // "solo"
+        {"Trompette Lead", Famille::InstrumentSolo}, // "lead"
+        {"Nappe Pad", Famille::Accords},             // "pad"
+        {"Grosse caisse Kick", Famille::Kick},       // "kick"
+        {"Caisse claire Rim", Famille::CaisseClaire},
+        {"Charley Hat", Famille::Percussions}, // "hat"
+        {"Clavier Piano", Famille::Accords},   // "piano"
+        {"Dialogue Amb", Famille::Effets},     // "amb"
+        {"Voice Choir", Famille::Choeurs},     // "choir"
+        {"Trompette Str", Famille::Accords},   // "str"
     };
     for (const auto& c : cas)
     {

@@ -211,5 +211,8 @@ TEST(Brancher, ReleveLesHuitParametresDuProcesseurDansLOrdre)
     EXPECT_EQ(releve[5]["texte"].toString(), "100 %");
     EXPECT_EQ(releve[6]["texte"].toString(), "20 Hz");
     EXPECT_EQ(releve[4]["texte"].toString(), "Voix");
+    EXPECT_EQ(releve[3]["texte"].toString(), "Non");
     EXPECT_DOUBLE_EQ((double) releve[7]["brut"], 20000.0);
+    aides::regler(*p, "retrait", 1.0f);
+    EXPECT_EQ(quendal::parametres::releve(p->parametres)[3]["texte"].toString(), "Oui");
 }
