@@ -98,7 +98,7 @@ void portParametre(std::ostream& o, const DescriptionParametre& d, uint32_t indi
         break;
     case Genre::choix:
         o << " , lv2:integer , lv2:enumeration";
-        for (size_t k = 0; k < d.choix.size(); ++k)
+        for (size_t k = 0; k < (size_t) nombreChoix(d); ++k)
             o << (k == 0 ? " ;\n\t\tlv2:scalePoint " : " , ") << "[ rdfs:label " << chaine(d.choix[k])
               << " ; rdf:value " << nombre((double) k) << " ]";
         break;
@@ -165,8 +165,9 @@ void greffon(std::ostream& o, const Variante& v)
             suivant();
             portAudio(o, v, indice++, entree, canal);
         }
-    for (const auto& f : fentes)
+    for (uint32_t i = 0; i < nombreFentes(v.canaux); ++i)
     {
+        const auto& f = fentes[i];
         suivant();
         switch (f.quoi)
         {
@@ -215,8 +216,9 @@ void prereglages(std::ostream& o, const Variante& v)
           << "\trdfs:label " << chaine(p.nom) << " ;\n"
           << "\tlv2:port";
         for (const auto& d : tableParametres())
-            o << ((int) d.quoi == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol " << chaine(d.id) << " ;\n"
-              << "\t\tpset:value " << nombre(p.valeurs[(size_t) d.quoi]) << "\n\t]";
+            if (aUnPort(d.quoi, v.canaux))
+                o << ((int) d.quoi == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol " << chaine(d.id) << " ;\n"
+                  << "\t\tpset:value " << nombre(p.valeurs[(size_t) d.quoi]) << "\n\t]";
         o << " .\n\n";
     }
 }
