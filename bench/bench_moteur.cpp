@@ -130,5 +130,30 @@ int main(int argc, char** argv)
                 "plancher = cout du moteur / cout de la meme STFT avec les transformees reelles de FFTW\n"
                 "(simple precision, plans par estimation, fenetre de Hann, addition-recouvrement).\n");
     std::printf("Objectifs : plancher au plus 2,2 a 48 kHz stereo, 3,5 en mono, pas plus a 96 kHz.\n");
+
+    // The ways of "stereo", at 48 kHz stereo, measured in turns.
+    {
+        const double frequence = 48000.0;
+        const auto x = signalVoix(frequence, 2, (int) (secondesAudio * frequence));
+        const sorvelin::ModeStereo modes[] = {sorvelin::ModeStereo::liee, sorvelin::ModeStereo::milieuCotes,
+                                              sorvelin::ModeStereo::gaucheDroite};
+        const char* noms[] = {"Liee", "Milieu / cotes", "Gauche / droite"};
+        double rt[3] = {};
+        sorvelin::Moteur moteur;
+        for (int r = 0; r < repetitions; ++r)
+            for (int m = 0; m < 3; ++m)
+            {
+                sorvelin::Reglages reglages;
+                reglages.stereo = modes[m];
+                moteur.preparer(frequence, 2);
+                rt[m] = std::max(rt[m], facteurTempsReelCpu(x, frequence,
+                                                            [&](float* const* p, int n)
+                                                            { moteur.traiter(p, 2, n, reglages); }));
+            }
+        std::printf("\nStereo, 48 kHz : %16s %12s %14s\n", "mode", "moteur", "cout / Liee");
+        for (int m = 0; m < 3; ++m)
+            std::printf("                 %16s %11.0fx %14.2f\n", noms[m], rt[m], rt[0] / rt[m]);
+        std::printf("Objectif : Milieu / cotes et Gauche / droite au plus 2 fois le cout de Liee.\n");
+    }
     return 0;
 }

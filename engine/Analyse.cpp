@@ -111,6 +111,7 @@ void Analyse::preparer(double frequence, int ordre, int nombreCanaux, const std:
     pret = false;
     niveauTrame = -300.0f;
     active = false;
+    mesure = false;
 
     termes.equilibre = termeEquilibre.data();
     termes.ecart = ecartResonance.data();
@@ -123,6 +124,7 @@ void Analyse::preparer(double frequence, int ordre, int nombreCanaux, const std:
 const Termes& Analyse::analyser(const SpectresTrame& spectres, const Reglages& reglages)
 {
     mesurer(spectres);
+    mesure = mesure || active;
     if (active)
         moyenner();
     chercherFondamentale();
@@ -132,6 +134,55 @@ const Termes& Analyse::analyser(const SpectresTrame& spectres, const Reglages& r
         lisserMasquesEtExces();
     preparerTermes(reglages);
     return termes;
+}
+
+void Analyse::reprendre(const Analyse& a, const Analyse* b, float k)
+{
+    const auto nc = (size_t) cases;
+    if (a.cases != cases || (b != nullptr && b->cases != cases))
+        return;
+    niveauCrete = -300.0f;
+    mesure = false;
+
+    // Of two, those that measured something since they took over.
+    const Analyse* premiere = &a;
+    const Analyse* seconde = b;
+    if (seconde != nullptr && !premiere->mesure && !seconde->mesure)
+        return;
+    if (seconde != nullptr && !premiere->mesure)
+        std::swap(premiere, seconde);
+    if (seconde != nullptr && !seconde->mesure)
+        seconde = nullptr;
+
+    const Analyse& p = *premiere;
+    if (seconde == nullptr)
+    {
+        for (size_t i = 0; i < nc; ++i)
+            moyenneLongue[i] = p.moyenneLongue[i] * k;
+        std::copy(p.excesLong.begin(), p.excesLong.end(), excesLong.begin());
+        std::copy(p.harmoniquesLisses.begin(), p.harmoniquesLisses.end(), harmoniquesLisses.begin());
+        std::copy(p.fondamentalLisse.begin(), p.fondamentalLisse.end(), fondamentalLisse.begin());
+        pret = p.pret;
+        debutLisses = p.debutLisses;
+        finLisses = p.finLisses;
+        return;
+    }
+
+    const Analyse& q = *seconde;
+    for (size_t i = 0; i < nc; ++i)
+    {
+        moyenneLongue[i] = (p.moyenneLongue[i] + q.moyenneLongue[i]) * k;
+        excesLong[i] = 0.5f * (p.excesLong[i] + q.excesLong[i]);
+        harmoniquesLisses[i] = 0.5f * (p.harmoniquesLisses[i] + q.harmoniquesLisses[i]);
+        fondamentalLisse[i] = 0.5f * (p.fondamentalLisse[i] + q.fondamentalLisse[i]);
+    }
+    pret = p.pret || q.pret;
+    // The smoothed masks may be non-zero wherever either's were.
+    const bool dansP = p.finLisses > p.debutLisses, dansQ = q.finLisses > q.debutLisses;
+    debutLisses = dansP && dansQ ? std::min(p.debutLisses, q.debutLisses) : dansP ? p.debutLisses : q.debutLisses;
+    finLisses = std::max(p.finLisses, q.finLisses);
+    if (!dansP && !dansQ)
+        debutLisses = finLisses = 0;
 }
 
 SORVELIN_VECTORIEL void Analyse::mesurer(const SpectresTrame& spectres)

@@ -27,6 +27,20 @@ class Analyse
     // call.
     const Termes& analyser(const SpectresTrame& spectres, const Reglages& reglages);
 
+    // Takes over the long-term statistics of another analysis (`a`), or of
+    // two combined (`a` and `b`: their average powers summed with the weight
+    // `k`, the mean of the rest), in place of its own: the long-term
+    // average, the lasting excess, the smoothed masks. Of two, one that has
+    // measured nothing since it took over holds only what it was given, and
+    // gives nothing back: it counts as silent; when neither has, this one
+    // keeps its own. The activity gate's peak starts over: it follows a
+    // signal's own level, which the other one need not share. Allocates
+    // nothing.
+    void reprendre(const Analyse& a, const Analyse* b = nullptr, float k = 1.0f);
+    // Whether an active frame has been measured since the last `reprendre`
+    // (or `preparer`).
+    bool aMesure() const { return mesure; }
+
     // What the last frame measured.
     const std::vector<float>& niveauFin() const { return niveauxFins; } // dB of the fine spectrum
     const std::vector<float>& spectreFin() const { return fin; }        // its power
@@ -81,6 +95,7 @@ class Analyse
     float niveauTrame = -300.0f; // loudest bin of the fine spectrum, dB
     float niveauCrete = -300.0f;
     bool active = false;
+    bool mesure = false;
 
     std::vector<float> moyenneLongue;
     bool pret = false;

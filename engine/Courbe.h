@@ -30,6 +30,10 @@ class Courbe
     // asked, from the last frame's curve.
     const float* facteurs();
 
+    // Takes over the level compensation of another curve, dB, when the
+    // engine switches how it splits the channels.
+    void reprendre(float compensationEnCours) { niveau = compensationEnCours; }
+
     const std::vector<float>& gain() const { return brut; }            // before its smoothing, dB
     const std::vector<float>& gainLisse() const { return lisse; }      // the applied curve, dB
     float compensation() const { return niveau; }                      // dB, applied across the zone

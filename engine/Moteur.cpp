@@ -18,6 +18,9 @@ void Moteur::preparer(double nouvelleFrequence, int nouveauxCanaux)
     // Every stage starts from zero but the display record, sized here so
     // that `traiter` never has to.
     publication.preparer(flux.cases());
+    if (flux.canaux() == 2)
+        voies.preparer(echantillonnage, ordre, flux.fenetre());
+    mode = ModeStereo::liee;
     prochaineRejouee = 0;
 }
 
@@ -30,9 +33,52 @@ void Moteur::traiter(float* const* blocs, int nbCanaux, int nbEchantillons, cons
 // then the display record.
 void Moteur::trame(const Reglages& reglages)
 {
+    // A mono track has one way.
+    const ModeStereo voulu = flux.canaux() == 2 ? reglages.stereo : ModeStereo::liee;
+    if (voulu != mode)
+        changerDeMode(voulu);
+    if (mode != ModeStereo::liee)
+    {
+        trameEnDeux(reglages, mode);
+        return;
+    }
     courbe.calculer(analyse.analyser(flux.transformer(), reglages), reglages);
     resynthetiser(reglages);
     publier();
+}
+
+void Moteur::trameEnDeux(const Reglages& reglages, ModeStereo enDeux)
+{
+    const SpectresTrame spectres = flux.transformer();
+    voies.analyser(spectres, enDeux, reglages);
+    flux.resynthetiser(nullptr, reglages.actif ? voies.corriger(spectres, enDeux) : nullptr);
+    publication.publier(echantillonnage / flux.taille(), voies.niveauFin(enDeux), enDeux, voies.courbe(0).gainLisse(),
+                        voies.courbe(0).coupeMaximale(), voies.courbe(1).gainLisse(), voies.courbe(1).coupeMaximale());
+}
+
+// A switch while the track plays must not start the new analyses cold: their
+// averages span seconds, and a cold start would first drop the balance term
+// and the level compensation, then bring them back over those seconds. So
+// the analyses that take over start from the statistics of those that ran:
+// from the linked one into both signals', from both signals' into the
+// linked one (as one analysis of both would have measured them), and from
+// one split into the other through the linked one, which is idle meanwhile.
+// The balance term, a ratio of the long-term average to its own trend, and
+// the level compensation then go on where they were; what changes at the
+// switch is only what each new signal's own frame makes of its curve (its
+// resonances above all), and the new curves enter the output as every new
+// curve does, through the overlap-add: each output sample is the sum of four
+// windowed frames, so a new curve fades in over one frame length (43 ms at
+// 48 kHz) and the waveform has no step. Over the averages' seconds the new
+// analyses then drift to their own statistics. Copies of a few per-bin
+// arrays, nothing allocated.
+void Moteur::changerDeMode(ModeStereo voulu)
+{
+    if (mode != ModeStereo::liee)
+        voies.rendre(mode, analyse, courbe);
+    if (voulu != ModeStereo::liee)
+        voies.reprendre(analyse, courbe);
+    mode = voulu;
 }
 
 void Moteur::resynthetiser(const Reglages& reglages, const float* const* sources)

@@ -6,6 +6,7 @@
 #include "engine/Flux.h"
 #include "engine/Publication.h"
 #include "engine/Reglages.h"
+#include "engine/Voies.h"
 
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace sorvelin
 // frame's spectra to the analysis (`Analyse`), whose terms make the curve
 // (`Courbe`); the streaming resynthesises the frame with the curve's factors
 // and the display record (`Publication`) takes the frame's levels and curve.
+// A stereo engine may instead split its channels into two signals, each
+// analysed and corrected on its own (`Voies`), as `Reglages::stereo` asks.
 //
 // Everything is sized in `preparer`; `traiter` allocates nothing and takes no
 // lock but the display record's, which `copierCourbes` takes too.
@@ -66,7 +69,8 @@ class Moteur
         Lignes spectres; // `canaux` × (taille + 2) per resynthesised frame
     };
 
-    // How an offline trial runs.
+    // How an offline trial runs. Trials correct both channels with one curve,
+    // whatever `Reglages::stereo` says.
     struct OptionsHorsLigne
     {
         // When false, frames still analyse the signal and follow the settings
@@ -112,6 +116,10 @@ class Moteur
   private:
     // A live frame: analysis, curve, resynthesis, publication.
     void trame(const Reglages& reglages);
+    // The same with the channels split into two signals.
+    void trameEnDeux(const Reglages& reglages, ModeStereo mode);
+    // Hands the long-term statistics over to the analyses of a new way.
+    void changerDeMode(ModeStereo mode);
     // The resynthesis with the curve's factors (none when inactive), from
     // the frame's own spectra or from `sources`.
     void resynthetiser(const Reglages& reglages, const float* const* sources = nullptr);
@@ -129,7 +137,9 @@ class Moteur
     Analyse analyse;
     Courbe courbe;
     Publication publication;
-    int prochaineRejouee = 0; // the next recorded frame a replay reads
+    Voies voies;                        // prepared for a stereo engine only
+    ModeStereo mode = ModeStereo::liee; // the way of the last live frame
+    int prochaineRejouee = 0;           // the next recorded frame a replay reads
 
     // Tests look at the stages through this one probe.
     friend struct ::SondeMoteur;

@@ -7,11 +7,9 @@ namespace sorvelin
 
 namespace
 {
-constexpr int versionParametres = 1;
-
 std::unique_ptr<juce::RangedAudioParameter> creer(const DescriptionParametre& d)
 {
-    const juce::ParameterID identifiant{d.id, versionParametres};
+    const juce::ParameterID identifiant{d.id, d.version};
     const auto nom = quendal::fr(d.nom);
     switch (d.genre)
     {
@@ -35,8 +33,8 @@ std::unique_ptr<juce::RangedAudioParameter> creer(const DescriptionParametre& d)
         break;
     }
     juce::StringArray choix;
-    for (const char* c : d.choix)
-        choix.add(quendal::fr(c));
+    for (int c = 0; c < nombreChoix(d); ++c)
+        choix.add(quendal::fr(d.choix[(size_t) c]));
     return std::make_unique<juce::AudioParameterChoice>(identifiant, nom, choix, (int) d.defaut);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "plugin/editeur/Bouton.h"
 #include "plugin/editeur/BoutonAuto.h"
 #include "plugin/editeur/ChoixAB.h"
+#include "plugin/editeur/ChoixStereo.h"
 #include "plugin/editeur/Decorclair.h"
 #include "plugin/editeur/Disposition.h"
 #include "plugin/editeur/LigneAuto.h"
@@ -113,6 +114,11 @@ SorvelinEditor::SorvelinEditor(SorvelinProcessor& p)
     addAndMakeVisible(*ligneAuto);
     majAuto();
 
+    choixStereo = std::make_unique<ChoixStereo>(*etat.getParameter(sorvelin::id(Parametre::stereo)));
+    choixStereo->setTooltip(fr("Stéréo : une courbe pour les deux canaux, une pour le milieu et une pour les côtés, "
+                               "ou une par canal. Sans effet sur une piste mono."));
+    addAndMakeVisible(*choixStereo);
+
     setResizable(true, true);
     setResizeLimits(largeurMin, hauteurMin, largeurMax, hauteurMax);
     setSize(largeurDefaut, hauteurDefaut);
@@ -158,6 +164,9 @@ void SorvelinEditor::resized()
     choixAB->setBounds(d.choixAB);
     copier->setBounds(d.copier);
     affichage->placer(d.affichage);
+    // In the free strip under the bottom row, flush right: nothing else moves.
+    const int largeurStereo = std::min(choixStereo->largeurVoulue(), d.pied.getWidth());
+    choixStereo->setBounds(d.pied.withTrimmedLeft(d.pied.getWidth() - largeurStereo));
 
     auto pilule = [](juce::Rectangle<int> r) {
         return quendal::decor::Panneau{r.toFloat(), (float) r.getHeight() / 2.0f};

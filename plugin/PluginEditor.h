@@ -16,7 +16,8 @@ class Fond;
 // The plug-in window: background picture with shadowed panels, logo and
 // subtitle, the Auto button and its status line, the mode tabs, the spectrum
 // display with the correction curve and the draggable processed zone, the
-// four knobs, the removed-part toggle, the A/B memories and the latency.
+// four knobs, the removed-part toggle, the A/B memories and the latency, and
+// under them the stereo selector.
 //
 // It only reads the processor: the engine's display curves, the A/B memory
 // and the Auto controller, every 66 ms. It writes parameters through
@@ -25,13 +26,14 @@ class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
   public:
     // The self-drawing controls, each in its own file under plugin/editeur/.
-    class Bouton;     // a knob
-    class Onglets;    // "Voix" / "Instrument"
-    class ChoixAB;    // memory A or B
-    class Pilule;     // a pill-shaped button
-    class BoutonAuto; // the Auto button, with its listening progress
-    class LigneAuto;  // the Auto status line
-    class Affichage;  // the spectrum display and the zone's edges
+    class Bouton;      // a knob
+    class Onglets;     // "Voix" / "Instrument"
+    class ChoixAB;     // memory A or B
+    class Pilule;      // a pill-shaped button
+    class BoutonAuto;  // the Auto button, with its listening progress
+    class LigneAuto;   // the Auto status line
+    class Affichage;   // the spectrum display and the zone's edges
+    class ChoixStereo; // "Liée" / "Milieu / côtés" / "Gauche / droite"
 
     explicit SorvelinEditor(SorvelinProcessor& processeur);
     ~SorvelinEditor() override;
@@ -68,6 +70,7 @@ class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
     std::unique_ptr<BoutonAuto> boutonAuto;
     std::unique_ptr<LigneAuto> ligneAuto;
     std::unique_ptr<Affichage> affichage;
+    std::unique_ptr<ChoixStereo> choixStereo;
     juce::LookAndFeel_V4 apparence;
     juce::TooltipWindow infobulle;
     quendal::theme::Suivi suivi;

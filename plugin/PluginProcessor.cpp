@@ -120,6 +120,9 @@ void SorvelinProcessor::traiter(juce::AudioBuffer<float>& buffer, const sorvelin
     r.profondeur = valeur(Parametre::profondeur);
     r.bas = valeur(Parametre::bas);
     r.haut = valeur(Parametre::haut);
+    // The engine's ways stand in the order of the parameter's choices.
+    r.stereo = (sorvelin::ModeStereo) sorvelin::indiceChoix(sorvelin::description(Parametre::stereo),
+                                                            valeur(Parametre::stereo));
     if (!corriger)
     {
         r.actif = false;
@@ -210,14 +213,22 @@ bool SorvelinProcessor::restaurerEtat(const void* data, int sizeInBytes)
             enfant.removeProperty(valeur, nullptr);
 
     // A parameter the state does not mention keeps its value: this framework
-    // version would otherwise reset it when it adds the missing child.
+    // version would otherwise reset it when it adds the missing child. But
+    // "stereo" came after the first release, whose states all lack it, and
+    // they were made with both channels on one curve: such a state sets it
+    // to "Liée", its default.
     static const juce::Identifier id{"id"}, type{"PARAM"};
+    const juce::String idStereo = sorvelin::id(sorvelin::Parametre::stereo);
     for (auto* p : getParameters())
         if (auto* parametre = dynamic_cast<juce::RangedAudioParameter*>(p))
             if (!etat.getChildWithProperty(id, parametre->paramID).isValid())
-                etat.appendChild(juce::ValueTree(type, {{id, parametre->paramID},
-                                                        {valeur, parametre->convertFrom0to1(parametre->getValue())}}),
-                                 nullptr);
+            {
+                const float garde =
+                    parametre->paramID == idStereo ? parametre->getDefaultValue() : parametre->getValue();
+                etat.appendChild(
+                    juce::ValueTree(type, {{id, parametre->paramID}, {valeur, parametre->convertFrom0to1(garde)}}),
+                    nullptr);
+            }
     parametres.replaceState(etat);
     return true;
 }

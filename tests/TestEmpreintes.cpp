@@ -1,6 +1,7 @@
 #include "aides/Processeur.h"
 #include "aides/Signaux.h"
 #include "engine/Transformee.h"
+#include "quendal/Texte.h"
 #include "quendal/parametres/Brancher.h"
 #include "quendal/reseau/Message.h"
 
@@ -271,9 +272,9 @@ TEST_F(Empreintes, autoEtFenetre)
     const auto entree = voix("lead.wav", 48000.0, 2, 7.0);
     Table t;
     t.attendu = {
-        {"auto/fenetre", 0xfff4acf627fc0d3full},    {"auto/json", 0xde998b3d02caadc4ull},
-        {"auto/sortie", 0x69f5f8b5aa4ead6cull},     {"fenetre/1300x900", 0xddd7a14d7288ffb2ull},
-        {"fenetre/560x400", 0x0a801eb16f5e92bfull}, {"fenetre/700x480", 0x3e38b2fd8346f68full},
+        {"auto/fenetre", 0xb36c3620ec6340a6ull},    {"auto/json", 0xde998b3d02caadc4ull},
+        {"auto/sortie", 0x69f5f8b5aa4ead6cull},     {"fenetre/1300x900", 0xd05e5dd5d7bbb19dull},
+        {"fenetre/560x400", 0x7770ab6e95d905a7ull}, {"fenetre/700x480", 0x8e2f029d01591532ull},
     };
 
     const auto sortie = dossier.getChildFile("lead-corrigee.wav");
@@ -299,6 +300,8 @@ TEST_F(Empreintes, autoEtFenetre)
                                "--taille",
                                taille};
         args.addArray(reglagesRendus.at("instrument"));
+        // Two curves, mid and side: the second lighter, the deeper one named.
+        args.addArray({"--stereo", quendal::fr("Milieu / côtés")});
         const auto rendu = lancer(args);
         ASSERT_EQ(rendu.code, 0) << rendu.sortie;
         t.obtenu[std::string("fenetre/") + taille] = empreintePixels(image);
@@ -328,7 +331,8 @@ TEST(EmpreintesEtats, etatsSauvegardesEtTextesDuLien)
           {"mode", 1.0f},
           {"profondeur", 240.0f},
           {"bas", 333.0f},
-          {"haut", 12340.0f}},
+          {"haut", 12340.0f},
+          {"stereo", 1.0f}},
          {}},
         {"memoireB", {{"resonances", 20.0f}, {"bas", 999.6f}}, {1}},
         {"allerRetour", {{"profondeur", 55.0f}, {"haut", 4321.0f}}, {1, 0, 2}},
@@ -336,16 +340,16 @@ TEST(EmpreintesEtats, etatsSauvegardesEtTextesDuLien)
 
     Table t, fil;
     fil.attendu = {
-        {"allerRetour", 0x3293bfadf10e2ab5ull},
-        {"defauts", 0x103bba7a274cdae8ull},
-        {"memoireB", 0x78612eaa2165bc01ull},
-        {"reglages", 0x5367ccfe9d079fdcull},
+        {"allerRetour", 0x737c118ce6f760c0ull},
+        {"defauts", 0x70416b2b77f19377ull},
+        {"memoireB", 0x3f8cd8ec27e08b44ull},
+        {"reglages", 0x0f535d04e38fb0b4ull},
     };
     t.attendu = {
-        {"allerRetour", 0x970ad18cc8a7fe0aull},
-        {"defauts", 0x093668ae4fff6031ull},
-        {"memoireB", 0x35bfe1478047ed93ull},
-        {"reglages", 0xbd3eba5211a18cafull},
+        {"allerRetour", 0xe7b3321e2d444c60ull},
+        {"defauts", 0xd21189bdecf07d87ull},
+        {"memoireB", 0xc8142ee4043fcee2ull},
+        {"reglages", 0xc3f506dc74566578ull},
     };
     for (const auto& c : cas)
     {

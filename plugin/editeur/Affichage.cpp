@@ -20,6 +20,19 @@ using sorvelin::rayonAffichage;
 // no sound at all and is not drawn.
 constexpr float etendueSpectre = 70.0f, partSpectre = 0.92f, spectreMuet = -150.0f;
 constexpr float plancherSpectre = -300.0f, plafondSpectre = 300.0f;
+// The second of two curves, at this opacity of the first's colours.
+constexpr float opaciteSeconde = 0.4f;
+
+// With two curves, the signal whose cut is the deepest: " (côtés)".
+juce::String quelleCourbe(const sorvelin::Moteur::Courbes& c)
+{
+    if (c.seconde.empty())
+        return {};
+    static const char* const noms[2][2] = {{"milieu", "côtés"}, {"gauche", "droite"}};
+    const int voie = c.voieMaximale == 1 ? 1 : 0;
+    return " (" + quendal::fr(noms[c.stereo == sorvelin::ModeStereo::gaucheDroite ? 1 : 0][voie]) + ")";
+}
+
 // The correction is drawn between these, whatever the engine says.
 constexpr float coupeAffichee = -18.0f, hausseAffichee = 8.0f;
 // A zone edge is taken within this many pixels.
@@ -242,14 +255,17 @@ void SorvelinEditor::Affichage::peindreCourbes(juce::Graphics& g)
         }
     }
 
-    const auto casesCorrection = casesMontrees(std::min(courbes.correction.size(), courbes.spectre.size()), hz);
-    if (casesCorrection.debut <= casesCorrection.fin)
+    // With two curves the second is drawn first, lighter in the same colours.
+    const auto tracer = [&](const std::vector<float>& correction, float opacite)
     {
+        const auto casesCorrection = casesMontrees(std::min(correction.size(), courbes.spectre.size()), hz);
+        if (casesCorrection.debut > casesCorrection.fin)
+            return;
         juce::Path courbe;
         bool debut = true;
         parColonnes(
             geo, casesCorrection, hz, false,
-            [&](size_t i) { return geo.y(borne(courbes.correction[i], coupeAffichee, hausseAffichee, 0.0f)); },
+            [&](size_t i) { return geo.y(borne(correction[i], coupeAffichee, hausseAffichee, 0.0f)); },
             [&](float x, float y)
             {
                 if (debut)
@@ -258,9 +274,13 @@ void SorvelinEditor::Affichage::peindreCourbes(juce::Graphics& g)
                     courbe.lineTo(x, y);
                 debut = false;
             });
-        g.setGradientFill(juce::ColourGradient::horizontal(p.courbeDebut, dx, p.courbeFin, dx + dw));
+        g.setGradientFill(juce::ColourGradient::horizontal(p.courbeDebut.withMultipliedAlpha(opacite), dx,
+                                                           p.courbeFin.withMultipliedAlpha(opacite), dx + dw));
         g.strokePath(courbe, juce::PathStrokeType(2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-    }
+    };
+    if (!courbes.seconde.empty())
+        tracer(courbes.seconde, opaciteSeconde);
+    tracer(courbes.correction, 1.0f);
 
     const auto [basMontre, hautMontre] = bordsMontres();
     const float xb = geo.x(basMontre), xh = geo.x(hautMontre);
@@ -303,7 +323,7 @@ void SorvelinEditor::Affichage::peindreCourbes(juce::Graphics& g)
                juce::Justification::topLeft, true);
     // -0 would read "-0.0": nothing cut reads "0.0".
     const float coupe = borne(courbes.correctionMaximale, coupeAffichee, hausseAffichee, 0.0f) + 0.0f;
-    g.drawText("correction maximale " + juce::String(coupe, 1) + " dB",
+    g.drawText("correction maximale " + juce::String(coupe, 1) + " dB" + quelleCourbe(courbes),
                juce::Rectangle<float>(dx + 10.0f, dy + 10.0f, largeurTextes, hauteurTextes),
                juce::Justification::topRight, true);
 }

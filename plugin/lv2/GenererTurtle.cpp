@@ -104,7 +104,7 @@ void portParametre(std::ostream& o, const DescriptionParametre& d, uint32_t indi
         break;
     }
     if (d.genre == Genre::interrupteur || d.genre == Genre::choix)
-        for (size_t k = 0; k < d.choix.size(); ++k)
+        for (size_t k = 0; k < (size_t) nombreChoix(d); ++k)
             o << (k == 0 ? " ;\n\t\tlv2:scalePoint " : " , ") << "[ rdfs:label " << chaine(d.choix[k])
               << " ; rdf:value " << nombre((double) k) << " ]";
     o << " ;\n";
@@ -169,8 +169,9 @@ void greffon(std::ostream& o, const Variante& v)
             suivant();
             portAudio(o, v, indice++, entree, canal);
         }
-    for (const auto& f : fentes)
+    for (uint32_t i = 0; i < nombreFentes(v.canaux); ++i)
     {
+        const auto& f = fentes[i];
         suivant();
         switch (f.quoi)
         {
@@ -219,8 +220,9 @@ void prereglages(std::ostream& o, const Variante& v)
           << "\trdfs:label " << chaine(p.nom) << " ;\n"
           << "\tlv2:port";
         for (const auto& d : tableParametres())
-            o << ((int) d.quoi == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol " << chaine(d.id) << " ;\n"
-              << "\t\tpset:value " << nombre(p.valeurs[(size_t) d.quoi]) << "\n\t]";
+            if (aUnPort(d.quoi, v.canaux))
+                o << ((int) d.quoi == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol " << chaine(d.id) << " ;\n"
+                  << "\t\tpset:value " << nombre(p.valeurs[(size_t) d.quoi]) << "\n\t]";
         o << " .\n\n";
     }
 }

@@ -491,6 +491,8 @@ void Instance::ecrireVersHote(int indice, float valeur)
 {
     if (hote == nullptr)
         return;
+    if (!aUnPort((Parametre) indice, canaux))
+        return; // the mono has no port for it: nothing to tell the host
     controles[(size_t) indice].echos.ajouter(valeur);
     hote->ecrire(portParametre((Parametre) indice, canaux), valeur);
 }
@@ -515,13 +517,15 @@ void Instance::audioProcessorParameterChanged(juce::AudioProcessor*, int indice,
 
 void Instance::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int indice)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 && indice < nombreParametres)
+    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 &&
+        indice < nombreParametres && aUnPort((Parametre) indice, canaux))
         hote->toucher(portParametre((Parametre) indice, canaux), true);
 }
 
 void Instance::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int indice)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 && indice < nombreParametres)
+    if (juce::MessageManager::existsAndIsCurrentThread() && hote != nullptr && indice >= 0 &&
+        indice < nombreParametres && aUnPort((Parametre) indice, canaux))
         hote->toucher(portParametre((Parametre) indice, canaux), false);
 }
 

@@ -14,7 +14,10 @@
 // whose values and automation Ardour's sessions keep by index. Where the
 // wrapper had its message ports (4 and 5), the first two parameters now sit:
 // nothing of a session was stored there. The parameters keep their host
-// order among the ports.
+// order among the ports. A parameter added after the first release is a
+// port appended after all of these; one that means nothing in mono
+// ("stereo") is a port of the stereo plug-in only, and such ports come last
+// of all, so that the mono's indices are the stereo's without them.
 namespace sorvelin::lv2
 {
 
@@ -61,24 +64,38 @@ constexpr Fente fentes[] = {
     {Controle::parametre, Parametre::profondeur},
     {Controle::parametre, Parametre::bas},
     {Controle::parametre, Parametre::haut},
+    // Appended, stereo plug-in only.
+    {Controle::parametre, Parametre::stereo},
 };
 // clang-format on
-constexpr uint32_t nombreFentes = sizeof(fentes) / sizeof(fentes[0]);
+constexpr uint32_t fentesStereoSeulement = 1; // the last ones
 
-// Every parameter has exactly one port.
-constexpr bool chaqueParametreUneFois()
+constexpr uint32_t nombreFentes(int canaux)
+{
+    return sizeof(fentes) / sizeof(fentes[0]) - (canaux == 1 ? fentesStereoSeulement : 0u);
+}
+
+// Whether the plug-in of this many channels has a port for the parameter.
+constexpr bool aUnPort(Parametre p, int canaux)
+{
+    return canaux != 1 || p != Parametre::stereo;
+}
+
+// Every parameter has exactly one port on the stereo plug-in, and the mono
+// has them all but the stereo-only ones.
+constexpr bool chaqueParametreUneFois(int canaux)
 {
     for (int p = 0; p < nombreParametres; ++p)
     {
         int n = 0;
-        for (const auto& f : fentes)
-            n += f.quoi == Controle::parametre && (int) f.parametre == p;
-        if (n != 1)
+        for (uint32_t i = 0; i < nombreFentes(canaux); ++i)
+            n += fentes[i].quoi == Controle::parametre && (int) fentes[i].parametre == p;
+        if (n != (aUnPort((Parametre) p, canaux) ? 1 : 0))
             return false;
     }
     return true;
 }
-static_assert(chaqueParametreUneFois(), "un port par paramètre");
+static_assert(chaqueParametreUneFois(2) && chaqueParametreUneFois(1), "un port par paramètre");
 
 constexpr uint32_t nombrePortsAudio(int canaux)
 {
@@ -87,7 +104,7 @@ constexpr uint32_t nombrePortsAudio(int canaux)
 
 constexpr uint32_t nombrePorts(int canaux)
 {
-    return nombrePortsAudio(canaux) + nombreFentes;
+    return nombrePortsAudio(canaux) + nombreFentes(canaux);
 }
 
 // The control a port after the audio is; null for an audio port or one
@@ -98,10 +115,11 @@ constexpr const Fente* fenteDuPort(uint32_t port, int canaux)
     return port >= audio && port < nombrePorts(canaux) ? &fentes[port - audio] : nullptr;
 }
 
-// The port of this control (the first one of that kind).
+// The port of this control (the first one of that kind); ~0u when the
+// plug-in has none.
 constexpr uint32_t portControle(Controle quoi, int canaux, Parametre p = {})
 {
-    for (uint32_t i = 0; i < nombreFentes; ++i)
+    for (uint32_t i = 0; i < nombreFentes(canaux); ++i)
         if (fentes[i].quoi == quoi && (quoi != Controle::parametre || fentes[i].parametre == p))
             return nombrePortsAudio(canaux) + i;
     return ~0u;

@@ -25,11 +25,13 @@ const std::array<DescriptionParametre, nombreParametres> table{{
     {P::profondeur, "profondeur", "Profondeur", G::lineaire, 25, 300, 100, "%", {}, "profondeur de la correction, %"},
     {P::bas, "bas", "Zone traitée : début", G::frequence, 20, 5000, 20, "", {}, "début de la zone traitée, Hz"},
     {P::haut, "haut", "Zone traitée : fin", G::frequence, 1000, 20000, 20000, "", {}, "fin de la zone traitée, Hz"},
+    {P::stereo, "stereo", "Stéréo", G::choix, 0, 2, 0, "", {"Liée", "Milieu / côtés", "Gauche / droite"},
+     "une courbe pour les deux canaux, ou une par milieu et côtés, ou par canal", 2},
 }};
 // clang-format on
 
-const std::array<Parametre, 7> memoire{P::resonances, P::equilibre, P::brillance, P::profondeur,
-                                       P::bas,        P::haut,      P::mode};
+const std::array<Parametre, 8> memoire{P::resonances, P::equilibre, P::brillance, P::profondeur,
+                                       P::bas,        P::haut,      P::mode,      P::stereo};
 
 // Logarithmic range for the zone edges: whole Hz below 1 kHz, 10 Hz steps
 // from 1 kHz up, so that what the user sees is exactly what is stored.
@@ -63,9 +65,31 @@ const DescriptionParametre* trouverParametre(const juce::String& id)
     return nullptr;
 }
 
-const std::array<Parametre, 7>& ordreMemoire()
+const std::array<Parametre, 8>& ordreMemoire()
 {
     return memoire;
+}
+
+int nombreChoix(const DescriptionParametre& d)
+{
+    int n = 0;
+    if (d.genre == Genre::choix || d.genre == Genre::interrupteur)
+        while (n < choixMaximum && d.choix[(size_t) n] != nullptr)
+            ++n;
+    return n;
+}
+
+int indiceChoix(const DescriptionParametre& d, float brut)
+{
+    const int n = nombreChoix(d);
+    if (n == 0 || std::isnan(brut))
+        return 0;
+    return (int) juce::jlimit(0.0f, (float) (n - 1), std::round(brut));
+}
+
+const char* texteChoix(const DescriptionParametre& d, float brut)
+{
+    return nombreChoix(d) == 0 ? "" : d.choix[(size_t) indiceChoix(d, brut)];
 }
 
 juce::NormalisableRange<float> plage(const DescriptionParametre& d)

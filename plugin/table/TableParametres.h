@@ -6,7 +6,7 @@
 
 #include <array>
 
-// The plug-in's eight host parameters, written once: identifiers, names,
+// The plug-in's host parameters, written once: identifiers, names,
 // ranges, defaults, labels and texts. The processor's layout and raw-value
 // lookup, the A/B memories, the Auto result, the LV2 ports and their Turtle,
 // the command-line tools and the tests all read them from here. This table
@@ -24,10 +24,14 @@ enum class Parametre
     mode,
     profondeur,
     bas,
-    haut
+    haut,
+    stereo // added after the first release: last, with a version hint of its own
 };
 
-constexpr int nombreParametres = 8;
+constexpr int nombreParametres = 9;
+
+// The most choices a choice parameter has.
+constexpr int choixMaximum = 3;
 
 enum class Genre
 {
@@ -46,15 +50,17 @@ struct DescriptionParametre
     float debut; // plain range (0..1 for the bool, 0..choices-1 for the choice)
     float fin;
     float defaut;
-    const char* unite;                  // host label; empty for all but "profondeur"
-    std::array<const char*, 2> choix{}; // the choice texts; for the switch, off and on; UTF-8
-    const char* aide = "";              // one line for the tools' help, UTF-8
+    const char* unite; // host label; empty for all but "profondeur"
+    std::array<const char*, choixMaximum>
+        choix{};           // the texts: the choices, or the switch's off and on (null beyond the last), UTF-8
+    const char* aide = ""; // one line for the tools' help, UTF-8
+    int version = 1;       // the identifier's version hint: the release that added it
 };
 
-// Plain values of all eight, in host index order.
+// Plain values of all of them, in host index order.
 using Valeurs = std::array<float, nombreParametres>;
 
-// All eight, in host index order.
+// All of them, in host index order.
 const std::array<DescriptionParametre, nombreParametres>& tableParametres();
 
 const DescriptionParametre& description(Parametre p);
@@ -67,8 +73,21 @@ inline const char* id(Parametre p)
 // The parameter with this identifier, or null.
 const DescriptionParametre* trouverParametre(const juce::String& id);
 
-// The parameters a memory holds, in snapshot order ("retrait" is not one).
-const std::array<Parametre, 7>& ordreMemoire();
+// The parameters a memory holds, in snapshot order ("retrait" is not one;
+// "stereo", added later, comes last, so that a memory of the first release
+// holds the seven before it).
+const std::array<Parametre, 8>& ordreMemoire();
+
+// How many texts a choice or a switch has (0 for the others).
+int nombreChoix(const DescriptionParametre& d);
+
+// The index of the choice a raw plain value stands for: rounded to the
+// nearest and held to the choices, as the framework holds a choice; 0 for
+// NaN.
+int indiceChoix(const DescriptionParametre& d, float brut);
+
+// The text of that choice, UTF-8.
+const char* texteChoix(const DescriptionParametre& d, float brut);
 
 // The parameter's range of plain values, with the steps it may take: whole
 // numbers for the amounts, whole Hz below 1 kHz and 10 Hz steps above for

@@ -5,6 +5,7 @@
 #include "plugin/editeur/Bouton.h"
 #include "plugin/editeur/BoutonAuto.h"
 #include "plugin/editeur/ChoixAB.h"
+#include "plugin/editeur/ChoixStereo.h"
 #include "plugin/editeur/LigneAuto.h"
 #include "plugin/editeur/Onglets.h"
 #include "plugin/editeur/Pilule.h"
@@ -33,6 +34,13 @@ struct SondeEditeur
     SorvelinEditor::BoutonAuto& boutonAuto() const { return *e.boutonAuto; }
     SorvelinEditor::LigneAuto& ligneAuto() const { return *e.ligneAuto; }
     SorvelinEditor::Affichage& affichage() const { return *e.affichage; }
+    SorvelinEditor::ChoixStereo& choixStereo() const { return *e.choixStereo; }
+    // The stereo selector's segments, in its own coordinates.
+    static const std::vector<juce::Rectangle<float>>& segments(const SorvelinEditor::ChoixStereo& c)
+    {
+        return c.segments;
+    }
+    static int survol(const SorvelinEditor::ChoixStereo& c) { return c.survol; }
     const juce::TooltipWindow& infobulle() const { return e.infobulle; }
 
     // The display's zone edges and curves.

@@ -93,7 +93,8 @@ TEST_F(Fenetre, imagesAuxTroisTailles)
         const auto zone = s.zoneAffichage();
         const Geometrie geo(zone);
         EXPECT_GT(outils::luminosite(image, zone.reduced(12)), 0.75f);
-        EXPECT_LT(outils::luminosite(image, s.zonePied()), 0.35f);
+        const auto pied = s.zonePied();
+        EXPECT_LT(outils::luminosite(image, pied.withRight(s.choixStereo().getX())), 0.35f);
         EXPECT_LT(outils::luminosite(image, s.zoneTitre().withWidth(12)), 0.35f);
         // The curve inside the plot, not outside it; between the zone's
         // edges (red too) there is only the curve.
@@ -108,6 +109,67 @@ TEST_F(Fenetre, imagesAuxTroisTailles)
         EXPECT_LT(outils::luminosite(image, {(int) geo.x(300.0), (int) geo.yb - 6, 20, 4}), 0.97f);
         // The veil below the zone's low edge.
         EXPECT_NE(image.getPixelAt((int) geo.x(40.0), zone.getY() + 15), sorvelin::CLAIR.surface);
+    }
+}
+
+// Split into mid and side, a stereo track with a resonance in its side: the
+// display draws two curves, the second lighter, at every size, and the
+// deepest-cut text names the side's.
+TEST_F(Fenetre, deuxCourbesAuxTroisTailles)
+{
+    aides::regler(*processeur, "stereo", 1);
+    const int n = 3 * 48000;
+    const auto voix = signaux::voixSynthetique(n, 48000.0);
+    const auto bruit = signaux::bruitBlanc(n, 5, 0.1f);
+    auto cotes = signaux::resonance(bruit, 2500.0, 24.0, 12.0, 48000.0);
+    for (size_t i = 0; i < cotes.size(); ++i)
+        cotes[i] -= bruit[i];
+    juce::AudioBuffer<float> bloc(2, 512);
+    juce::MidiBuffer midi;
+    for (int debut = 0; debut + 512 <= n; debut += 512)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto k = (size_t) (debut + i);
+            bloc.setSample(0, i, voix[k] + cotes[k]);
+            bloc.setSample(1, i, voix[k] - cotes[k]);
+        }
+        processeur->processBlock(bloc, midi);
+    }
+
+    for (const auto taille : {juce::Point<int>{560, 400}, {700, 480}, {1300, 900}})
+    {
+        const auto nom = juce::String(taille.x) + "x" + juce::String(taille.y);
+        SCOPED_TRACE(nom);
+        editeur->setSize(taille.x, taille.y);
+        editeur->timerCallback();
+        const auto s = sonde();
+        auto courbes = s.courbes();
+        ASSERT_EQ(courbes.seconde.size(), courbes.correction.size());
+        EXPECT_EQ(courbes.voieMaximale, 1) << "la coupe la plus profonde est celle des côtés";
+        const auto deux = outils::rendre(*editeur);
+        outils::sauver(deux, "fenetre-deux-courbes-" + nom);
+
+        // The same record with one curve: the second curve's pixels, lighter
+        // than the first's, and the name after the deepest cut go.
+        courbes.seconde.clear();
+        s.affichage().montrer(courbes, processeur->frequence());
+        const auto une = outils::rendre(*editeur);
+        const auto zone = s.zoneAffichage();
+        const Geometrie geo(zone);
+        int differents = 0, plusClairs = 0;
+        for (int y = zone.getY() + 24; y < zone.getBottom() - 4; ++y)
+            for (int x = (int) geo.x(1000.0); x < (int) geo.x(6000.0); ++x)
+                if (deux.getPixelAt(x, y) != une.getPixelAt(x, y))
+                {
+                    ++differents;
+                    plusClairs += outils::rouge(deux.getPixelAt(x, y)) ? 0 : 1;
+                }
+        EXPECT_GT(differents, 20);
+        EXPECT_GT(plusClairs, differents / 2);
+        const juce::Rectangle<int> texte(zone.getRight() - 120, zone.getY() + 10, 110, 12);
+        EXPECT_FALSE(outils::memesPixels(deux.getClippedImage(texte), une.getClippedImage(texte)));
+        EXPECT_EQ(s.zoneAffichage(), zone);
     }
 }
 

@@ -111,6 +111,12 @@ TEST_F(Fenetre, dispositionAuxTroisTailles)
         EXPECT_EQ(s.retrait().getBounds(), a.retrait);
         EXPECT_EQ(s.choixAB().getBounds(), a.choixAB);
         EXPECT_EQ(s.copier().getBounds(), a.copier);
+        // The stereo selector in the free strip, flush right: nothing moves
+        // for it, and it meets nothing.
+        const auto stereo = s.choixStereo().getBounds();
+        EXPECT_TRUE(a.pied.contains(stereo)) << stereo.toString();
+        EXPECT_EQ(stereo.getRight(), a.pied.getRight());
+        EXPECT_GT(stereo.getWidth(), 150);
         int i = 0;
         for (auto* b : {&s.resonances(), &s.equilibre(), &s.brillance(), &s.profondeur()})
         {

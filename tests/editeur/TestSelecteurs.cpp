@@ -160,3 +160,49 @@ TEST(Pilule, survolEtClic)
     pilule.mouseExit(outils::souris(pilule, {300, 13}));
     EXPECT_FALSE(SondeEditeur::survol(pilule));
 }
+
+// The stereo selector: three segments read from the parameter's choices; a
+// release on another one sets it in one host gesture, the host's changes
+// show at once.
+TEST(ChoixStereo, troisSegmentsUnGesteChacun)
+{
+    SorvelinProcessor processeur;
+    SorvelinEditor::ChoixStereo choix(aides::parametre(processeur, "stereo"));
+    choix.setSize(choix.largeurVoulue(), 15);
+    const auto& segments = SondeEditeur::segments(choix);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_LE(segments.back().getRight(), (float) choix.getWidth());
+    const auto milieu = [&](int i) { return segments[(size_t) i].getCentre().toInt(); };
+    // Inside a segment, short of its text.
+    const auto fond = [&](int i) { return (int) segments[(size_t) i].getX() + 5; };
+
+    auto image = outils::rendre(choix);
+    outils::sauver(outils::surFond(image), "stereo-liee");
+    EXPECT_TRUE(selectionne(image.getPixelAt(fond(0), 7)));
+    EXPECT_EQ(image.getPixelAt(fond(1), 7), CLAIR.surface);
+
+    const int indexStereo = (int) sorvelin::Parametre::stereo;
+    aides::Gestes gestes(processeur);
+    choix.mouseUp(outils::souris(choix, milieu(0)));
+    choix.mouseUp(outils::souris(choix, {choix.getWidth() + 30, 7}));
+    EXPECT_TRUE(gestes.evenements.empty());
+    for (const int i : {2, 1, 0})
+    {
+        gestes.evenements.clear();
+        choix.mouseUp(outils::souris(choix, milieu(i)));
+        EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({indexStereo})) << i;
+        EXPECT_EQ(aides::brut(processeur, "stereo"), (float) i);
+        EXPECT_EQ(choix.choixMontre(), i);
+    }
+
+    aides::regler(processeur, "stereo", 1);
+    EXPECT_EQ(choix.choixMontre(), 1);
+    choix.mouseMove(outils::souris(choix, milieu(2)));
+    EXPECT_EQ(SondeEditeur::survol(choix), 2);
+    image = outils::rendre(choix);
+    outils::sauver(outils::surFond(image), "stereo-milieu-survol-gauche-droite");
+    EXPECT_TRUE(selectionne(image.getPixelAt(fond(1), 7)));
+    EXPECT_EQ(image.getPixelAt(fond(2), 7), CLAIR.trait);
+    choix.mouseExit(outils::souris(choix, {-5, 7}));
+    EXPECT_EQ(SondeEditeur::survol(choix), -1);
+}

@@ -176,10 +176,11 @@ TEST(HoteVST3, parametresNomsEtTextes)
         {"Profondeur", "100"},
         {"Zone traitée : début", "20 Hz"},
         {"Zone traitée : fin", "20 kHz"},
+        {"Stéréo", "Liée"}, // after the first release's eight, whose indices stay
     };
     const auto parametres = parametresDuPlugin(*p);
-    ASSERT_EQ(parametres.size(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(parametres.size(), 9);
+    for (int i = 0; i < 9; ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(parametres[i]->getName(100), quendal::fr(attendus[i].nom));
@@ -197,6 +198,13 @@ TEST(HoteVST3, parametresNomsEtTextes)
         parametres[3]->setValue(parametres[3]->getValueForText(tape));
         EXPECT_EQ(parametres[3]->getCurrentValueAsText(), montre) << tape;
     }
+    // A choice of three, automatable, its steps the choices.
+    EXPECT_TRUE(parametres[8]->isAutomatable());
+    EXPECT_EQ(parametres[8]->getNumSteps(), 3);
+    parametres[8]->setValue(0.5f);
+    EXPECT_EQ(parametres[8]->getCurrentValueAsText(), quendal::fr("Milieu / côtés"));
+    parametres[8]->setValue(1.0f);
+    EXPECT_EQ(parametres[8]->getCurrentValueAsText(), quendal::fr("Gauche / droite"));
 }
 
 // What a user types into a zone edge in a host reads back as the edge's own
@@ -210,7 +218,7 @@ TEST(HoteVST3, bordsDeZoneTapes)
     auto p = hote.charger(*types[0], 48000, 512, erreur);
     ASSERT_NE(p, nullptr) << erreur;
     const auto parametres = parametresDuPlugin(*p);
-    ASSERT_EQ(parametres.size(), 8);
+    ASSERT_EQ(parametres.size(), 9);
     auto* bas = parametres[6];
     auto* haut = parametres[7];
 

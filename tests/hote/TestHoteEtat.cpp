@@ -1,4 +1,5 @@
 #include "aides/Hote.h"
+#include "quendal/Texte.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,9 @@ TEST(HoteEtat, sauverPuisRestaurerParLeVST3)
     ASSERT_NE(source, nullptr);
 
     const auto parametres = source->getParameters();
-    ASSERT_GE(parametres.size(), 8);
-    const float valeurs[] = {0.25f, 0.8f, 0.1f, 1.0f, 1.0f, 0.6f, 0.3f, 0.7f};
-    for (int i = 0; i < 8; ++i)
+    ASSERT_GE(parametres.size(), 9); // and the host's bypass after them
+    const float valeurs[] = {0.25f, 0.8f, 0.1f, 1.0f, 1.0f, 0.6f, 0.3f, 0.7f, 1.0f};
+    for (int i = 0; i < 9; ++i)
         parametres[i]->setValueNotifyingHost(valeurs[i]);
 
     // The memories are set in the plug-in's own blob, as a later session of
@@ -103,13 +104,38 @@ TEST(HoteEtat, sauverPuisRestaurerParLeVST3)
     ASSERT_NE(cible, nullptr);
     cible->setStateInformation(sauve.getData(), (int) sauve.getSize());
     const auto parametresCible = cible->getParameters();
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(parametresCible[i]->getValue(), parametres[i]->getValue(), 1e-6) << i;
+    EXPECT_EQ(parametresCible[8]->getCurrentValueAsText(), quendal::fr("Gauche / droite"));
 
     auto xmlCible = EtatVST3(sauver(*cible)).xml();
     ASSERT_NE(xmlCible, nullptr);
     EXPECT_TRUE(xmlCible->isEquivalentTo(xmlSource.get(), false)) << xmlCible->toString().toStdString() << "\n"
                                                                   << xmlSource->toString().toStdString();
+}
+
+// A project saved by the first release: eight parameters, no "stereo". It
+// comes back linked, whatever the instance held; the others as saved.
+TEST(HoteEtat, etatDeLaPremiereVersionParLeVST3)
+{
+    aides::Hote hote;
+    auto p = chargerVST3(hote);
+    ASSERT_NE(p, nullptr);
+    const auto parametres = p->getParameters();
+    ASSERT_GE(parametres.size(), 9); // and the host's bypass after them
+    parametres[0]->setValueNotifyingHost(0.3f);
+    const EtatVST3 etat(sauver(*p));
+    auto xml = etat.xml();
+    ASSERT_NE(xml, nullptr);
+    xml->removeChildElement(xml->getChildByAttribute("id", "stereo"), true);
+    ASSERT_EQ(xml->getNumChildElements(), 8);
+
+    parametres[0]->setValueNotifyingHost(0.9f);
+    parametres[8]->setValueNotifyingHost(0.5f);
+    const auto ancien = etat.avec(*xml);
+    p->setStateInformation(ancien.getData(), (int) ancien.getSize());
+    EXPECT_NEAR(parametres[0]->getValue(), 0.3f, 1e-6);
+    EXPECT_EQ(parametres[8]->getCurrentValueAsText(), quendal::fr("Liée"));
 }
 
 TEST(HoteEtat, blobsInvalidesParLeVST3)

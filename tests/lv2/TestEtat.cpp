@@ -67,8 +67,9 @@ class LV2Etat : public testing::TestWithParam<Variante>
 // A/B memories with it), and the same sound as an instance set by its ports.
 TEST_P(LV2Etat, sauveEtRestaure)
 {
-    // Every port but "retrait" (off in both) moves away from its default.
-    const Valeurs reglages{20, 70, 30, 0, 1, 80, 150, 9000};
+    // Every port but "retrait" (off in both) moves away from its default;
+    // the mono has no "stereo".
+    const Valeurs reglages{20, 70, 30, 0, 1, 80, 150, 9000, GetParam().canaux == 2 ? 2.0f : 0.0f};
     const auto entree = voix(GetParam().canaux, 44100.0, 1.5);
     const auto ancien = etatAncien();
     ASSERT_NE(ancien, nullptr);

@@ -368,7 +368,8 @@ class FenetreHote
     void signalerPorts()
     {
         for (const auto& d : sorvelin::tableParametres())
-            signaler(d.id, greffon.port(d.id));
+            if (aLePort(d.id)) // the mono has no "stereo"
+                signaler(d.id, greffon.port(d.id));
     }
 
     void signaler(const char* id, float valeur)
@@ -387,6 +388,12 @@ class FenetreHote
                 inactif();
                 return condition();
             });
+    }
+
+    bool aLePort(const char* id) const
+    {
+        Noeud symbole(lilv_new_string(Monde::commun().monde, id));
+        return lilv_plugin_get_port_by_symbol(greffon.plugin, symbole) != nullptr;
     }
 
     uint32_t portDe(const char* id) const

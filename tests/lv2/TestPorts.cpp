@@ -74,9 +74,9 @@ class LV2Ports : public testing::TestWithParam<Variante>
 TEST_P(LV2Ports, ordreFige)
 {
     ASSERT_NE(plugin, nullptr);
-    const std::vector<std::string> stereo{"entree_g",  "entree_d", "sortie_g",     "sortie_d", "resonances",
-                                          "equilibre", "latence",  "freeWheeling", "enabled",  "brillance",
-                                          "retrait",   "mode",     "profondeur",   "bas",      "haut"};
+    const std::vector<std::string> stereo{
+        "entree_g", "entree_d",  "sortie_g", "sortie_d", "resonances", "equilibre", "latence", "freeWheeling",
+        "enabled",  "brillance", "retrait",  "mode",     "profondeur", "bas",       "haut",    "stereo"};
     const std::vector<std::string> mono{"entree",       "sortie",  "resonances", "equilibre", "latence",
                                         "freeWheeling", "enabled", "brillance",  "retrait",   "mode",
                                         "profondeur",   "bas",     "haut"};
@@ -107,7 +107,7 @@ TEST_P(LV2Ports, ordreFige)
     }
 }
 
-// The eight parameters are input control ports named, bounded and shown as
+// The parameters are input control ports named, bounded and shown as
 // the table describes them.
 TEST_P(LV2Ports, parametresCommeLaTable)
 {
@@ -116,6 +116,12 @@ TEST_P(LV2Ports, parametresCommeLaTable)
     {
         SCOPED_TRACE(d.id);
         const auto* port = lilv_plugin_get_port_by_symbol(plugin, monde.chaine(d.id));
+        // "stereo" means nothing to the mono, which has no port for it.
+        if (GetParam().canaux == 1 && d.quoi == sorvelin::Parametre::stereo)
+        {
+            EXPECT_EQ(port, nullptr);
+            continue;
+        }
         ASSERT_NE(port, nullptr);
         const Noeud nom(lilv_port_get_name(plugin, port));
         EXPECT_STREQ(lilv_node_as_string(nom), d.nom);
@@ -145,8 +151,11 @@ TEST_P(LV2Ports, parametresCommeLaTable)
             }
             lilv_scale_points_free(liste);
         }
+        std::map<float, std::string> choix;
+        for (int c = 0; c < sorvelin::nombreChoix(d); ++c)
+            choix[(float) c] = d.choix[(size_t) c];
         if (d.genre == Genre::choix || d.genre == Genre::interrupteur)
-            EXPECT_EQ(points, (std::map<float, std::string>{{0.0f, d.choix[0]}, {1.0f, d.choix[1]}}));
+            EXPECT_EQ(points, choix);
         else
             EXPECT_TRUE(points.empty());
     }

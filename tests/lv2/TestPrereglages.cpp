@@ -37,8 +37,9 @@ std::map<std::string, Etat> prereglagesDe(const Variante& v)
     return trouves;
 }
 
-// The port values a state carries, in the table's order (NaN where missing).
-Valeurs valeursDe(const LilvState* etat)
+// The port values a state carries, in the table's order; where the plug-in
+// has no port ("stereo" in mono), the table's default.
+Valeurs valeursDe(const LilvState* etat, int canaux)
 {
     struct Lecture
     {
@@ -57,7 +58,14 @@ Valeurs valeursDe(const LilvState* etat)
                 lu.valeurs[(size_t) d->quoi] = *static_cast<const float*>(valeur);
         },
         &lecture);
-    EXPECT_EQ(lecture.nombre, sorvelin::nombreParametres);
+    const bool mono = canaux == 1;
+    EXPECT_EQ(lecture.nombre, sorvelin::nombreParametres - (mono ? 1 : 0));
+    if (mono)
+    {
+        const auto& stereo = sorvelin::description(sorvelin::Parametre::stereo);
+        EXPECT_TRUE(std::isnan(lecture.valeurs[(size_t) stereo.quoi]));
+        lecture.valeurs[(size_t) stereo.quoi] = stereo.defaut;
+    }
     return lecture.valeurs;
 }
 
@@ -79,7 +87,7 @@ TEST_P(LV2Prereglages, ceuxDeLaTable)
         ASSERT_NE(it, trouves.end()) << p.nom;
         EXPECT_STREQ(lilv_state_get_label(it->second.get()), p.nom);
         EXPECT_EQ(lilv_state_get_num_properties(it->second.get()), 0u);
-        EXPECT_EQ(valeursDe(it->second.get()), p.valeurs);
+        EXPECT_EQ(valeursDe(it->second.get(), GetParam().canaux), p.valeurs);
     }
 }
 

@@ -133,6 +133,7 @@ TEST(AutoReglage, dUnClicAuResultatPuisRetour)
     aides::regler(*p, "bas", 50.0f);
     aides::regler(*p, "haut", 5000.0f);
     aides::regler(*p, "retrait", 1.0f);
+    aides::regler(*p, "stereo", 2.0f); // the user's, which Auto leaves alone
     const auto avant = aides::valeurs(*p);
 
     aides::Gestes gestes(*p);
@@ -150,6 +151,7 @@ TEST(AutoReglage, dUnClicAuResultatPuisRetour)
     EXPECT_GE(aides::brut(*p, "bas"), 100.0f);
     EXPECT_GE(aides::brut(*p, "haut"), 10000.0f);
     EXPECT_EQ(aides::brut(*p, "equilibre"), avant.at("equilibre"));
+    EXPECT_EQ(aides::brut(*p, "stereo"), 2.0f);
     const auto ligne = message(a);
     EXPECT_TRUE(ligne.startsWith(quendal::fr("Voix : Résonances 60 %"))) << ligne;
     EXPECT_TRUE(ligne.contains("2,5 kHz")) << ligne;

@@ -57,6 +57,7 @@ void personnaliser(SorvelinProcessor& p)
     regler(p, "mode", 1);
     regler(p, "bas", 250);
     regler(p, "haut", 7500);
+    regler(p, "stereo", 2);
     p.choisirAB(0);
     p.choisirAB(1);
     regler(p, "retrait", 1);
@@ -89,8 +90,8 @@ TEST(Etat, octetsDuBlob)
     EXPECT_EQ(xml->getStringAttribute("ab"), "1");
     EXPECT_EQ(xml->getStringAttribute("abB"), p.parametres.state.getProperty("abB").toString());
     EXPECT_TRUE(xml->getStringAttribute("abA").startsWith("resonances=0.330000;"));
-    ASSERT_EQ(xml->getNumChildElements(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(xml->getNumChildElements(), sorvelin::nombreParametres);
+    for (int i = 0; i < sorvelin::nombreParametres; ++i)
     {
         const auto* e = xml->getChildElement(i);
         EXPECT_EQ(e->getTagName(), "PARAM");
@@ -158,6 +159,36 @@ TEST(Etat, racineEnMinusculesEtEnfantsIncomplets)
         EXPECT_EQ(brut(p, "haut"), garderEnfant ? 20000.0f : 3000.0f);
         EXPECT_EQ(brut(p, "bas"), 250.0f);
         EXPECT_EQ(p.parametres.state.getChildWithProperty("id", "haut").isValid(), true);
+    }
+}
+
+// "stereo" came after the first release. A state without it (every state
+// that release saved) makes it "Liée", whatever the instance held, while the
+// other parameters a state leaves out keep their values; an index out of
+// range is held to the choices, as the framework holds a choice.
+TEST(Etat, stereoAbsenteOuHorsDesChoix)
+{
+    const std::string premiereVersion = "<SORVELIN ab=\"0\"><PARAM id=\"resonances\" value=\"20.0\"/>"
+                                        "<PARAM id=\"mode\" value=\"1.0\"/></SORVELIN>";
+    {
+        SorvelinProcessor p;
+        regler(p, "stereo", 1);
+        regler(p, "haut", 3000);
+        restaurer(p, envelopper(premiereVersion));
+        EXPECT_EQ(brut(p, "stereo"), 0.0f);
+        EXPECT_EQ(brut(p, "resonances"), 20.0f);
+        EXPECT_EQ(brut(p, "haut"), 3000.0f);
+    }
+    const std::pair<const char*, float> cas[] = {{"2", 2.0f}, {"7", 2.0f}, {"-3", 0.0f}, {"1.4", 1.0f}, {"1.6", 2.0f}};
+    for (const auto& [texte, attendu] : cas)
+    {
+        SCOPED_TRACE(texte);
+        SorvelinProcessor p;
+        restaurer(p, envelopper(std::string("<SORVELIN><PARAM id=\"stereo\" value=\"") + texte + "\"/></SORVELIN>"));
+        EXPECT_EQ(brut(p, "stereo"), attendu);
+        auto copie = aides::processeurPret(48000.0, 2);
+        restaurer(*copie, sauver(p));
+        EXPECT_EQ(brut(*copie, "stereo"), attendu);
     }
 }
 

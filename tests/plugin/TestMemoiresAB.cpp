@@ -25,6 +25,7 @@ void reglerB(SorvelinProcessor& p)
     regler(p, "profondeur", 250);
     regler(p, "bas", 120);
     regler(p, "haut", 9000);
+    regler(p, "stereo", 1);
 }
 } // namespace
 
@@ -32,15 +33,38 @@ TEST(MemoiresAB, instantaneDesValeursParDefautPuisModifiees)
 {
     SorvelinProcessor p;
     EXPECT_EQ(p.instantane(), "resonances=0.600000;equilibre=0.600000;brillance=0.500000;profondeur=0.272727;"
-                              "bas=0.000000;haut=1.000000;mode=0.000000");
+                              "bas=0.000000;haut=1.000000;mode=0.000000;stereo=0.000000");
 
     // "retrait" is never part of a memory; the order is fixed, not the host's.
     regler(p, "retrait", 1);
     regler(p, "mode", 1);
     regler(p, "brillance", -100);
     regler(p, "profondeur", 300);
+    regler(p, "stereo", 2);
     EXPECT_EQ(p.instantane(), "resonances=0.600000;equilibre=0.600000;brillance=0.000000;profondeur=1.000000;"
-                              "bas=0.000000;haut=1.000000;mode=1.000000");
+                              "bas=0.000000;haut=1.000000;mode=1.000000;stereo=1.000000");
+}
+
+// A memory written by the first release holds seven values, no "stereo":
+// recalled, it sets those seven and leaves "stereo" as it is.
+TEST(MemoiresAB, memoireDeLaPremiereVersionLaisseLaStereo)
+{
+    SorvelinProcessor p;
+    p.parametres.state.setProperty("abB",
+                                   "resonances=0.200000;equilibre=0.350000;brillance=0.300000;profondeur=0.818182;"
+                                   "bas=0.361521;haut=0.729570;mode=1.000000",
+                                   nullptr);
+    regler(p, "stereo", 2);
+    aides::Gestes gestes(p);
+    p.choisirAB(1);
+    EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({0, 1, 2, 5, 6, 7, 4}));
+    EXPECT_EQ(brut(p, "resonances"), 20.0f);
+    EXPECT_EQ(brut(p, "mode"), 1.0f);
+    EXPECT_EQ(brut(p, "stereo"), 2.0f);
+
+    // Leaving it stores the eight, "stereo" last.
+    p.choisirAB(0);
+    EXPECT_TRUE(propriete(p, "abB").endsWith(";mode=1.000000;stereo=1.000000"));
 }
 
 TEST(MemoiresAB, nouvelleInstanceSurAAvecMemoiresVides)
@@ -79,7 +103,7 @@ TEST(MemoiresAB, allerEtRetourEntreAEtB)
     {
         aides::Gestes gestes(p);
         p.choisirAB(0);
-        EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({0, 1, 2, 5, 6, 7, 4}));
+        EXPECT_EQ(gestes.evenements, aides::Gestes::unParParametre({0, 1, 2, 5, 6, 7, 4, 8}));
     }
     EXPECT_EQ(p.emplacementAB(), 0);
     EXPECT_EQ(propriete(p, "abB"), instantaneB);

@@ -26,6 +26,7 @@ const Attendu parametresAttendus[] = {
     {"profondeur", "Profondeur", 100.0f, "100", "%"},
     {"bas", "Zone traitée : début", 20.0f, "20 Hz", ""},
     {"haut", "Zone traitée : fin", 20000.0f, "20 kHz", ""},
+    {"stereo", "Stéréo", 0.0f, "Liée", ""}, // added later, with its own version hint
 };
 } // namespace
 
@@ -33,15 +34,15 @@ TEST(Parametres, instanceNeuveDansLOrdreDeLHote)
 {
     SorvelinProcessor p;
     const auto& liste = p.getParameters();
-    ASSERT_EQ(liste.size(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(liste.size(), (int) std::size(parametresAttendus));
+    for (int i = 0; i < liste.size(); ++i)
     {
         const auto& a = parametresAttendus[i];
         SCOPED_TRACE(a.id);
         auto* param = dynamic_cast<juce::RangedAudioParameter*>(liste[i]);
         ASSERT_NE(param, nullptr);
         EXPECT_EQ(param->getParameterID(), a.id);
-        EXPECT_EQ(param->getVersionHint(), 1);
+        EXPECT_EQ(param->getVersionHint(), juce::String(a.id) == "stereo" ? 2 : 1);
         EXPECT_EQ(param->getName(100), fr(a.nom));
         EXPECT_EQ(param->getLabel(), a.label);
         EXPECT_TRUE(param->isAutomatable());

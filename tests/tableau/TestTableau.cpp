@@ -268,7 +268,7 @@ TEST_F(Tableau, instancesReellesDeboutEnBout)
             const auto l = lire();
             int nommees = 0;
             for (int i = 0; i < l.size(); ++i)
-                nommees += l[i]["piste"].toString().isNotEmpty() && l[i]["parametres"].size() == 8 ? 1 : 0;
+                nommees += l[i]["piste"].toString().isNotEmpty() && l[i]["parametres"].size() == 9 ? 1 : 0;
             return nommees == 3;
         },
         15000));
@@ -388,7 +388,7 @@ TEST_F(Tableau, pageDansUnNavigateur)
             const auto l = registre.instances()["instances"];
             int pretes = 0;
             for (int i = 0; i < l.size(); ++i)
-                pretes += l[i]["piste"].toString().isNotEmpty() && l[i]["parametres"].size() == 8 ? 1 : 0;
+                pretes += l[i]["piste"].toString().isNotEmpty() && l[i]["parametres"].size() == 9 ? 1 : 0;
             return pretes == noms.size();
         },
         15000));

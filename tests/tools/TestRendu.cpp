@@ -106,8 +106,9 @@ TEST(RenduCommande, lectureDesArguments)
     EXPECT_TRUE(aide.aide);
     // The help lists every parameter with the values it takes.
     for (const char* ligne : {"--resonances 0..100", "--equilibre 0..100", "--brillance -100..100", "--retrait oui|non",
-                              "--mode Voix|Instrument", "--profondeur 25..300", "--bas 20..5000", "--haut 1000..20000"})
-        EXPECT_TRUE(texteAide().contains(ligne)) << ligne;
+                              "--mode Voix|Instrument", "--profondeur 25..300", "--bas 20..5000", "--haut 1000..20000",
+                              "--stereo Liée|\"Milieu / côtés\"|\"Gauche / droite\""})
+        EXPECT_TRUE(texteAide().contains(quendal::fr(ligne))) << ligne;
 
     Commande version;
     EXPECT_EQ(lire({"a.wav", "--version"}, version), "");

@@ -113,7 +113,7 @@ Commande avecValeursAuto(const Commande& commande, const ResultatAuto& resultat)
             c.poser(nom, sorvelin::actif(valeur) ? "oui" : "non");
             break;
         case Genre::choix:
-            c.poser(nom, quendal::fr(d->choix[sorvelin::actif(valeur) ? 1 : 0]));
+            c.poser(nom, quendal::fr(sorvelin::texteChoix(*d, valeur)));
             break;
         case Genre::lineaire:
         case Genre::frequence:

@@ -23,7 +23,12 @@ juce::String syntaxeOption(const DescriptionParametre& d)
         valeurs = "oui|non";
         break;
     case Genre::choix:
-        valeurs = fr(d.choix[0]) + "|" + fr(d.choix[1]);
+        for (int c = 0; c < nombreChoix(d); ++c)
+        {
+            // A choice of several words is typed in quotes.
+            const auto choix = fr(d.choix[(size_t) c]);
+            valeurs += (c == 0 ? "" : "|") + (choix.containsChar(' ') ? choix.quoted() : choix);
+        }
         break;
     case Genre::lineaire:
     case Genre::frequence:
@@ -319,7 +324,15 @@ juce::String texteAide()
 {
     juce::String reglages;
     for (const auto& d : tableParametres())
-        reglages << "  " << syntaxeOption(d).paddedRight(' ', 25) << fr(d.aide) << "\n";
+    {
+        // A syntax too long for its column puts its help on the next line.
+        const auto syntaxe = syntaxeOption(d);
+        reglages << "  " << syntaxe;
+        if (syntaxe.length() >= 25)
+            reglages << "\n  ";
+        reglages << juce::String().paddedRight(' ', syntaxe.length() >= 25 ? 25 : 25 - syntaxe.length()) << fr(d.aide)
+                 << "\n";
+    }
 
     juce::String texte = fr("Usage : sorvelin-rendu ENTRÉE SORTIE [options]\n"
                             "        sorvelin-rendu ENTRÉE... --dossier-sortie DOSSIER [options]\n"

@@ -79,7 +79,7 @@ juce::String texteReglage(const juce::String& id, float valeur)
         texte = sorvelin::actif(valeur) ? fr("oui") : fr("non");
         break;
     case Genre::choix:
-        texte = fr(d->choix[sorvelin::actif(valeur) ? 1 : 0]);
+        texte = fr(sorvelin::texteChoix(*d, valeur));
         break;
     }
     return fr(d->nom) + " " + texte;

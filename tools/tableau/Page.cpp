@@ -30,8 +30,8 @@ juce::String genres()
         o->setProperty("genre", genre);
         juce::Array<juce::var> choix;
         if (d.genre == Genre::choix)
-            for (const char* c : d.choix)
-                choix.add(quendal::fr(c));
+            for (int c = 0; c < sorvelin::nombreChoix(d); ++c)
+                choix.add(quendal::fr(d.choix[(size_t) c]));
         o->setProperty("choix", choix);
         o->setProperty("memoire", d.quoi != Parametre::retrait);
         racine->setProperty(d.id, juce::var(o));

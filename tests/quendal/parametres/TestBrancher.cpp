@@ -189,13 +189,14 @@ TEST(Ecrivain, UnGlisserEstUnSeulGeste)
     p.removeListener(&gestes);
 }
 
-TEST(Brancher, ReleveLesHuitParametresDuProcesseurDansLOrdre)
+TEST(Brancher, ReleveLesParametresDuProcesseurDansLOrdre)
 {
     auto p = std::make_unique<SorvelinProcessor>();
     const auto releve = quendal::parametres::releve(p->parametres);
-    const char* ids[] = {"resonances", "equilibre", "brillance", "retrait", "mode", "profondeur", "bas", "haut"};
-    ASSERT_EQ(releve.size(), 8);
-    for (int i = 0; i < 8; ++i)
+    const char* ids[] = {"resonances", "equilibre", "brillance", "retrait", "mode",
+                         "profondeur", "bas",       "haut",      "stereo"};
+    ASSERT_EQ(releve.size(), 9);
+    for (int i = 0; i < 9; ++i)
     {
         const auto& e = releve[i];
         EXPECT_EQ(e["id"].toString(), ids[i]);
@@ -213,6 +214,8 @@ TEST(Brancher, ReleveLesHuitParametresDuProcesseurDansLOrdre)
     EXPECT_EQ(releve[4]["texte"].toString(), "Voix");
     EXPECT_EQ(releve[3]["texte"].toString(), "Non");
     EXPECT_DOUBLE_EQ((double) releve[7]["brut"], 20000.0);
+    EXPECT_EQ(releve[8]["texte"].toString(), juce::String::fromUTF8("Liée"));
+    EXPECT_EQ((int) releve[8]["pas"], 3);
     aides::regler(*p, "retrait", 1.0f);
     EXPECT_EQ(quendal::parametres::releve(p->parametres)[3]["texte"].toString(), "Oui");
 }

@@ -87,7 +87,7 @@ TEST(Membre, TrouveLeControleurAuQuatriemePortDesLePremierBalayage)
     EXPECT_EQ(bonjour["logiciel"].toString(), juce::PluginHostType().getHostDescription());
     EXPECT_EQ(juce::JSON::toString(bonjour["parametres"], true),
               juce::JSON::toString(quendal::parametres::releve(p->parametres), true));
-    EXPECT_EQ(bonjour["parametres"].size(), 8);
+    EXPECT_EQ(bonjour["parametres"].size(), 9);
     EXPECT_TRUE(p->lien().estConnecte());
 }
 
@@ -246,7 +246,7 @@ TEST_F(Relie, SeReconnecteQuandLeControleurRedemarre)
     ASSERT_TRUE(temoin.attendreMessages("bonjour", 2, 3500));
     const auto bonjours = temoin.messages("bonjour");
     EXPECT_EQ(bonjours[1]["id"].toString(), id);
-    EXPECT_EQ(bonjours[1]["parametres"].size(), 8);
+    EXPECT_EQ(bonjours[1]["parametres"].size(), 9);
 
     envoyer(regler("brillance", {{"brut", 40}}));
     EXPECT_TRUE(aides::attendre([&] { return aides::brut(*processeur, "brillance") == 40.0f; }, 1500));
