@@ -25,7 +25,7 @@ juce::uint32 code(const char* quatreCaracteres)
 {
     juce::uint32 c = 0;
     for (int i = 0; i < 4 && quatreCaracteres[i] != '\0'; ++i)
-        c |= (juce::uint32) (unsigned char) quatreCaracteres[i] << (8 * (3 - i));
+        c |= (juce::uint32)(unsigned char) quatreCaracteres[i] << (8 * (3 - i));
     return c;
 }
 
@@ -62,7 +62,8 @@ juce::MemoryBlock ecrireFichier(const juce::String& classe, const juce::MemoryBl
                                 const juce::String& info)
 {
     jassert(classe.length() == tailleClasse);
-    const Morceau morceaux[] = {{"Comp", composant}, {"Info", juce::MemoryBlock(info.toRawUTF8(), info.getNumBytesAsUTF8())}};
+    const Morceau morceaux[] = {{"Comp", composant},
+                                {"Info", juce::MemoryBlock(info.toRawUTF8(), info.getNumBytesAsUTF8())}};
 
     juce::MemoryOutputStream flux;
     flux.write("VST3", 4);
@@ -99,7 +100,7 @@ std::optional<Contenu> lireFichier(const juce::MemoryBlock& fichier)
     const auto liste = (juce::int64) juce::ByteOrder::littleEndianInt64(octets + 40);
     if (liste < tailleEntete || liste > taille - 8 || std::memcmp(octets + liste, "List", 4) != 0)
         return std::nullopt;
-    const auto nombre = (juce::int64) (juce::int32) juce::ByteOrder::littleEndianInt(octets + liste + 4);
+    const auto nombre = (juce::int64)(juce::int32) juce::ByteOrder::littleEndianInt(octets + liste + 4);
     if (nombre <= 0 || nombre > (taille - liste - 8) / tailleEntree)
         return std::nullopt;
 
