@@ -104,21 +104,30 @@ std::optional<Contenu> lireFichier(const juce::MemoryBlock& fichier)
     if (nombre <= 0 || nombre > (taille - liste - 8) / tailleEntree)
         return std::nullopt;
 
+    Contenu c;
+    bool composant = false;
     for (juce::int64 i = 0; i < nombre; ++i)
     {
         const char* e = octets + liste + 8 + i * tailleEntree;
-        if (std::memcmp(e, "Comp", 4) != 0)
+        const bool estComposant = std::memcmp(e, "Comp", 4) == 0;
+        if (!estComposant && std::memcmp(e, "Info", 4) != 0)
             continue;
         const auto debut = (juce::int64) juce::ByteOrder::littleEndianInt64(e + 4);
         const auto longueur = (juce::int64) juce::ByteOrder::littleEndianInt64(e + 12);
         if (debut < tailleEntete || longueur < 0 || longueur > liste - debut)
             return std::nullopt;
-        Contenu c;
-        c.classe = juce::String::fromUTF8(octets + 8, tailleClasse);
-        c.composant = juce::MemoryBlock(octets + debut, (size_t) longueur);
-        return c;
+        if (estComposant)
+        {
+            c.composant = juce::MemoryBlock(octets + debut, (size_t) longueur);
+            composant = true;
+        }
+        else
+            c.info = juce::String::fromUTF8(octets + debut, (int) longueur);
     }
-    return std::nullopt;
+    if (!composant)
+        return std::nullopt;
+    c.classe = juce::String::fromUTF8(octets + 8, tailleClasse);
+    return c;
 }
 
 } // namespace sorvelin::vst3

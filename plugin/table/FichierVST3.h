@@ -34,9 +34,11 @@ struct Contenu
 {
     juce::String classe;
     juce::MemoryBlock composant;
+    juce::String info; // the meta information's XML, empty without it
 };
 
-// The class ID and the component's state of a preset file; nothing when the
+// The class ID, the component's state and the meta information of a preset
+// file; nothing when the
 // bytes are not a whole preset file with a component's state (cut short,
 // another kind of file).
 std::optional<Contenu> lireFichier(const juce::MemoryBlock& fichier);

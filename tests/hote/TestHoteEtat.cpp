@@ -1,6 +1,7 @@
 #include "aides/Hote.h"
 #include "plugin/table/FichierVST3.h"
 #include "plugin/table/Prereglages.h"
+#include "quendal/Texte.h"
 
 #include <gtest/gtest.h>
 
@@ -227,8 +228,9 @@ TEST(HotePrereglages, fichiersAppliquesParLeVST3)
     }
 }
 
-// The files carry the class ID of the built plug-in's processor: the one a
-// host writes in a preset file it saves from an instance.
+// The files carry the class ID of the built plug-in's processor (the one a
+// host writes in a preset file it saves from an instance) and the preset's
+// name.
 TEST(HotePrereglages, classeDuPluginConstruit)
 {
     aides::Hote hote;
@@ -239,9 +241,21 @@ TEST(HotePrereglages, classeDuPluginConstruit)
     const juce::String classeHote(static_cast<const char*>(fichier.getData()) + 8, 32);
     for (const auto& pr : sorvelin::tablePrereglages())
     {
+        SCOPED_TRACE(pr.id);
         const auto nos = lire(fichierPrereglage(pr));
         ASSERT_GE(nos.getSize(), 40u);
-        EXPECT_EQ(juce::String(static_cast<const char*>(nos.getData()) + 8, 32), classeHote) << pr.id;
+        EXPECT_EQ(juce::String(static_cast<const char*>(nos.getData()) + 8, 32), classeHote);
+
+        // Its meta information names the preset.
+        const auto contenu = sorvelin::vst3::lireFichier(nos);
+        ASSERT_TRUE(contenu.has_value());
+        const auto info = juce::parseXML(contenu->info);
+        ASSERT_NE(info, nullptr);
+        juce::String nom;
+        for (const auto* a : info->getChildWithTagNameIterator("Attribute"))
+            if (a->getStringAttribute("id") == "Name")
+                nom = a->getStringAttribute("value");
+        EXPECT_EQ(nom, quendal::fr(pr.nom));
     }
 }
 
