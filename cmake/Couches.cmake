@@ -121,7 +121,7 @@ target_link_libraries(SorvelinAutovox PUBLIC SorvelinMoteur SorvelinQuendal)
 # (they need the framework's standalone support); its audio settings panel is
 # the plug-in layer's, where tests reach it.
 sorvelin_couche(SorvelinPlugin plugin
-                EXCLURE "/plugin/(autonome/(ApplicationAutonome|FenetreAutonome|LimitesFenetre)\\.cpp|table/.*|lv2/.*)$"
+                EXCLURE "/plugin/(autonome/(ApplicationAutonome|FenetreAutonome|LimitesFenetre)\\.cpp|table/.*|lv2/.*|vst3/.*)$"
                 PERMIS engine quendal autovox)
 target_link_libraries(SorvelinPlugin PUBLIC SorvelinAutovox SorvelinRessources SorvelinTable)
 

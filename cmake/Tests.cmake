@@ -71,6 +71,7 @@ target_link_libraries(SorvelinTestsHote PRIVATE SorvelinTable GTest::gtest)
 sorvelin_programme_de_tests(SorvelinTestsHote)
 target_compile_definitions(SorvelinTestsHote PRIVATE
   SORVELIN_VST3="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+  SORVELIN_VST3_PREREGLAGES="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_VST3,SORVELIN_PREREGLAGES>>"
   SORVELIN_LV2="$<GENEX_EVAL:$<TARGET_PROPERTY:Sorvelin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
   SORVELIN_LV2_URI="${SORVELIN_LV2URI_Stereo}")
 add_dependencies(SorvelinTestsHote Sorvelin_VST3 Sorvelin_LV2)

@@ -3,6 +3,7 @@
 #include "plugin/EtatAdmissible.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginEditor.h"
+#include "plugin/table/Prereglages.h"
 #include "quendal/Texte.h"
 #include "quendal/parametres/Brancher.h"
 
@@ -10,6 +11,8 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -203,6 +206,8 @@ bool SorvelinProcessor::restaurerEtat(const void* data, int sizeInBytes)
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parametres.state.getType().toString()) ||
         !sorvelin::xmlAdmissible(*xml))
         return false;
+    if (xml->hasAttribute(sorvelin::marquePrereglage))
+        return appliquerPrereglage(*xml);
 
     auto etat = juce::ValueTree::fromXml(*xml);
     // "nan" reads as a number that no range can bound; such a value counts
@@ -230,6 +235,31 @@ bool SorvelinProcessor::restaurerEtat(const void* data, int sizeInBytes)
                     nullptr);
             }
     parametres.replaceState(etat);
+    return true;
+}
+
+bool SorvelinProcessor::appliquerPrereglage(const juce::XmlElement& xml)
+{
+    // A preset gives values, nothing else: each is written as one gesture,
+    // as a user's move; the memories, the active memory and any parameter it
+    // does not give stay as they are. A parameter this version does not have
+    // is skipped; a value that is not a number makes the preset damaged, and
+    // it is refused whole.
+    std::vector<std::pair<juce::String, float>> valeurs;
+    for (const auto* e : xml.getChildWithTagNameIterator("PARAM"))
+    {
+        const auto id = e->getStringAttribute("id");
+        if (parametres.getParameter(id) == nullptr)
+            continue;
+        double v = 0.0;
+        if (!quendal::lireNombre(e->getStringAttribute("value"), v))
+            return false;
+        valeurs.emplace_back(id, (float) v);
+    }
+    if (valeurs.empty())
+        return false;
+    for (const auto& [id, v] : valeurs)
+        ecriture.poserBrut(id, v);
     return true;
 }
 

@@ -50,7 +50,9 @@ class SorvelinProcessor : public juce::AudioProcessor
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     // The same, saying whether the state was taken (false: refused, nothing
-    // changed).
+    // changed). A preset's state (sorvelin::etatPrereglage: a VST3 preset
+    // file's, the standalone application's menu) only sets the values it
+    // gives, as host gestures, and keeps the A/B memories.
     bool restaurerEtat(const void* data, int sizeInBytes);
     void updateTrackProperties(const TrackProperties& properties) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
@@ -109,6 +111,7 @@ class SorvelinProcessor : public juce::AudioProcessor
   private:
     using Pointeurs = std::array<std::atomic<float>*, sorvelin::nombreParametres>;
     static Pointeurs pointeurs(juce::AudioProcessorValueTreeState& parametres);
+    bool appliquerPrereglage(const juce::XmlElement& xml);
 
     quendal::parametres::Ecrivain ecriture;
     sorvelin::Moteur moteur;

@@ -29,6 +29,14 @@
 #      these Ardour runs alone look for) sets "resonances" of an instance
 #      whose window is closed: what Ardour's control and the port then show,
 #      and the plug-in's saved state.
+#   g. the built VST3 and its factory preset files where the install command
+#      puts them (~/.vst3, ~/.vst3/presets/Quendal/Sorvelin): Ardour lists
+#      every preset under its file's name. None is loaded: Ardour 7.3 hangs
+#      loading any .vstpreset of a plug-in built with this framework, its own
+#      saved ones included (it holds the plug-in's processing lock while it
+#      gives it the state, and waits for that lock again when the plug-in's
+#      controller, as the framework's wrapper always does, asks it to read
+#      the parameters back).
 # Each check prints one line, "ok" or "ÉCHEC"; "info" lines tell what Ardour
 # showed.
 #   0  : every check passed
@@ -873,6 +881,42 @@ else
     controleur=""
 fi
 exec 3>&-
+
+# g. The VST3's factory presets, as Ardour lists them. Ardour takes a VST3
+# from its scanner's cache, and only a bundle its scan log holds as new and
+# scanned since: a first start notes the new bundle, the scanner then indexes
+# it (what Ardour's window does on its own).
+vst3="$(dirname "$(dirname "$SORVELIN_LV2")")/VST3"
+scanner="$(ls /usr/lib/ardour*/ardour-vst3-scanner 2>/dev/null | head -n 1)"
+if [ -z "$scanner" ] || [ ! -d "$vst3/Sorvelin.vst3" ] || ! ls "$vst3/presets/Quendal/Sorvelin/"*.vstpreset >/dev/null 2>&1; then
+    echo "ÉCHEC  [g] pas de VST3, de préréglages VST3 ($vst3) ou de scanner VST3 d'Ardour"
+    echecs=$((echecs + 1))
+else
+    mkdir -p "$HOME/.vst3"
+    cp -r "$vst3/Sorvelin.vst3" "$vst3/presets" "$HOME/.vst3/"
+    printf 'print("fin decouvrir")\n' >"$travail/decouvrir.lua"
+    lancer decouvrir
+    LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -q -f "$HOME/.vst3/Sorvelin.vst3" >"$travail/scanner.log" 2>&1
+    noms_vst3="$(for f in "$HOME/.vst3/presets/Quendal/Sorvelin/"*.vstpreset; do
+        b="$(basename "$f" .vstpreset)"; printf '"%s", ' "${b//\"/\\\"}"; done)"
+    cat >"$travail/vst3.lua" <<FIN
+$commun
+local s = create_session("$travail/vst3", "vst3", 48000)
+assert(s, "session")
+local t = s:new_audio_track(2, 2, nil, 1, "Voix", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
+local p = ARDOUR.LuaAPI.new_plugin(s, "Sorvelin", ARDOUR.PluginType.VST3, "")
+dire(not p:isnil(), "[g] VST3 trouvé")
+assert(not p:isnil(), "VST3")
+t:add_processor_by_index(p, 0, nil, true)
+local listes = {}
+for pr in p:to_plugininsert():plugin(0):get_info():get_presets(false):iter() do listes[pr.label] = pr.uri end
+for _, nom in ipairs({ $noms_vst3 }) do
+  dire(listes[nom] ~= nil, "[g] Ardour liste le préréglage VST3 « " .. nom .. " »" .. (listes[nom] and " (" .. listes[nom] .. ")" or ""))
+end
+print("fin vst3")
+FIN
+    lancer vst3
+fi
 
 echo "verifier-ardour.sh : $echecs échec(s), en $(( $(date +%s) - debut )) s."
 [ "$echecs" -eq 0 ] || exit 1

@@ -1,6 +1,8 @@
 #include "plugin/autonome/FenetreAutonome.h"
 
+#include "plugin/PluginProcessor.h"
 #include "plugin/autonome/LimitesFenetre.h"
+#include "plugin/autonome/MenuPrereglages.h"
 #include "plugin/autonome/ReglagesAudio.h"
 #include "quendal/Texte.h"
 
@@ -139,12 +141,15 @@ class FenetreAutonome::Contenu : public juce::Component, private juce::Value::Li
 
 FenetreAutonome::FenetreAutonome(const juce::String& titre, juce::PropertySet* reglages)
     : juce::DocumentWindow(titre, fond(), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
-      options(fr("Options"))
+      options(fr("Options")), prereglages(fr("Préréglages"))
 {
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
     Component::addAndMakeVisible(options);
     options.setTriggeredOnMouseDown(true);
     options.onClick = [this] { ouvrirMenu(); };
+    Component::addAndMakeVisible(prereglages);
+    prereglages.setTriggeredOnMouseDown(true);
+    prereglages.onClick = [this] { ouvrirPrereglages(); };
 
     // The effect takes no MIDI: no MIDI device is opened.
     support = std::make_unique<juce::StandalonePluginHolder>(
@@ -235,6 +240,7 @@ void FenetreAutonome::resized()
     }
     juce::DocumentWindow::resized();
     options.setBounds(8, 6, 60, getTitleBarHeight() - 8);
+    prereglages.setBounds(options.getRight() + 4, 6, 84, getTitleBarHeight() - 8);
     reannoncerLimites();
 }
 
@@ -299,7 +305,7 @@ void FenetreAutonome::ouvrirMenu()
                                fenetre->support->askUserToSaveState();
                                break;
                            case 3:
-                               fenetre->support->askUserToLoadState();
+                               fenetre->ouvrirFichier();
                                break;
                            case 4:
                                fenetre->revenirAuDefaut();
@@ -308,6 +314,44 @@ void FenetreAutonome::ouvrirMenu()
                                break;
                            }
                        });
+}
+
+void FenetreAutonome::ouvrirPrereglages()
+{
+    menuPrereglages().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&prereglages),
+                                    [fenetre = juce::Component::SafePointer<FenetreAutonome>(this)](int choix)
+                                    {
+                                        if (fenetre == nullptr)
+                                            return;
+                                        if (auto* p =
+                                                dynamic_cast<SorvelinProcessor*>(fenetre->support->processor.get()))
+                                            choisirPrereglage(*p, choix);
+                                    });
+}
+
+void FenetreAutonome::ouvrirFichier()
+{
+    // As the framework's own "load a saved state", which says nothing of a
+    // file the plug-in refuses; a VST3 preset file is taken too.
+    choixFichier = std::make_unique<juce::FileChooser>(fr("Ouvrir un réglage enregistré"), support->getLastFile(), "*");
+    choixFichier->launchAsync(
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [fenetre = juce::Component::SafePointer<FenetreAutonome>(this)](const juce::FileChooser& choix)
+        {
+            if (fenetre == nullptr || choix.getResult() == juce::File{})
+                return;
+            fenetre->support->setLastFile(choix);
+            auto* p = dynamic_cast<SorvelinProcessor*>(fenetre->support->processor.get());
+            juce::MemoryBlock octets;
+            juce::String refus;
+            if (!choix.getResult().loadFileAsData(octets))
+                refus = fr("Impossible de lire ce fichier.");
+            else if (p != nullptr)
+                refus = ouvrirReglage(*p, octets);
+            if (refus.isNotEmpty())
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                                       fr("Erreur à l'ouverture"), refus);
+        });
 }
 
 void FenetreAutonome::montrerReglagesAudio()

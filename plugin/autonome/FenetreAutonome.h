@@ -22,7 +22,9 @@ namespace sorvelin
 
 // The standalone application's window: the plug-in's own window under a
 // title bar whose "Options" menu opens the audio settings (in French, with
-// no MIDI), saves, opens or resets the plug-in's state. A yellow band says
+// no MIDI), saves, opens (a saved state or a VST3 preset file) or resets the
+// plug-in's state, and whose "Préréglages" menu applies a factory starting
+// point. A yellow band says
 // when the input is muted against feedback. It opens where and at the size
 // it was closed, both kept in the application's settings file, and is never
 // smaller than the plug-in window's limits with its title bar and the band,
@@ -50,6 +52,8 @@ class FenetreAutonome : public juce::DocumentWindow
     class Contenu;
 
     void ouvrirMenu();
+    void ouvrirPrereglages();
+    void ouvrirFichier();
     void revenirAuDefaut();
     void placer();
     // Window limits from the plug-in window's own, with the title bar and the
@@ -59,7 +63,8 @@ class FenetreAutonome : public juce::DocumentWindow
     void reannoncerLimites();
 
     std::unique_ptr<juce::StandalonePluginHolder> support;
-    juce::TextButton options;
+    juce::TextButton options, prereglages;
+    std::unique_ptr<juce::FileChooser> choixFichier;
     Contenu* contenu = nullptr; // owned by the window
     bool peinte = false;        // painted once
 

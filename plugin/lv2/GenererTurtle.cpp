@@ -219,10 +219,11 @@ void prereglages(std::ostream& o, const Variante& v)
           << "\tlv2:appliesTo <" << v.uri << "> ;\n"
           << "\trdfs:label " << chaine(p.nom) << " ;\n"
           << "\tlv2:port";
-        for (const auto& d : tableParametres())
-            if (aUnPort(d.quoi, v.canaux))
-                o << ((int) d.quoi == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol " << chaine(d.id) << " ;\n"
-                  << "\t\tpset:value " << nombre(p.valeurs[(size_t) d.quoi]) << "\n\t]";
+        // Only the values the preset gives: a host leaves the other ports as
+        // they are.
+        for (size_t i = 0; i < parametresPrereglage.size(); ++i)
+            o << (i == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol " << chaine(id(parametresPrereglage[i])) << " ;\n"
+              << "\t\tpset:value " << nombre(p.valeurs[i]) << "\n\t]";
         o << " .\n\n";
     }
 }

@@ -1,15 +1,17 @@
 #include "plugin/table/Prereglages.h"
 
+#include "quendal/Texte.h"
+
 namespace sorvelin
 {
 
 namespace
 {
-Valeurs defauts()
+ValeursPrereglage defauts()
 {
-    Valeurs v{};
-    for (const auto& d : tableParametres())
-        v[(size_t) d.quoi] = d.defaut;
+    ValeursPrereglage v{};
+    for (size_t i = 0; i < parametresPrereglage.size(); ++i)
+        v[i] = description(parametresPrereglage[i]).defaut;
     return v;
 }
 
@@ -34,6 +36,42 @@ const std::array<Prereglage, nombrePrereglages> table{{
 const std::array<Prereglage, nombrePrereglages>& tablePrereglages()
 {
     return table;
+}
+
+juce::MemoryBlock etatPrereglage(const Prereglage& p)
+{
+    juce::XmlElement racine("SORVELIN");
+    racine.setAttribute(marquePrereglage, p.id);
+    for (size_t i = 0; i < parametresPrereglage.size(); ++i)
+    {
+        auto* e = racine.createNewChildElement("PARAM");
+        e->setAttribute("id", id(parametresPrereglage[i]));
+        e->setAttribute("value", (double) p.valeurs[i]);
+    }
+
+    // As the framework's copyXmlToBinary writes a state.
+    juce::MemoryBlock blob;
+    {
+        juce::MemoryOutputStream flux(blob, false);
+        flux.writeInt(0x21324356);
+        flux.writeInt(0);
+        racine.writeTo(flux, juce::XmlElement::TextFormat().singleLine());
+        flux.writeByte(0);
+    }
+    // Then the text's length, little-endian.
+    const auto longueur = (juce::uint32) blob.getSize() - 9;
+    auto* octets = static_cast<juce::uint8*>(blob.getData());
+    for (int k = 0; k < 4; ++k)
+        octets[4 + k] = (juce::uint8)(longueur >> (8 * k));
+    return blob;
+}
+
+juce::String nomDeFichier(const Prereglage& p)
+{
+    auto nom = quendal::fr(p.nom);
+    for (const char* c : {"/", "\\", ":", "*", "?", "\"", "<", ">", "|"})
+        nom = nom.replace(c, "-");
+    return nom.trim();
 }
 
 } // namespace sorvelin

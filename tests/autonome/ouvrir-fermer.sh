@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The standalone application opens its window on a display with no audio
-# device, opens its audio settings from the "Options" menu, and quits cleanly
+# device, opens its audio settings from the "Options" menu, applies a factory
+# preset from its "Préréglages" menu, and quits cleanly
 # when the window is closed, as a user closes it; opened again, the window
 # has the size it was closed at. Resized through the window manager, it never
 # goes below the plug-in window's limits with its frame.
@@ -95,6 +96,18 @@ capturer application-autonome-reglages
 xdotool key Escape
 sleep 0.5
 
+# "Préréglages", beside "Options": the factory starting points; the third
+# chosen from the keyboard, the window still there.
+xdotool mousemove $((X + 115)) $((Y + 12)) click 1
+sleep 0.8
+capturer application-autonome-prereglages
+xdotool key Down Down Down Return
+sleep 0.5
+if ! kill -0 "$pid" 2>/dev/null || ! xdotool search --name '^Sorvelin$' >/dev/null 2>&1; then
+  echo "ouvrir-fermer : l'application n'a pas survécu au menu « Préréglages »." >&2
+  exit 1
+fi
+
 # Never smaller than the plug-in window's limits (560 x 400) with the frame
 # around it (title bar, band), whatever the window manager is asked: sizes
 # asked for, then a user's drag of the window's corner (Alt + right button,
@@ -149,4 +162,4 @@ if [ "$WIDTH" -ne "$largeur" ] || [ "$HEIGHT" -ne "$hauteur" ]; then
   exit 1
 fi
 fermer
-echo "ouvrir-fermer : fenêtre ouverte, réglages audio ouverts, jamais sous son minimum, fermée proprement, rouverte à sa taille (${largeur}x${hauteur})."
+echo "ouvrir-fermer : fenêtre ouverte, réglages audio ouverts, préréglage choisi, jamais sous son minimum, fermée proprement, rouverte à sa taille (${largeur}x${hauteur})."

@@ -347,7 +347,7 @@ TEST(HoteLV2, parametresParLesPorts)
 }
 
 // The factory presets are the host's programs, under their French names;
-// each one chosen sets the eight parameters to its values.
+// each one chosen sets the parameters it gives to its values.
 TEST(HoteLV2, prereglagesCommeProgrammes)
 {
     aides::Hote hote;
@@ -368,9 +368,12 @@ TEST(HoteLV2, prereglagesCommeProgrammes)
         p->setCurrentProgram(programme);
         const auto appliques = [&]
         {
-            for (const auto& d : sorvelin::tableParametres())
-                if (std::abs(parametres[(int) d.quoi]->getValue() - normalise(d, pr.valeurs[(size_t) d.quoi])) > 1e-6f)
+            for (size_t i = 0; i < sorvelin::parametresPrereglage.size(); ++i)
+            {
+                const auto& d = sorvelin::description(sorvelin::parametresPrereglage[i]);
+                if (std::abs(parametres[(int) d.quoi]->getValue() - normalise(d, pr.valeurs[i])) > 1e-6f)
                     return false;
+            }
             return true;
         };
         EXPECT_TRUE(aides::attendre(appliques, 5000));

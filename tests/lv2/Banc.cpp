@@ -381,7 +381,17 @@ float ecartMax(const Canaux& a, const Canaux& b, size_t debut, size_t fin)
 
 Valeurs defauts()
 {
-    return sorvelin::tablePrereglages()[0].valeurs;
+    Valeurs v{};
+    for (const auto& d : sorvelin::tableParametres())
+        v[(size_t) d.quoi] = d.defaut;
+    return v;
+}
+
+Valeurs avecPrereglage(Valeurs v, const sorvelin::Prereglage& p)
+{
+    for (size_t i = 0; i < sorvelin::parametresPrereglage.size(); ++i)
+        v[(size_t) sorvelin::parametresPrereglage[i]] = p.valeurs[i];
+    return v;
 }
 
 std::optional<Canaux> rendreParLOutil(const Canaux& entree, double frequence, const Valeurs& valeurs, int bloc)

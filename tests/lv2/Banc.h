@@ -163,6 +163,9 @@ float ecartMax(const Canaux& a, const Canaux& b, size_t debut, size_t fin);
 // The table's defaults, in host index order.
 Valeurs defauts();
 
+// `v` with the values the preset gives.
+Valeurs avecPrereglage(Valeurs v, const sorvelin::Prereglage& p);
+
 // The renderer on a file of `entree`, the latency kept, with these values
 // and blocks; nothing when it is not built or fails (the failure is added).
 std::optional<Canaux> rendreParLOutil(const Canaux& entree, double frequence, const Valeurs& valeurs, int bloc);

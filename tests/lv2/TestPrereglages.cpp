@@ -37,36 +37,42 @@ std::map<std::string, Etat> prereglagesDe(const Variante& v)
     return trouves;
 }
 
-// The port values a state carries, in the table's order; where the plug-in
-// has no port ("stereo" in mono), the table's default.
-Valeurs valeursDe(const LilvState* etat, int canaux)
+// The port values a state carries, in the table's order; NaN where it has
+// none.
+Valeurs valeursDe(const LilvState* etat)
 {
-    struct Lecture
-    {
-        Valeurs valeurs;
-        int nombre = 0;
-    } lecture;
-    lecture.valeurs.fill(std::numeric_limits<float>::quiet_NaN());
+    Valeurs valeurs;
+    valeurs.fill(std::numeric_limits<float>::quiet_NaN());
     lilv_state_emit_port_values(
         etat,
-        [](const char* symbole, void* l, const void* valeur, uint32_t taille, uint32_t type)
+        [](const char* symbole, void* v, const void* valeur, uint32_t taille, uint32_t type)
         {
-            auto& lu = *static_cast<Lecture*>(l);
-            ++lu.nombre;
+            auto& lues = *static_cast<Valeurs*>(v);
             const auto* d = sorvelin::trouverParametre(juce::String::fromUTF8(symbole));
             if (d != nullptr && type == Monde::commun().carte.numero(LV2_ATOM__Float) && taille == sizeof(float))
-                lu.valeurs[(size_t) d->quoi] = *static_cast<const float*>(valeur);
+                lues[(size_t) d->quoi] = *static_cast<const float*>(valeur);
+            else
+                ADD_FAILURE() << "port inattendu : " << symbole;
         },
-        &lecture);
-    const bool mono = canaux == 1;
-    EXPECT_EQ(lecture.nombre, sorvelin::nombreParametres - (mono ? 1 : 0));
-    if (mono)
-    {
-        const auto& stereo = sorvelin::description(sorvelin::Parametre::stereo);
-        EXPECT_TRUE(std::isnan(lecture.valeurs[(size_t) stereo.quoi]));
-        lecture.valeurs[(size_t) stereo.quoi] = stereo.defaut;
-    }
-    return lecture.valeurs;
+        &valeurs);
+    return valeurs;
+}
+
+// What a preset's state should carry: its values, NaN for the parameters it
+// does not give.
+Valeurs portees(const sorvelin::Prereglage& p)
+{
+    Valeurs v;
+    v.fill(std::numeric_limits<float>::quiet_NaN());
+    return avecPrereglage(v, p);
+}
+
+bool memes(const Valeurs& a, const Valeurs& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))))
+            return false;
+    return true;
 }
 
 class LV2Prereglages : public testing::TestWithParam<Variante>
@@ -75,7 +81,7 @@ class LV2Prereglages : public testing::TestWithParam<Variante>
 } // namespace
 
 // Each plug-in offers the table's presets under their French names, each
-// with all eight values the table gives.
+// with the values the table gives and no other.
 TEST_P(LV2Prereglages, ceuxDeLaTable)
 {
     const auto trouves = prereglagesDe(GetParam());
@@ -87,7 +93,7 @@ TEST_P(LV2Prereglages, ceuxDeLaTable)
         ASSERT_NE(it, trouves.end()) << p.nom;
         EXPECT_STREQ(lilv_state_get_label(it->second.get()), p.nom);
         EXPECT_EQ(lilv_state_get_num_properties(it->second.get()), 0u);
-        EXPECT_EQ(valeursDe(it->second.get(), GetParam().canaux), p.valeurs);
+        EXPECT_TRUE(memes(valeursDe(it->second.get()), portees(p)));
     }
 }
 
@@ -109,7 +115,8 @@ TEST_P(LV2Prereglages, appliquesParLesPorts)
         ASSERT_NE(it, trouves.end());
         Greffon g(GetParam(), 44100.0);
         g.restaurer(it->second.get());
-        EXPECT_EQ(g.controles, p.valeurs);
+        const auto attendues = avecPrereglage(defauts(), p);
+        EXPECT_EQ(g.controles, attendues);
         g.entree = entree;
         g.jouerTout(512);
 
@@ -126,7 +133,7 @@ TEST_P(LV2Prereglages, appliquesParLesPorts)
             [&]
             {
                 lu = lireEtat(g.texteEtat());
-                return lu && lu->valeurs == p.valeurs;
+                return lu && lu->valeurs == attendues;
             }));
     }
 }
