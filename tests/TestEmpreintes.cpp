@@ -268,7 +268,7 @@ TEST_F(Empreintes, autoEtFenetre)
     const auto entree = voix("lead.wav", 48000.0, 2, 7.0);
     Table t;
     t.attendu = {
-        {"auto/fenetre", 0xfff4acf627fc0d3full},    {"auto/json", 0xde998b3d02caadc4ull},
+        {"auto/fenetre", 0x9d251bcced245c98ull},    {"auto/json", 0xde998b3d02caadc4ull},
         {"auto/sortie", 0x69f5f8b5aa4ead6cull},     {"fenetre/1300x900", 0xddd7a14d7288ffb2ull},
         {"fenetre/560x400", 0x0a801eb16f5e92bfull}, {"fenetre/700x480", 0x3e38b2fd8346f68full},
     };

@@ -46,8 +46,9 @@ long arrondiEchantillons(double valeur)
 
 } // namespace
 
-void Analyseur::preparer(double f, int nbCanaux)
+void Analyseur::preparer(double f, int nbCanaux, Portee p)
 {
+    portee = p;
     frequence = (f > 0.0 && std::isfinite(f)) ? f : frequenceReference;
     canaux = nbCanaux >= 2 ? 2 : 1;
 
@@ -250,6 +251,9 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
     const bool stereo = canaux == 2;
     const bool droiteLue = stereo && droite != nullptr;
     const long N = tailleFft;
+    const bool tout = portee == Portee::tout;
+    const bool spectre = portee != Portee::sonie;
+    const long pasTrames = tout ? pasFft : N;
 
     for (int i = 0; i < n; ++i)
     {
@@ -258,14 +262,15 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
 
         const double milieu = ((double) xg + (double) xd) / 2.0;
         const double cote = ((double) xg - (double) xd) / 2.0;
-        for (auto* s : {&sommesStereo, &sommesPas})
-        {
-            s->milieu += milieu * milieu;
-            s->cote += cote * cote;
-            s->produit += (double) xg * xd;
-            s->gauche += (double) xg * xg;
-            s->droite += (double) xd * xd;
-        }
+        if (tout)
+            for (auto* s : {&sommesStereo, &sommesPas})
+            {
+                s->milieu += milieu * milieu;
+                s->cote += cote * cote;
+                s->produit += (double) xg * xd;
+                s->gauche += (double) xg * xg;
+                s->droite += (double) xd * xd;
+            }
 
         // K-weighting; the first stage is rounded to float between the two.
         anneaux[0][(size_t) ecritureAnneau] = (float) filtres[2].traiter((float) filtres[0].traiter(xg));
@@ -298,8 +303,10 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
             cretePas = std::max(cretePas, maximum);
         }
 
-        anneauMilieu[(size_t) indexFft] = (float) milieu;
-        anneauCote[(size_t) indexFft] = (float) cote;
+        if (spectre)
+            anneauMilieu[(size_t) indexFft] = (float) milieu;
+        if (tout)
+            anneauCote[(size_t) indexFft] = (float) cote;
         if (++indexFft == N)
             indexFft = 0;
         const long h = ++echantillons;
@@ -311,15 +318,15 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
             energiesBlocs.push_back(energieAnneaux(bloc));
             prochainBloc += pasBloc;
         }
-        if (h == prochainCourt)
+        if (h == prochainCourt && tout)
         {
             energiesCourtes.push_back(energieAnneaux(court));
             prochainCourt += pasCourt;
         }
-        if (h == prochaineTrame)
+        if (h == prochaineTrame && spectre)
         {
             trameFft();
-            prochaineTrame += pasFft;
+            prochaineTrame += pasTrames;
         }
     }
 }
@@ -328,6 +335,7 @@ void Analyseur::trameFft()
 {
     const size_t n = (size_t) tailleFft;
     const size_t moitie = n / 2;
+    const bool tout = portee == Portee::tout;
 
     auto spectre = [&](const std::vector<float>& anneau, std::vector<double>& somme, std::vector<double>& moyenne)
     {
@@ -345,12 +353,13 @@ void Analyseur::trameFft()
             const double p = re[k] * re[k] + im[k] * im[k];
             if (!fige)
                 somme[k] += p;
-            moyenne[k] = moyenne[k] * coefMoyenne + p;
+            if (tout)
+                moyenne[k] = moyenne[k] * coefMoyenne + p;
         }
     };
 
     spectre(anneauMilieu, sommeMilieu, moyenneMilieu);
-    if (canaux == 2)
+    if (canaux == 2 && tout)
         spectre(anneauCote, sommeCote, moyenneCote);
 
     if (!fige)

@@ -63,11 +63,24 @@ class Analyseur
         double milieu = 0.0, cote = 0.0, produit = 0.0, gauche = 0.0, droite = 0.0;
     };
 
+    // What a measurement keeps. `tout`: everything above. `sonieEtMilieu`:
+    // the gated loudness, the true peak and the long-term mid spectrum only,
+    // that spectrum from one frame every N samples rather than every N / 2
+    // (for whole files, at a fraction of the cost). `sonie`: no spectrum
+    // either. What is kept is computed as with `tout`, but the spectrum's
+    // frames.
+    enum class Portee
+    {
+        tout,
+        sonieEtMilieu,
+        sonie
+    };
+
     Analyseur() = default;
     Analyseur(const Analyseur&) = delete;
     Analyseur& operator=(const Analyseur&) = delete;
 
-    void preparer(double frequence, int canaux);
+    void preparer(double frequence, int canaux, Portee portee = Portee::tout);
 
     // n samples per channel at `frequence`; `droite` may be null (channel 0
     // is then used for both).
@@ -107,6 +120,7 @@ class Analyseur
 
     double frequenceAnalyse = 48000.0;
     int canaux = 2;
+    Portee portee = Portee::tout;
     long tramesMax = 0;
 
     // K-weighting: stage 1 channel 0, stage 1 channel 1, stage 2 channel 0,

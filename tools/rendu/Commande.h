@@ -25,6 +25,12 @@ struct Commande
     bool autoReglage = false;
     juce::String nomPiste;   // the track name Auto hears
     bool autoStrict = false; // a failed Auto fails the command
+    double autoDepuis = -1.0; // seconds into the file where Auto starts listening; negative: not given (the start)
+    bool niveauConserve = false; // each output gets its input's integrated loudness (a gain only)
+    // What Auto said of this file, for the window's picture: its line, and
+    // whether it applied a setting. Set by `avecValeursAuto`.
+    juce::String ligneAuto;
+    bool autoApplique = false;
     bool json = false;       // the summary as one JSON object
     juce::File image;        // where to save the window as it looks at the end, if anywhere
     int largeurImage = 700, hauteurImage = 480;
@@ -55,5 +61,13 @@ struct Commande
 juce::String lire(const juce::StringArray& args, Commande& commande);
 
 juce::String texteAide();
+
+// A switch as typed: "oui", "non", "on", "off", "1", "0", "vrai", "faux",
+// "true", "false", in any case. False when the text is none of them.
+bool lireInterrupteur(const juce::String& texte, bool& valeur);
+
+// "1:30" for 90 seconds, "1:02:05" past an hour, "45" under a minute; with a
+// tenth when the seconds are not whole ("1:30,5").
+juce::String texteInstant(double secondes);
 
 } // namespace sorvelin::rendu

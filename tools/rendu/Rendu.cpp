@@ -39,11 +39,8 @@ juce::String lireValeur(juce::RangedAudioParameter& param, const juce::String& i
     }
     if (auto* interrupteur = dynamic_cast<juce::AudioParameterBool*>(&param))
     {
-        const auto t = texte.trim().toLowerCase();
         bool valeur = false;
-        if (t == "oui" || t == "1" || t == "on" || t == "vrai" || t == "true")
-            valeur = true;
-        else if (!(t == "non" || t == "0" || t == "off" || t == "faux" || t == "false"))
+        if (!lireInterrupteur(texte, valeur))
             return "--" + id + fr(" attend oui ou non (reçu « ") + texte + fr(" »).");
         normalise = interrupteur->convertTo0to1(valeur ? 1.0f : 0.0f);
         return {};
@@ -199,6 +196,7 @@ struct Passage
     juce::int64 aSauter = 0; // output samples the latency pushed ahead of the input
     juce::int64 prevus = 0;  // samples to process, the latency's silence included
     double dernierePart = -1.0;
+    float gain = 1.0f; // applied to the output before it is written (--niveau-conserve)
 };
 
 // Checks the command, opens the input, the processor and the output file.
@@ -305,8 +303,11 @@ juce::String diffuser(const Commande& commande, Bilan& bilan, Passage& r,
         r.p->processBlock(tampon, midi);
         r.p->copierCourbes(courbes);
         bilan.correctionMaximale = std::min(bilan.correctionMaximale, courbes.correctionMaximale);
+        bilan.correctionFinale = courbes.correctionMaximale;
         if (commande.mesurer())
             r.releve.courbes(courbes, n);
+        if (r.gain != 1.0f)
+            tampon.applyGain(r.gain);
         if (!ecrireBloc(commande, r, tampon, finEntree, traites, ecrit))
             return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
         traites += n;
@@ -344,7 +345,15 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
         juce::String erreur;
         const auto dessin = [&]
         {
-            const auto image = imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage);
+            // After Auto, the window shows its line as the plug-in would
+            // once the run is over: the run itself was made on another
+            // processor, before this render.
+            quendal::autoreglage::Auto::Vue vue;
+            vue.etat = commande.autoApplique ? quendal::autoreglage::Auto::Applique
+                                             : quendal::autoreglage::Auto::Echec;
+            vue.message = commande.ligneAuto;
+            const auto image = imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage,
+                                            commande.autoReglage ? &vue : nullptr);
             if (commande.image != juce::File())
                 erreur = enregistrerImage(image, commande.image);
             if (commande.rapport != juce::File())
@@ -366,12 +375,100 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
 }
 } // namespace
 
+namespace
+{
+// The input's and the aligned output's loudness and true peak, the file
+// played through a processor set up for it, nothing written.
+juce::String mesurerSansEcrire(const Commande& commande, Mesures& mesures)
+{
+    FichierLu source;
+    juce::String erreur;
+    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
+    if (p == nullptr)
+        return erreur;
+    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
+    const juce::int64 aSauter = commande.aligner ? p->getLatencySamples() : 0;
+    Releve releve;
+    releve.preparer(source.frequence(), source.canaux(), 0.0, false);
+    juce::AudioBuffer<float> tampon(source.canaux(), bloc);
+    juce::MidiBuffer midi;
+    juce::int64 traites = 0, mesures_ = 0;
+    for (bool fin = false;;)
+    {
+        tampon.setSize(source.canaux(), bloc, false, false, true);
+        tampon.clear();
+        int n = bloc;
+        if (!fin)
+        {
+            const int lus = source.lire(tampon, bloc);
+            fin = lus < bloc;
+            releve.entree(tampon, lus);
+        }
+        if (fin)
+            n = (int) std::min<juce::int64>(bloc, source.lues() + aSauter - traites);
+        if (n <= 0)
+            break;
+        tampon.setSize(source.canaux(), n, true, false, true);
+        p->processBlock(tampon, midi);
+        // What would be written: past the latency, up to the input's length.
+        const juce::int64 debut = std::max<juce::int64>(0, aSauter - traites);
+        const juce::int64 utiles = std::min<juce::int64>(n - debut, (fin ? source.lues() : traites + n) - mesures_);
+        if (debut < n && utiles > 0)
+        {
+            releve.sortie(tampon, (int) debut, (int) utiles);
+            mesures_ += utiles;
+        }
+        traites += n;
+    }
+    mesures = releve.resultat();
+    return {};
+}
+
+// The gain that gives the output its input's integrated loudness, held back
+// where the output's true peak would pass -1 dBTP; said in `bilan`.
+float gainPourNiveau(const Mesures& m, Bilan& bilan)
+{
+    constexpr double creteMaximale = -1.0; // dBTP
+    const auto dB = [](double v) { return nombreFr(v, 1); };
+    const auto signe = [&](double v) { return (v >= 0.0 ? "+" : "") + dB(v); };
+    if (!std::isfinite(m.sonieAvant) || !std::isfinite(m.sonieApres) || !std::isfinite(m.creteApres))
+    {
+        bilan.avertissements.add(fr("niveau non gardé : la sonie de l'entrée ou de la sortie ne se mesure pas "
+                                    "(silence, ou moins de 0,4 s de son) ; aucun gain appliqué."));
+        return 1.0f;
+    }
+    double gain = m.sonieAvant - m.sonieApres;
+    if (m.creteApres + gain > creteMaximale)
+    {
+        const double voulu = gain;
+        gain = creteMaximale - m.creteApres;
+        bilan.niveauLimite = true;
+        bilan.avertissements.add(fr("niveau gardé en partie : pour rester à ") + dB(m.sonieAvant) +
+                                 fr(" LUFS comme l'entrée, il fallait ") + signe(voulu) +
+                                 fr(" dB, mais la crête vraie aurait atteint ") + signe(m.creteApres + voulu) +
+                                 fr(" dBTP ; gain arrêté à ") + signe(gain) + fr(" dB (crête -1 dBTP, sonie ") +
+                                 dB(m.sonieApres + gain) + fr(" LUFS)."));
+    }
+    bilan.gainNiveau = gain;
+    return (float) juce::Decibels::decibelsToGain(gain, -1000.0);
+}
+} // namespace
+
 juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression,
                     const Dessin& dessiner)
 {
+    // With --niveau-conserve, a first pass measures what the render gives
+    // (the render is the same from one pass to the next), the second writes
+    // it with the gain.
+    Mesures premiere;
+    if (commande.niveauConserve)
+        if (auto erreur = mesurerSansEcrire(commande, premiere); erreur.isNotEmpty())
+            return erreur;
     Passage passage;
     if (auto erreur = ouvrirPassage(commande, bilan, passage); erreur.isNotEmpty())
         return erreur;
+    if (commande.niveauConserve)
+        passage.gain = gainPourNiveau(premiere, bilan);
     if (auto erreur = diffuser(commande, bilan, passage, progression); erreur.isNotEmpty())
         return erreur;
     return terminer(commande, bilan, passage, progression, dessiner);
@@ -386,7 +483,11 @@ juce::String resume(const Commande& commande, const Bilan& bilan)
            (bilan.canaux == 1 ? fr("mono") : fr("stéréo")) + ", latence " + juce::String(bilan.latence) +
            fr(" échantillons (") + nombreFr(latenceMs, 1) + " ms" +
            (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale " +
-           nombreFr(bilan.correctionMaximale, 1) + " dB";
+           nombreFr(bilan.correctionMaximale, 1) + " dB" +
+           (commande.niveauConserve ? fr(", niveau de l'entrée gardé : gain ") +
+                                          (bilan.gainNiveau >= 0.0 ? "+" : "") + nombreFr(bilan.gainNiveau, 1) +
+                                          " dB" + (bilan.niveauLimite ? fr(" (arrêté à -1 dBTP)") : juce::String())
+                                    : juce::String());
 }
 
 } // namespace sorvelin::rendu

@@ -24,6 +24,9 @@ struct Bilan
     juce::int64 echantillons = 0; // input frames decoded and rendered
     int latence = 0;
     float correctionMaximale = 0.0f;                      // deepest cut seen over the file, dB
+    float correctionFinale = 0.0f;                        // deepest cut of the last frame, as the window shows it
+    double gainNiveau = 0.0;                              // with --niveau-conserve: the gain applied, dB
+    bool niveauLimite = false;                            // that gain was held back at -1 dBTP
     juce::int64 nonFinis = 0;                             // input samples that were not numbers, heard as silence
     juce::int64 ecretes = 0;                              // output samples clipped by an integer format
     juce::StringArray avertissements;                     // what the user should know, in French
