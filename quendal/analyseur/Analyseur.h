@@ -108,6 +108,26 @@ class Analyseur
   private:
     // n samples per channel at `frequenceAnalyse`.
     void ajouterInterne(const float* gauche, const float* droite, int n);
+    // The same for the lighter reaches, channel by channel between the
+    // events (block ends, frames): the kept results are those of
+    // `ajouterInterne`, to the bit.
+    void ajouterLeger(const float* gauche, const float* droite, int n);
+    std::vector<double> cretesEchantillons; // work buffer of `ajouterLeger`
+    // The lighter reaches transform two frames at once (one as the real
+    // part, the next as the imaginary part); a frame waiting for its pair
+    // sits windowed in `im`.
+    bool trameEnAttente = false;
+    void trameLegere();
+    // The mid spectrum's sums and their frame count, the waiting frame
+    // included.
+    std::vector<double> sommesDuMilieu(long& trames) const;
+    // Block energies of the lighter reaches, from quarter-block sums of the
+    // K-weighted squares (when a block is exactly four hops).
+    double partielQuart[2] = {};
+    std::vector<double> quarts[2]; // the last four quarters, per channel, circular
+    long indexQuart = 0, quartsVus = 0;
+    long prochainQuart = 0;
+    bool parQuarts = false;
 
     // Input
     double frequence = 48000.0;

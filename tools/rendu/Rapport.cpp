@@ -49,6 +49,9 @@ juce::String imageJpeg(const juce::Image& image, const juce::String& alt)
            juce::String(image.getHeight()) + "\" />";
 }
 
+// Where a section takes its window picture once drawn.
+const char* const marqueFenetre = "<!--fenetre-->";
+
 // Auto's line as the report shows it: the diagnostic line after "Auto : ",
 // or why it failed (which says "Auto : " itself).
 juce::String ligneAuto(const ResultatAuto& r)
@@ -239,8 +242,14 @@ juce::String ligneDuLot(int i, const ResultatFichier& r)
            cellule("Sortie", html(c.sortie.getFullPathName()), "chemin") + "</tr>\n";
 }
 
-// One file's section; plots drawn here.
-juce::String sectionDuFichier(int i, const ResultatFichier& r)
+} // namespace
+
+juce::String imageDuRapport(const juce::Image& fenetre)
+{
+    return imageJpeg(fenetre, fr("La fenêtre du plug-in à la fin du fichier"));
+}
+
+juce::String sectionDuRapport(int i, const ResultatFichier& r)
 {
     const auto& c = r.commande;
     const auto& b = r.bilan;
@@ -306,8 +315,8 @@ juce::String sectionDuFichier(int i, const ResultatFichier& r)
             "sur tout le fichier : ")
       << "<span class=\"chiffre\">" << chiffre(b.correctionMaximale) << " dB</span>.</figcaption></figure>\n";
 
-    if (b.fenetre.isValid())
-        s << "<figure>" << imageJpeg(b.fenetre, fr("La fenêtre du plug-in à la fin du fichier")) << "<figcaption>"
+    if (b.fenetre.isValid() || r.imageFenetre != nullptr)
+        s << "<figure>" << (b.fenetre.isValid() ? imageDuRapport(b.fenetre) : juce::String(marqueFenetre)) << "<figcaption>"
           << fr("La fenêtre du plug-in à la fin du fichier. Sa « correction maximale » (") << "<span class=\"chiffre\">"
           << chiffre(b.correctionFinale) << " dB</span>"
           << fr(", écrite avec un point dans la fenêtre) est la coupe la plus profonde de la dernière trame "
@@ -315,8 +324,6 @@ juce::String sectionDuFichier(int i, const ResultatFichier& r)
           << "</figcaption></figure>\n";
     return s + "</section>\n";
 }
-} // namespace
-
 juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichier>& resultats)
 {
     int rendus = 0;
@@ -353,7 +360,11 @@ juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichie
     page << "</tbody></table>\n" << lexique(avecAuto, niveau) << "</section>\n";
 
     for (size_t i = 0; i < resultats.size(); ++i)
-        page << sectionDuFichier((int) i, resultats[i]);
+    {
+        const auto& r = resultats[i];
+        const auto section = r.sectionRapport.isNotEmpty() ? r.sectionRapport : sectionDuRapport((int) i, r);
+        page << (r.imageFenetre != nullptr ? section.replace(marqueFenetre, *r.imageFenetre) : section);
+    }
     page << "</main>\n</body>\n</html>\n";
 
     juce::TemporaryFile temporaire(lot.rapport, juce::TemporaryFile::useHiddenFile);

@@ -39,6 +39,7 @@ void Releve::Voie::demarrer()
 
 void Releve::Voie::arreter()
 {
+    envoyer();
     {
         const std::lock_guard<std::mutex> garde(verrou);
         fin = true;
@@ -48,42 +49,54 @@ void Releve::Voie::arreter()
         fil.join();
 }
 
+void Releve::Voie::envoyer()
+{
+    if (enCours.getNumSamples() == 0)
+        return;
+    if (!fil.joinable())
+    {
+        ajouter(analyseur, enCours, 0, enCours.getNumSamples());
+        enCours.setSize(enCours.getNumChannels(), 0, false, false, true);
+        return;
+    }
+    juce::AudioBuffer<float> suivant;
+    {
+        std::unique_lock<std::mutex> garde(verrou);
+        signal.wait(garde, [this] { return file.size() < enAttenteMax; });
+        file.push_back(std::move(enCours));
+        if (!recycles.empty())
+        {
+            suivant = std::move(recycles.back());
+            recycles.pop_back();
+        }
+    }
+    signal.notify_all();
+    enCours = std::move(suivant);
+    enCours.setSize(enCours.getNumChannels(), 0, false, false, true);
+}
+
 void Releve::Voie::confier(const juce::AudioBuffer<float>& tampon, int debut, int n, bool propre)
 {
     if (n <= 0)
         return;
-    juce::AudioBuffer<float> copie;
-    {
-        std::unique_lock<std::mutex> garde(verrou);
-        if (fil.joinable())
-            signal.wait(garde, [this] { return file.size() < enAttenteMax; });
-        if (!recycles.empty())
-        {
-            copie = std::move(recycles.back());
-            recycles.pop_back();
-        }
-    }
-    copie.setSize(tampon.getNumChannels(), n, false, false, true);
-    for (int c = 0; c < tampon.getNumChannels(); ++c)
+    // Gathered into slices of about `parEnvoi` samples: fewer hand-offs.
+    const int canaux = tampon.getNumChannels();
+    const int deja = enCours.getNumSamples();
+    if (enCours.getNumChannels() != canaux)
+        enCours.setSize(canaux, 0);
+    enCours.setSize(canaux, deja + n, true, false, true);
+    for (int c = 0; c < canaux; ++c)
     {
         const float* x = tampon.getReadPointer(c, debut);
-        float* y = copie.getWritePointer(c);
+        float* y = enCours.getWritePointer(c, deja);
         if (propre)
             for (int i = 0; i < n; ++i)
                 y[i] = std::isfinite(x[i]) ? x[i] : 0.0f;
         else
             std::copy(x, x + n, y);
     }
-    if (!fil.joinable())
-    {
-        ajouter(analyseur, copie, 0, n);
-        return;
-    }
-    {
-        const std::lock_guard<std::mutex> garde(verrou);
-        file.push_back(std::move(copie));
-    }
-    signal.notify_all();
+    if (enCours.getNumSamples() >= parEnvoi)
+        envoyer();
 }
 
 void Releve::Voie::boucle()

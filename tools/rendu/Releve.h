@@ -64,7 +64,8 @@ class Releve
   private:
     static constexpr int lignesCarte = 96;
     static constexpr int colonnesMax = 480;
-    static constexpr size_t enAttenteMax = 64; // blocks queued before the render waits
+    static constexpr size_t enAttenteMax = 16; // slices queued before the render waits
+    static constexpr int parEnvoi = 16384;     // samples per slice
 
     // One analyser and the thread that feeds it copies of the blocks.
     struct Voie
@@ -76,11 +77,14 @@ class Releve
         std::deque<juce::AudioBuffer<float>> file;      // waiting to be measured
         std::vector<juce::AudioBuffer<float>> recycles; // measured, their memory kept for the next copies
         bool fin = false;                               // no more blocks
+        juce::AudioBuffer<float> enCours;               // the slice being gathered
+
+        // Hands the slice gathered to the thread (or measures it here).
+        void envoyer();
 
         void demarrer();
-        // Queues a copy of `n` samples from `debut` (non-finite ones as
-        // silence when `propre`), or measures it here when there is no
-        // thread.
+        // Adds a copy of `n` samples from `debut` (non-finite ones as
+        // silence when `propre`) to the slice being gathered.
         void confier(const juce::AudioBuffer<float>& tampon, int debut, int n, bool propre);
         void boucle();
         void arreter();

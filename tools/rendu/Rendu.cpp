@@ -326,7 +326,8 @@ juce::String diffuser(const Commande& commande, Bilan& bilan, Passage& r,
 
 // The audio whole first, then the picture, then the output in place.
 juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
-                      const std::function<void(double)>& progression, const Dessin& dessiner)
+                      const std::function<void(double)>& progression, const Dessin& dessiner,
+                      const DessinDiffere& differer, const FenetrePrete& fenetrePrete)
 {
     bilan.echantillons = r.source.lues();
     if (bilan.echantillons == 0)
@@ -340,18 +341,28 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
 
     if (!r.ecrivain.fermer())
         return fr("écriture impossible dans ") + commande.sortie.getFullPathName() + fr(" (disque plein ?).");
-    if (commande.image != juce::File() || commande.rapport != juce::File())
+    // After Auto, the window shows its line as the plug-in would once the
+    // run is over: the run itself was made on another processor, before
+    // this render.
+    quendal::autoreglage::Auto::Vue vue;
+    vue.etat = commande.autoApplique ? quendal::autoreglage::Auto::Applique : quendal::autoreglage::Auto::Echec;
+    vue.message = commande.ligneAuto;
+    if (commande.image == juce::File() && commande.rapport != juce::File() && differer && fenetrePrete)
+    {
+        std::shared_ptr<SorvelinProcessor> p(std::move(r.p));
+        differer(
+            [p, vue, commande, fenetrePrete]
+            {
+                fenetrePrete(imageFenetre(*p, commande.largeurImage, commande.hauteurImage,
+                                          commande.autoReglage ? &vue : nullptr));
+                p->releaseResources();
+            });
+    }
+    else if (commande.image != juce::File() || commande.rapport != juce::File())
     {
         juce::String erreur;
         const auto dessin = [&]
         {
-            // After Auto, the window shows its line as the plug-in would
-            // once the run is over: the run itself was made on another
-            // processor, before this render.
-            quendal::autoreglage::Auto::Vue vue;
-            vue.etat = commande.autoApplique ? quendal::autoreglage::Auto::Applique
-                                             : quendal::autoreglage::Auto::Echec;
-            vue.message = commande.ligneAuto;
             const auto image = imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage,
                                             commande.autoReglage ? &vue : nullptr);
             if (commande.image != juce::File())
@@ -366,7 +377,8 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
         if (erreur.isNotEmpty())
             return erreur;
     }
-    r.p->releaseResources();
+    if (r.p != nullptr)
+        r.p->releaseResources();
 
     if (!r.temporaire->overwriteTargetFileWithTemporary())
         return fr("impossible de remplacer ") + commande.sortie.getFullPathName() + ".";
@@ -455,7 +467,7 @@ float gainPourNiveau(const Mesures& m, Bilan& bilan)
 } // namespace
 
 juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression,
-                    const Dessin& dessiner)
+                    const Dessin& dessiner, const DessinDiffere& differer, const FenetrePrete& fenetrePrete)
 {
     // With --niveau-conserve, a first pass measures what the render gives
     // (the render is the same from one pass to the next), the second writes
@@ -471,7 +483,7 @@ juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<
         passage.gain = gainPourNiveau(premiere, bilan);
     if (auto erreur = diffuser(commande, bilan, passage, progression); erreur.isNotEmpty())
         return erreur;
-    return terminer(commande, bilan, passage, progression, dessiner);
+    return terminer(commande, bilan, passage, progression, dessiner, differer, fenetrePrete);
 }
 
 juce::String resume(const Commande& commande, const Bilan& bilan)
