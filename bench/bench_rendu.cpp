@@ -116,10 +116,11 @@ int main()
         lot("rapport", {"--taches", "2", "--rapport", dossier.getChildFile("r.html").getFullPathName()});
     std::printf("                           mur      processeur\n");
     std::printf("  --taches 1              %6.2f s  %6.2f s\n", un.mur, un.cpu);
-    std::printf("  --taches 2              %6.2f s  %6.2f s   %.2f x plus rapide (but : 1,7 x)\n", deux.mur,
-                deux.cpu, un.mur / deux.mur);
-    std::printf("  --taches 2 --json       %6.2f s  %6.2f s   la mesure (sonie, crete vraie, spectres) ajoute %.0f %%\n",
-                json.mur, json.cpu, 100.0 * (json.mur - deux.mur) / deux.mur);
+    std::printf("  --taches 2              %6.2f s  %6.2f s   %.2f x plus rapide (but : 1,7 x)\n", deux.mur, deux.cpu,
+                un.mur / deux.mur);
+    std::printf(
+        "  --taches 2 --json       %6.2f s  %6.2f s   la mesure (sonie, crete vraie, spectres) ajoute %.0f %%\n",
+        json.mur, json.cpu, 100.0 * (json.mur - deux.mur) / deux.mur);
     std::printf("  --taches 2 --rapport    %6.2f s  %6.2f s   le rapport ajoute %.0f %% (but : 50 %% au plus)\n",
                 rapport.mur, rapport.cpu, 100.0 * (rapport.mur - deux.mur) / deux.mur);
 

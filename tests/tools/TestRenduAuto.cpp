@@ -225,12 +225,10 @@ TEST_F(RenduAuto, autoDepuisChoisitOuIlEcoute)
               fr("Auto : le fichier s'arrête avant 1:30 (--auto-depuis) ; aucun réglage changé, le fichier est rendu "
                  "avec ceux donnés."));
 
-    for (const auto& options : {juce::StringArray{"--auto", "--auto-depuis", "abc"},
-                                juce::StringArray{"--auto", "--auto-depuis", "-5"},
-                                juce::StringArray{"--auto", "--auto-depuis", "1:75"},
-                                juce::StringArray{"--auto", "--auto-depuis", "1:2:3:4"},
-                                juce::StringArray{"--auto", "--auto-depuis", "1,5:30"},
-                                juce::StringArray{"--auto-depuis", "8"}})
+    for (const auto& options :
+         {juce::StringArray{"--auto", "--auto-depuis", "abc"}, juce::StringArray{"--auto", "--auto-depuis", "-5"},
+          juce::StringArray{"--auto", "--auto-depuis", "1:75"}, juce::StringArray{"--auto", "--auto-depuis", "1:2:3:4"},
+          juce::StringArray{"--auto", "--auto-depuis", "1,5:30"}, juce::StringArray{"--auto-depuis", "8"}})
     {
         juce::StringArray args{episode.getFullPathName(), dossier.getChildFile("r.wav").getFullPathName()};
         args.addArray(options);

@@ -439,8 +439,7 @@ void verifierGraphiques(const juce::XmlElement& xml, const juce::String& page, s
                 const double x = t->getDoubleAttribute("x"), y = t->getDoubleAttribute("y");
                 for (size_t k = 0; k < bosses.size(); ++k)
                     if (lignesBosses[k] == y)
-                        EXPECT_GE(std::abs(x - bosses[k].first),
-                                  bosses[k].second + 0.3 * taille * contenu.length())
+                        EXPECT_GE(std::abs(x - bosses[k].first), bosses[k].second + 0.3 * taille * contenu.length())
                             << contenu;
                 bosses.emplace_back(x, 0.3 * taille * contenu.length());
                 lignesBosses.push_back(y);
@@ -601,7 +600,8 @@ TEST_F(RenduLot, niveauConserveEtLimiteDeCrete)
     EXPECT_LT(sonieLimitee, sonieEtCrete(forte).first);
     EXPECT_FALSE(e.sortie.contains(fr("écrêtés")));
 
-    const auto refus = lancer({prise.getFullPathName(), chemin("retrait.wav"), "--niveau-conserve", "--retrait", "oui"});
+    const auto refus =
+        lancer({prise.getFullPathName(), chemin("retrait.wav"), "--niveau-conserve", "--retrait", "oui"});
     EXPECT_EQ(refus.code, 2);
     EXPECT_TRUE(refus.sortie.contains("--niveau-conserve")) << refus.sortie;
     EXPECT_FALSE(dossier.getChildFile("retrait.wav").exists());

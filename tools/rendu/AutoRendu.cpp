@@ -6,8 +6,8 @@
 #include "tools/rendu/Rendu.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace sorvelin::rendu
@@ -30,8 +30,8 @@ bool enCours(Auto::Etat e)
 juce::String echecAuto(const Commande& commande, bool analyseFaite, const autovox::Decision& decision,
                        bool finAvantDebut)
 {
-    const auto depuis = commande.autoDepuis > 0.0 ? fr(" à partir de ") + texteInstant(commande.autoDepuis)
-                                                  : juce::String();
+    const auto depuis =
+        commande.autoDepuis > 0.0 ? fr(" à partir de ") + texteInstant(commande.autoDepuis) : juce::String();
     juce::String raison;
     if (finAvantDebut)
         raison = fr("le fichier s'arrête avant ") + texteInstant(commande.autoDepuis) + fr(" (--auto-depuis)");

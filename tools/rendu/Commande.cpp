@@ -127,8 +127,9 @@ const char* const marqueCoeurs = "@";
 
 const Option tableOptions[] = {
     {"--auto", "--auto", sectionAuto,
-     "écouter le début du fichier comme le ferait l'Auto en lecture,\n"
-     "appliquer ses réglages, puis rendre tout le fichier avec eux",
+     "écouter le début du fichier (ou dès --auto-depuis) comme le\n"
+     "ferait l'Auto en lecture, appliquer ses réglages, puis rendre\n"
+     "tout le fichier avec eux",
      [](Commande& c) { c.autoReglage = true; }, nullptr},
     {"--nom-piste", "--nom-piste \"NOM\"", sectionAuto, "le nom de piste que l'Auto entend (défaut : aucun)", nullptr,
      [](const juce::String& v, Commande& c) { return c.nomPiste = v, juce::String(); }},

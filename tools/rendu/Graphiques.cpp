@@ -73,8 +73,8 @@ struct Graduation
     double f;
     bool secondaire;
 };
-constexpr Graduation graduations[] = {{20, false},   {50, true},    {100, false},   {200, true},   {500, true},
-                                      {1000, false}, {2000, true},  {5000, true},   {10000, false}, {20000, true}};
+constexpr Graduation graduations[] = {{20, false},   {50, true},   {100, false}, {200, true},    {500, true},
+                                      {1000, false}, {2000, true}, {5000, true}, {10000, false}, {20000, true}};
 
 juce::String classe(bool secondaire)
 {
@@ -109,8 +109,8 @@ juce::String grilleFrequences(const Cadre& c, bool verticale)
         }
         const double x = xDeFrequence(g.f, c);
         const char* ancre = g.f <= fMin ? "start" : g.f >= fMax ? "end" : "middle";
-        s << ligne(x, c.y0, x, c.y1, "grille") << texte(x, c.y1 + 8, texteFrequenceAxe(g.f), ancre, "hanging",
-                                                        classe(g.secondaire));
+        s << ligne(x, c.y0, x, c.y1, "grille")
+          << texte(x, c.y1 + 8, texteFrequenceAxe(g.f), ancre, "hanging", classe(g.secondaire));
     }
     return s;
 }
@@ -127,8 +127,8 @@ juce::String auDelaDeNyquist(const Cadre& c, double nyquist, bool verticale)
                n(y - c.y0) + "\" class=\"absent\"/>";
     }
     const double x = xDeFrequence(nyquist, c);
-    return "<rect x=\"" + n(x) + "\" y=\"" + n(c.y0) + "\" width=\"" + n(c.x1 - x) + "\" height=\"" +
-           n(c.hauteur()) + "\" class=\"absent\"/>";
+    return "<rect x=\"" + n(x) + "\" y=\"" + n(c.y0) + "\" width=\"" + n(c.x1 - x) + "\" height=\"" + n(c.hauteur()) +
+           "\" class=\"absent\"/>";
 }
 
 // Mean power over ± a 24th of an octave around f; where that band holds
@@ -292,16 +292,17 @@ juce::String svgSpectres(const Mesures& m, double bas, double haut, double nyqui
     juce::String s = ouvrirSvg(hauteur, fr("Spectre moyen avant et après"));
     // The processed zone, then what the file cannot hold.
     const double x0 = xDeFrequence(std::min(bas, haut), c), x1 = xDeFrequence(std::max(bas, haut), c);
-    s << "<rect x=\"" << n(x0) << "\" y=\"" << n(c.y0) << "\" width=\"" << n(std::max(x1 - x0, 1.0))
-      << "\" height=\"" << n(c.hauteur()) << "\" class=\"zone\"/>";
+    s << "<rect x=\"" << n(x0) << "\" y=\"" << n(c.y0) << "\" width=\"" << n(std::max(x1 - x0, 1.0)) << "\" height=\""
+      << n(c.hauteur()) << "\" class=\"zone\"/>";
     s << auDelaDeNyquist(c, nyquist, false);
     s << grilleFrequences(c, false);
 
     // dB grid, 0 at the input's highest point.
     double reference = -300.0;
     for (int i = 0; i <= pointsCourbe && m.spectreAvant.size() > 1 && m.pasHz > 0.0; ++i)
-        reference = std::max(reference, 10.0 * std::log10(std::max(
-                                                   puissanceAutour(m.spectreAvant, m.pasHz, frequenceDuPoint(i)), 1e-30)));
+        reference =
+            std::max(reference,
+                     10.0 * std::log10(std::max(puissanceAutour(m.spectreAvant, m.pasHz, frequenceDuPoint(i)), 1e-30)));
     for (int db = 0; db <= (int) plageDb; db += 10)
     {
         const double y = c.y0 + db / plageDb * c.hauteur();
@@ -358,8 +359,11 @@ juce::String svgCorrection(const Mesures& m, double nyquist, int numero)
         const auto etiquette =
             duree < 60.0 ? juce::String(t, pas < 1.0 ? 1 : 0).replaceCharacter('.', ',') + " s" : texteDuree(t);
         s << ligne(x, c.y0, x, c.y1, "grille")
-          << texte(x, c.y1 + 8, etiquette, i == 0 ? "start" : x > c.x1 - 40.0 ? "end" : "middle", "hanging",
-                   classe(i % 2 == 1));
+          << texte(x, c.y1 + 8, etiquette,
+                   i == 0            ? "start"
+                   : x > c.x1 - 40.0 ? "end"
+                                     : "middle",
+                   "hanging", classe(i % 2 == 1));
     }
     s << cadreTrace(c);
 
@@ -370,7 +374,8 @@ juce::String svgCorrection(const Mesures& m, double nyquist, int numero)
         s << "<stop offset=\"" << juce::String(t, 2) << "\" stop-color=\""
           << couleurHex(couleurDeCoupe((float) (-t * coupeMaximale))) << "\"/>";
     s << "</linearGradient></defs><rect x=\"" << n(barre.x0) << "\" y=\"" << n(barre.y0) << "\" width=\""
-      << n(barre.largeur()) << "\" height=\"" << n(barre.hauteur()) << "\" fill=\"url(#" << idEchelle << ")\" class=\"cadre\"/>";
+      << n(barre.largeur()) << "\" height=\"" << n(barre.hauteur()) << "\" fill=\"url(#" << idEchelle
+      << ")\" class=\"cadre\"/>";
     for (int db = 0; db <= (int) coupeMaximale; db += 3)
     {
         const double y = barre.y0 + barre.hauteur() * db / coupeMaximale;

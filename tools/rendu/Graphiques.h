@@ -20,8 +20,7 @@ namespace sorvelin::rendu
 // shaded, the treated humps' frequencies marked and labelled above the plot;
 // what lies above `nyquist` (half the sample rate) greyed: the file holds
 // nothing there.
-juce::String svgSpectres(const Mesures& m, double bas, double haut, double nyquist,
-                         const std::vector<double>& bosses);
+juce::String svgSpectres(const Mesures& m, double bas, double haut, double nyquist, const std::vector<double>& bosses);
 
 // The correction applied over time and frequency, the deepest cut of each
 // cell in colour (a small picture of one pixel per cell, stretched), with its

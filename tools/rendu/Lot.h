@@ -17,7 +17,7 @@ struct ResultatFichier
     Commande commande; // the file's own: its input, output and picture
     ResultatAuto resultatAuto;
     Bilan bilan;
-    juce::String erreur; // why it was not rendered, in French; empty when it was
+    juce::String erreur;         // why it was not rendered, in French; empty when it was
     juce::String sectionRapport; // with --rapport: the file's section of the report, made beside its render
     // With --rapport and no --image: the window's picture as the report
     // shows it, drawn on the main thread once the render has gone on.

@@ -234,8 +234,7 @@ juce::String ligneDuLot(int i, const ResultatFichier& r)
     return ligne + cellule("Durée", "<span class=\"chiffre\">" + texteDuree(duree) + "</span>") +
            cellule("Format", juce::String(juce::roundToInt(b.frequence)) + " Hz, " +
                                  (b.canaux == 1 ? fr("mono") : fr("stéréo"))) +
-           cellule("Réglages", reglages, "reglages") +
-           cellule("Sonie intégrée (LUFS), avant → après", sonie) +
+           cellule("Réglages", reglages, "reglages") + cellule("Sonie intégrée (LUFS), avant → après", sonie) +
            cellule("Crête vraie (dBTP), avant → après", avantApres(b.mesures.creteAvant, b.mesures.creteApres)) +
            cellule("Coupe la plus profonde (dB)",
                    "<span class=\"chiffre\">" + chiffre(b.correctionMaximale) + "</span>") +
@@ -268,8 +267,7 @@ juce::String sectionDuRapport(int i, const ResultatFichier& r)
             s << "<p class=\"explication\">" << fr("« ~") << chiffre(conclusion.retrait)
               << fr(" dB retirés » : de combien son réglage abaisse, en moyenne, les bosses ci-dessous (les plus "
                     "hautes comptent plus), mesuré par l'Auto sur les secondes qu'il a écoutées")
-              << (c.autoDepuis > 0.0 ? fr(" à partir de ") + texteInstant(c.autoDepuis) : juce::String())
-              << ".</p>\n";
+              << (c.autoDepuis > 0.0 ? fr(" à partir de ") + texteInstant(c.autoDepuis) : juce::String()) << ".</p>\n";
         if (r.resultatAuto.analyse && !conclusion.bosses.empty())
         {
             s << "<table class=\"bosses\"><thead><tr><th>" << fr("Bosse") << "</th><th>" << fr("Hauteur avant (dB)")
@@ -316,9 +314,9 @@ juce::String sectionDuRapport(int i, const ResultatFichier& r)
       << "<span class=\"chiffre\">" << chiffre(b.correctionMaximale) << " dB</span>.</figcaption></figure>\n";
 
     if (b.fenetre.isValid() || r.imageFenetre != nullptr)
-        s << "<figure>" << (b.fenetre.isValid() ? imageDuRapport(b.fenetre) : juce::String(marqueFenetre)) << "<figcaption>"
-          << fr("La fenêtre du plug-in à la fin du fichier. Sa « correction maximale » (") << "<span class=\"chiffre\">"
-          << chiffre(b.correctionFinale) << " dB</span>"
+        s << "<figure>" << (b.fenetre.isValid() ? imageDuRapport(b.fenetre) : juce::String(marqueFenetre))
+          << "<figcaption>" << fr("La fenêtre du plug-in à la fin du fichier. Sa « correction maximale » (")
+          << "<span class=\"chiffre\">" << chiffre(b.correctionFinale) << " dB</span>"
           << fr(", écrite avec un point dans la fenêtre) est la coupe la plus profonde de la dernière trame "
                 "seulement, et non de tout le fichier comme dans le tableau.")
           << "</figcaption></figure>\n";

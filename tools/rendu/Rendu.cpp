@@ -363,8 +363,8 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
         juce::String erreur;
         const auto dessin = [&]
         {
-            const auto image = imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage,
-                                            commande.autoReglage ? &vue : nullptr);
+            const auto image =
+                imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage, commande.autoReglage ? &vue : nullptr);
             if (commande.image != juce::File())
                 erreur = enregistrerImage(image, commande.image);
             if (commande.rapport != juce::File())
@@ -496,9 +496,9 @@ juce::String resume(const Commande& commande, const Bilan& bilan)
            fr(" échantillons (") + nombreFr(latenceMs, 1) + " ms" +
            (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale " +
            nombreFr(bilan.correctionMaximale, 1) + " dB" +
-           (commande.niveauConserve ? fr(", niveau de l'entrée gardé : gain ") +
-                                          (bilan.gainNiveau >= 0.0 ? "+" : "") + nombreFr(bilan.gainNiveau, 1) +
-                                          " dB" + (bilan.niveauLimite ? fr(" (arrêté à -1 dBTP)") : juce::String())
+           (commande.niveauConserve ? fr(", niveau de l'entrée gardé : gain ") + (bilan.gainNiveau >= 0.0 ? "+" : "") +
+                                          nombreFr(bilan.gainNiveau, 1) + " dB" +
+                                          (bilan.niveauLimite ? fr(" (arrêté à -1 dBTP)") : juce::String())
                                     : juce::String());
 }
 
