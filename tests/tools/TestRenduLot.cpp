@@ -454,7 +454,7 @@ void verifierGraphiques(const juce::XmlElement& xml, const juce::String& page, s
 
 juce::String chiffre(const juce::var& v)
 {
-    return v.isVoid() ? fr("—") : juce::String((double) v, 1).replaceCharacter('.', ',');
+    return v.isVoid() ? fr("—") : juce::String((double) v, 1).replaceCharacter('.', ',').replace("-", fr("−"));
 }
 } // namespace
 

@@ -25,10 +25,11 @@ juce::String html(const juce::String& texte)
         .replace("'", "&#39;");
 }
 
-// A figure with one decimal and a decimal comma; a dash when there is none.
+// A figure with one decimal, a decimal comma and the minus sign of
+// typesetting, as the plots write them; a dash when there is none.
 juce::String chiffre(double v)
 {
-    return std::isfinite(v) ? juce::String(v, 1).replaceCharacter('.', ',') : fr("—");
+    return std::isfinite(v) ? juce::String(v, 1).replaceCharacter('.', ',').replace("-", fr("−")) : fr("—");
 }
 
 juce::String avantApres(double avant, double apres)
@@ -192,7 +193,7 @@ juce::String lexique(bool avecAuto, bool niveau)
            "fichier.");
     if (niveau)
         entree("Gain", "avec --niveau-conserve : le gain donné à la sortie pour qu'elle garde la sonie de "
-                       "l'entrée, arrêté là où la crête vraie atteindrait -1 dBTP.");
+                       "l'entrée, arrêté là où la crête vraie atteindrait −1 dBTP.");
     return s + "</dl>\n";
 }
 
@@ -230,7 +231,7 @@ juce::String ligneDuLot(int i, const ResultatFichier& r)
     auto sonie = avantApres(b.mesures.sonieAvant, b.mesures.sonieApres);
     if (c.niveauConserve)
         sonie << "<br /><span class=\"petit\">" << fr("gain ") << "<span class=\"chiffre\">" << signe(b.gainNiveau)
-              << " dB</span>" << (b.niveauLimite ? fr(", arrêté à -1 dBTP") : juce::String()) << "</span>";
+              << " dB</span>" << (b.niveauLimite ? fr(", arrêté à −1 dBTP") : juce::String()) << "</span>";
     return ligne + cellule("Durée", "<span class=\"chiffre\">" + texteDuree(duree) + "</span>") +
            cellule("Format", juce::String(juce::roundToInt(b.frequence)) + " Hz, " +
                                  (b.canaux == 1 ? fr("mono") : fr("stéréo"))) +
