@@ -454,7 +454,10 @@ void verifierGraphiques(const juce::XmlElement& xml, const juce::String& page, s
 
 juce::String chiffre(const juce::var& v)
 {
-    return v.isVoid() ? fr("—") : juce::String((double) v, 1).replaceCharacter('.', ',').replace("-", fr("−"));
+    if (v.isVoid())
+        return fr("—");
+    const double d = std::abs((double) v) < 0.05 ? 0.0 : (double) v;
+    return juce::String(d, 1).replaceCharacter('.', ',').replace("-", fr("−"));
 }
 } // namespace
 

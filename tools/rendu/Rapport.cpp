@@ -29,7 +29,10 @@ juce::String html(const juce::String& texte)
 // typesetting, as the plots write them; a dash when there is none.
 juce::String chiffre(double v)
 {
-    return std::isfinite(v) ? juce::String(v, 1).replaceCharacter('.', ',').replace("-", fr("−")) : fr("—");
+    if (!std::isfinite(v))
+        return fr("—");
+    // To a tenth, without "−0,0".
+    return juce::String(std::abs(v) < 0.05 ? 0.0 : v, 1).replaceCharacter('.', ',').replace("-", fr("−"));
 }
 
 juce::String avantApres(double avant, double apres)
@@ -63,7 +66,7 @@ juce::String ligneAuto(const ResultatAuto& r)
 // A figure in dB with a sign: "+1,2", "−3,4".
 juce::String signe(double v)
 {
-    return (v >= 0.0 ? "+" : "") + chiffre(v);
+    return (v > -0.05 ? "+" : "") + chiffre(v);
 }
 
 // The zone as the file can hold it: above half the sample rate there is

@@ -21,6 +21,13 @@ juce::String nombreFr(double v, int decimales)
     return juce::String(v, decimales).replaceCharacter('.', ',');
 }
 
+// dB to a tenth with its sign, "+1,2", "-0,4", never "-0,0".
+juce::String gainFr(double db)
+{
+    const double v = std::abs(db) < 0.05 ? 0.0 : db;
+    return (v >= 0.0 ? "+" : "") + nombreFr(v, 1);
+}
+
 // The normalised value of a parameter typed on the command line.
 juce::String lireValeur(juce::RangedAudioParameter& param, const juce::String& id, const juce::String& texte,
                         float& normalise)
@@ -441,8 +448,8 @@ juce::String mesurerSansEcrire(const Commande& commande, Mesures& mesures)
 float gainPourNiveau(const Mesures& m, Bilan& bilan)
 {
     constexpr double creteMaximale = -1.0; // dBTP
-    const auto dB = [](double v) { return nombreFr(v, 1); };
-    const auto signe = [&](double v) { return (v >= 0.0 ? "+" : "") + dB(v); };
+    const auto dB = [](double v) { return nombreFr(std::abs(v) < 0.05 ? 0.0 : v, 1); };
+    const auto signe = gainFr;
     if (!std::isfinite(m.sonieAvant) || !std::isfinite(m.sonieApres) || !std::isfinite(m.creteApres))
     {
         bilan.avertissements.add(fr("niveau non gardé : la sonie de l'entrée ou de la sortie ne se mesure pas "
@@ -496,8 +503,7 @@ juce::String resume(const Commande& commande, const Bilan& bilan)
            fr(" échantillons (") + nombreFr(latenceMs, 1) + " ms" +
            (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale " +
            nombreFr(bilan.correctionMaximale, 1) + " dB" +
-           (commande.niveauConserve ? fr(", niveau de l'entrée gardé : gain ") + (bilan.gainNiveau >= 0.0 ? "+" : "") +
-                                          nombreFr(bilan.gainNiveau, 1) + " dB" +
+           (commande.niveauConserve ? fr(", niveau de l'entrée gardé : gain ") + gainFr(bilan.gainNiveau) + " dB" +
                                           (bilan.niveauLimite ? fr(" (arrêté à -1 dBTP)") : juce::String())
                                     : juce::String());
 }
