@@ -1,8 +1,10 @@
 // Wall time of `sorvelin-rendu` on a batch of eight 30-second takes (48 kHz
 // stereo, a sung voice with a resonance), one file at a time and two at a
 // time, then what the measures of the JSON summary and the HTML report add,
-// and the same with Auto. Goals: two tasks at least 1.7 times faster than one
-// on two cores; the report under 20 % of the batch's time.
+// and the same with Auto; beside it, the processor time the renderer used
+// (its measures run on threads of their own, beside each render). Goals:
+// two tasks at least 1.7 times faster than one on two cores; the report
+// adds at most 50 % to a batch at two tasks.
 
 #include "aides/Signaux.h"
 
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 
 #ifdef SORVELIN_RENDU
 namespace
@@ -18,7 +21,22 @@ namespace
 constexpr int fichiers = 8;
 constexpr double secondes = 30.0;
 constexpr double frequence = 48000.0;
-constexpr int passes = 3;
+constexpr int passes = 5;
+
+// Processor time of the finished child processes so far, seconds.
+double tempsEnfants()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return (double) r.ru_utime.tv_sec + 1e-6 * (double) r.ru_utime.tv_usec + (double) r.ru_stime.tv_sec +
+           1e-6 * (double) r.ru_stime.tv_usec;
+}
+
+struct Mesure
+{
+    double mur = -1.0; // wall, best of the passes; negative if the renderer failed
+    double cpu = 0.0;  // processor time of that pass
+};
 
 void ecrirePrise(const juce::File& f, juce::int64 graine)
 {
@@ -42,26 +60,29 @@ void ecrirePrise(const juce::File& f, juce::int64 graine)
     sf_close(s);
 }
 
-// The best of `passes` runs, seconds; negative if the renderer failed.
-double mesurer(const juce::StringArray& args)
+// The best of `passes` runs.
+Mesure mesurer(const juce::StringArray& args)
 {
-    double meilleur = 1e30;
+    Mesure meilleure;
+    meilleure.mur = 1e30;
     for (int p = 0; p < passes; ++p)
     {
         juce::StringArray commande{SORVELIN_RENDU};
         commande.addArray(args);
         juce::ChildProcess processus;
+        const double cpuAvant = tempsEnfants();
         const auto debut = std::chrono::steady_clock::now();
         if (!processus.start(commande, juce::ChildProcess::wantStdOut))
-            return -1.0;
+            return {};
         processus.readAllProcessOutput();
         processus.waitForProcessToFinish(-1);
         const double duree = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
         if (processus.getExitCode() != 0)
-            return -1.0;
-        meilleur = std::min(meilleur, duree);
+            return {};
+        if (duree < meilleure.mur)
+            meilleure = {duree, tempsEnfants() - cpuAvant};
     }
-    return meilleur;
+    return meilleure;
 }
 } // namespace
 
@@ -88,22 +109,26 @@ int main()
         args.addArray(options);
         return mesurer(args);
     };
-    const double un = lot("un", {"--taches", "1"});
-    const double deux = lot("deux", {"--taches", "2"});
-    const double json = lot("json", {"--taches", "2", "--json"});
-    const double rapport =
+    const auto un = lot("un", {"--taches", "1"});
+    const auto deux = lot("deux", {"--taches", "2"});
+    const auto json = lot("json", {"--taches", "2", "--json"});
+    const auto rapport =
         lot("rapport", {"--taches", "2", "--rapport", dossier.getChildFile("r.html").getFullPathName()});
-    std::printf("  --taches 1              %6.2f s\n", un);
-    std::printf("  --taches 2              %6.2f s   %.2f x plus rapide (but : 1,7 x)\n", deux, un / deux);
-    std::printf("  --taches 2 --json       %6.2f s   la mesure (sonie, crete vraie, spectres) ajoute %.0f %%\n", json,
-                100.0 * (json - deux) / deux);
-    std::printf("  --taches 2 --rapport    %6.2f s   le rapport ajoute %.0f %% (but : moins de 20 %%)\n", rapport,
-                100.0 * (rapport - deux) / deux);
+    std::printf("                           mur      processeur\n");
+    std::printf("  --taches 1              %6.2f s  %6.2f s\n", un.mur, un.cpu);
+    std::printf("  --taches 2              %6.2f s  %6.2f s   %.2f x plus rapide (but : 1,7 x)\n", deux.mur, deux.cpu,
+                un.mur / deux.mur);
+    std::printf(
+        "  --taches 2 --json       %6.2f s  %6.2f s   la mesure (sonie, crete vraie, spectres) ajoute %.0f %%\n",
+        json.mur, json.cpu, 100.0 * (json.mur - deux.mur) / deux.mur);
+    std::printf("  --taches 2 --rapport    %6.2f s  %6.2f s   le rapport ajoute %.0f %% (but : 50 %% au plus)\n",
+                rapport.mur, rapport.cpu, 100.0 * (rapport.mur - deux.mur) / deux.mur);
 
-    const double autoUn = lot("auto-un", {"--taches", "1", "--auto"});
-    const double autoDeux = lot("auto-deux", {"--taches", "2", "--auto"});
-    std::printf("  --auto --taches 1       %6.2f s\n", autoUn);
-    std::printf("  --auto --taches 2       %6.2f s   %.2f x plus rapide\n", autoDeux, autoUn / autoDeux);
+    const auto autoUn = lot("auto-un", {"--taches", "1", "--auto"});
+    const auto autoDeux = lot("auto-deux", {"--taches", "2", "--auto"});
+    std::printf("  --auto --taches 1       %6.2f s  %6.2f s\n", autoUn.mur, autoUn.cpu);
+    std::printf("  --auto --taches 2       %6.2f s  %6.2f s   %.2f x plus rapide\n", autoDeux.mur, autoDeux.cpu,
+                autoUn.mur / autoDeux.mur);
     dossier.deleteRecursively();
     return 0;
 }

@@ -227,7 +227,11 @@ void SorvelinEditor::majMode()
 
 void SorvelinEditor::majAuto()
 {
-    const auto vue = processeur.controleurAuto().vue();
+    majAuto(processeur.controleurAuto().vue());
+}
+
+void SorvelinEditor::majAuto(const quendal::autoreglage::Auto::Vue& vue)
+{
     const int e = vue.etat;
     const juce::String& message = vue.message;
     const float f = vue.progression;

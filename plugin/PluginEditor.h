@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Moteur.h"
+#include "quendal/autoreglage/Auto.h"
 #include "quendal/theme/Suivi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,6 +52,9 @@ class SorvelinEditor : public juce::AudioProcessorEditor, public juce::Timer
     void majAB();
     // Shows the Auto controller's state on the button and the status line.
     void majAuto();
+    // Shows this state instead (a picture of the window after a run made
+    // elsewhere, as the offline renderer draws it).
+    void majAuto(const quendal::autoreglage::Auto::Vue& vue);
     // The texts that depend on the mode.
     void majMode();
     // Copies the engine's display curves and repaints the display.

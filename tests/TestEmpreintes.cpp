@@ -272,7 +272,7 @@ TEST_F(Empreintes, autoEtFenetre)
     const auto entree = voix("lead.wav", 48000.0, 2, 7.0);
     Table t;
     t.attendu = {
-        {"auto/fenetre", 0xb36c3620ec6340a6ull},    {"auto/json", 0xde998b3d02caadc4ull},
+        {"auto/fenetre", 0x0d04f02e65e17049ull},    {"auto/json", 0xde998b3d02caadc4ull},
         {"auto/sortie", 0x69f5f8b5aa4ead6cull},     {"fenetre/1300x900", 0xd05e5dd5d7bbb19dull},
         {"fenetre/560x400", 0x7770ab6e95d905a7ull}, {"fenetre/700x480", 0x8e2f029d01591532ull},
     };

@@ -4,6 +4,7 @@
 // report of what was done.
 
 #include "quendal/Texte.h"
+#include "quendal/decor/Fond.h"
 #include "tools/rendu/Ecriture.h"
 #include "tools/rendu/Json.h"
 #include "tools/rendu/Lot.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     // The processor's parameter state and timers expect the framework's
     // message manager, as inside a host; this thread is its message thread.
     const juce::ScopedJuceInitialiser_GUI juce;
+    // Every window picture of the batch has the same background.
+    const quendal::decor::Fond::Partage fonds;
     FilPrincipal fil;
 
     juce::StringArray noms;

@@ -112,17 +112,25 @@ juce::String texteInterrupteur(const DescriptionParametre& d, bool allume)
     return quendal::fr(d.choix[allume ? 1 : 0]);
 }
 
-bool lireInterrupteur(const juce::String& texte)
+bool lireMotInterrupteur(const juce::String& texte, bool& allume)
 {
     const auto t = texte.trim().toLowerCase();
-    for (const char* oui : {"oui", "on", "true", "yes"})
+    for (const char* oui : {"oui", "on", "vrai", "true", "yes", "1"})
         if (t == oui)
-            return true;
-    for (const char* non : {"non", "off", "false", "no"})
+            return allume = true, true;
+    for (const char* non : {"non", "off", "faux", "false", "no", "0"})
         if (t == non)
-            return false;
+            return allume = false, true;
+    return false;
+}
+
+bool lireInterrupteur(const juce::String& texte)
+{
+    bool allume = false;
+    if (lireMotInterrupteur(texte, allume))
+        return allume;
     double v = 0.0;
-    return quendal::lireNombre(t, v) && actif((float) v);
+    return quendal::lireNombre(texte.trim(), v) && actif((float) v);
 }
 
 juce::String texteHz(float hz)

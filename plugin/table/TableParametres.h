@@ -107,8 +107,12 @@ using quendal::parametres::actif;
 // text when on, its first when off ("Oui", "Non").
 juce::String texteInterrupteur(const DescriptionParametre& d, bool actif);
 
-// A switch read from typed text: "oui", "on", "true", "yes" are on and "non",
-// "off", "false", "no" off, in any case, spaces around allowed; otherwise a
+// A switch's word as typed: "oui", "on", "vrai", "true", "yes", "1" are on
+// and "non", "off", "faux", "false", "no", "0" off, in any case, spaces
+// around allowed. False, `allume` untouched, for any other text.
+bool lireMotInterrupteur(const juce::String& texte, bool& allume);
+
+// The same as the parameter reads typed text: a word as above, otherwise a
 // number, on above one half; anything else is off.
 bool lireInterrupteur(const juce::String& texte);
 

@@ -46,8 +46,9 @@ long arrondiEchantillons(double valeur)
 
 } // namespace
 
-void Analyseur::preparer(double f, int nbCanaux)
+void Analyseur::preparer(double f, int nbCanaux, Portee p)
 {
+    portee = p;
     frequence = (f > 0.0 && std::isfinite(f)) ? f : frequenceReference;
     canaux = nbCanaux >= 2 ? 2 : 1;
 
@@ -116,6 +117,15 @@ void Analyseur::preparer(double f, int nbCanaux)
     prochainBloc = bloc;
     prochainCourt = court;
     prochaineTrame = tailleFft;
+    trameEnAttente = false;
+    parQuarts = portee != Portee::tout && bloc == 4 * pasBloc && pasBloc > 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        partielQuart[c] = 0.0;
+        quarts[c].assign(4, 0.0);
+    }
+    indexQuart = quartsVus = 0;
+    prochainQuart = pasBloc;
 
     coefMoyenne = std::exp(-(double) pasFft / fs / constanteMoyenne);
     const double pasParCourt = std::ceil(3.0 * fs / pasFft);
@@ -242,14 +252,182 @@ double Analyseur::energieAnneaux(long longueur) const
     return total;
 }
 
+void Analyseur::ajouterLeger(const float* gauche, const float* droite, int n)
+{
+    const bool droiteLue = canaux == 2 && droite != nullptr;
+    const bool spectre = portee == Portee::sonieEtMilieu;
+    for (int debut = 0; debut < n;)
+    {
+        // Up to the next event, at least one sample.
+        long prochain = parQuarts ? prochainQuart : prochainBloc;
+        if (spectre)
+            prochain = std::min(prochain, prochaineTrame);
+        const int k = (int) std::max(1L, std::min((long) (n - debut), prochain - echantillons));
+        if ((int) cretesEchantillons.size() < k)
+            cretesEchantillons.resize((size_t) k);
+
+        for (int c = 0; c < canaux; ++c)
+        {
+            const float* x = (c == 1 && droiteLue ? droite : gauche) + debut;
+
+            // K-weighting; the first stage is rounded to float between the two.
+            // Local copies, so that the state stays in registers.
+            Biquad etage1 = filtres[c];
+            Biquad etage2 = filtres[2 + c];
+            float* anneau = anneaux[c].data();
+            long ecriture = ecritureAnneau;
+            double carres = 0.0;
+            for (int i = 0; i < k; ++i)
+            {
+                const auto y = (float) etage2.traiter((float) etage1.traiter(x[i]));
+                anneau[ecriture] = y;
+                carres += (double) y * y;
+                if (++ecriture == court)
+                    ecriture = 0;
+            }
+            filtres[c] = etage1;
+            filtres[2 + c] = etage2;
+            partielQuart[c] += carres;
+
+            // True peak: Catmull-Rom between the two middle samples of the
+            // last four, at quarter steps; each sample's peak first, then
+            // their maximum.
+            float* h = historiqueCrete[c];
+            double* pics = cretesEchantillons.data();
+            for (int i = 0; i < k; ++i)
+            {
+                const double p0 = i >= 3 ? x[i - 3] : h[i + 1];
+                const double p1 = i >= 2 ? x[i - 2] : h[i + 2];
+                const double p2 = i >= 1 ? x[i - 1] : h[3];
+                const double p3 = x[i];
+                double maximum = std::abs(p1);
+                for (double t : {0.25, 0.5, 0.75})
+                {
+                    const double v = 0.5 * (2.0 * p1 + (p2 - p0) * t + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * t * t +
+                                            (-p0 + 3.0 * p1 - 3.0 * p2 + p3) * t * t * t);
+                    maximum = std::max(maximum, std::abs(v));
+                }
+                pics[i] = maximum;
+            }
+            // The first three samples of a measurement have no peak.
+            for (int i = std::max(0, (int) (3 - echantillons)); i < k; ++i)
+            {
+                crete = std::max(crete, pics[i]);
+                cretePas = std::max(cretePas, pics[i]);
+            }
+            // The history becomes the last four samples seen.
+            float nouvelle[4];
+            for (int j = 0; j < 4; ++j)
+                nouvelle[j] = j + k >= 4 ? x[k - 4 + j] : h[j + k];
+            std::copy(std::begin(nouvelle), std::end(nouvelle), h);
+        }
+
+        if (spectre)
+        {
+            const float* xg = gauche + debut;
+            const float* xd = droiteLue ? droite + debut : xg;
+            long index = indexFft;
+            for (int i = 0; i < k; ++i)
+            {
+                anneauMilieu[(size_t) index] = (float) (((double) xg[i] + (double) xd[i]) / 2.0);
+                if (++index == tailleFft)
+                    index = 0;
+            }
+            indexFft = index;
+        }
+        else
+            indexFft = (indexFft + k) % tailleFft;
+        ecritureAnneau = (ecritureAnneau + k) % court;
+        echantillons += k;
+        debut += k;
+
+        if (parQuarts && echantillons == prochainQuart)
+        {
+            // A quarter ends; a block ends with every quarter from the fourth.
+            double energie = 0.0;
+            for (int c = 0; c < canaux; ++c)
+            {
+                quarts[c][(size_t) indexQuart] = partielQuart[c];
+                partielQuart[c] = 0.0;
+                energie += (quarts[c][0] + quarts[c][1] + quarts[c][2] + quarts[c][3]) / (double) bloc;
+            }
+            indexQuart = (indexQuart + 1) % 4;
+            if (++quartsVus >= 4)
+            {
+                energiesBlocs.push_back(energie);
+                prochainBloc += pasBloc;
+            }
+            prochainQuart += pasBloc;
+        }
+        else if (!parQuarts && echantillons == prochainBloc)
+        {
+            energiesBlocs.push_back(energieAnneaux(bloc));
+            prochainBloc += pasBloc;
+        }
+        if (spectre && echantillons == prochaineTrame)
+        {
+            trameLegere();
+            prochaineTrame += tailleFft;
+        }
+    }
+}
+
+void Analyseur::trameLegere()
+{
+    const size_t n = (size_t) tailleFft;
+    // The ring's oldest sample sits at indexFft.
+    const size_t debut = (size_t) indexFft % n;
+    std::vector<double>& cible = trameEnAttente ? re : im;
+    for (size_t k = 0; k < n; ++k)
+        cible[k] = (double) fenetre[k] * anneauMilieu[(debut + k) % n];
+    if (!trameEnAttente)
+    {
+        trameEnAttente = true;
+        return;
+    }
+    // Z = A + iB for the real frames a (in re) and b (in im): |A[k]|² +
+    // |B[k]|² = (|Z[k]|² + |Z[N - k]|²) / 2.
+    fft(re, im);
+    for (size_t k = 0; k < n / 2; ++k)
+    {
+        const size_t miroir = (n - k) % n;
+        sommeMilieu[k] += 0.5 * (re[k] * re[k] + im[k] * im[k] + re[miroir] * re[miroir] + im[miroir] * im[miroir]);
+    }
+    tramesSommees += 2;
+    tramesTotales += 2;
+    trameEnAttente = false;
+}
+
+std::vector<double> Analyseur::sommesDuMilieu(long& trames) const
+{
+    trames = tramesSommees;
+    if (!trameEnAttente)
+        return sommeMilieu;
+    auto sommes = sommeMilieu;
+    std::vector<double> x = im, y(im.size(), 0.0);
+    fft(x, y);
+    for (size_t k = 0; k < sommes.size(); ++k)
+        sommes[k] += x[k] * x[k] + y[k] * y[k];
+    ++trames;
+    return sommes;
+}
+
 void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
 {
     if (gauche == nullptr || n <= 0 || tailleFft == 0 || anneaux[0].empty())
         return;
+    if (portee != Portee::tout)
+    {
+        ajouterLeger(gauche, droite, n);
+        return;
+    }
 
     const bool stereo = canaux == 2;
     const bool droiteLue = stereo && droite != nullptr;
     const long N = tailleFft;
+    const bool tout = portee == Portee::tout;
+    const bool spectre = portee != Portee::sonie;
+    const long pasTrames = tout ? pasFft : N;
 
     for (int i = 0; i < n; ++i)
     {
@@ -258,14 +436,15 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
 
         const double milieu = ((double) xg + (double) xd) / 2.0;
         const double cote = ((double) xg - (double) xd) / 2.0;
-        for (auto* s : {&sommesStereo, &sommesPas})
-        {
-            s->milieu += milieu * milieu;
-            s->cote += cote * cote;
-            s->produit += (double) xg * xd;
-            s->gauche += (double) xg * xg;
-            s->droite += (double) xd * xd;
-        }
+        if (tout)
+            for (auto* s : {&sommesStereo, &sommesPas})
+            {
+                s->milieu += milieu * milieu;
+                s->cote += cote * cote;
+                s->produit += (double) xg * xd;
+                s->gauche += (double) xg * xg;
+                s->droite += (double) xd * xd;
+            }
 
         // K-weighting; the first stage is rounded to float between the two.
         anneaux[0][(size_t) ecritureAnneau] = (float) filtres[2].traiter((float) filtres[0].traiter(xg));
@@ -298,8 +477,10 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
             cretePas = std::max(cretePas, maximum);
         }
 
-        anneauMilieu[(size_t) indexFft] = (float) milieu;
-        anneauCote[(size_t) indexFft] = (float) cote;
+        if (spectre)
+            anneauMilieu[(size_t) indexFft] = (float) milieu;
+        if (tout)
+            anneauCote[(size_t) indexFft] = (float) cote;
         if (++indexFft == N)
             indexFft = 0;
         const long h = ++echantillons;
@@ -311,15 +492,15 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
             energiesBlocs.push_back(energieAnneaux(bloc));
             prochainBloc += pasBloc;
         }
-        if (h == prochainCourt)
+        if (h == prochainCourt && tout)
         {
             energiesCourtes.push_back(energieAnneaux(court));
             prochainCourt += pasCourt;
         }
-        if (h == prochaineTrame)
+        if (h == prochaineTrame && spectre)
         {
             trameFft();
-            prochaineTrame += pasFft;
+            prochaineTrame += pasTrames;
         }
     }
 }
@@ -328,6 +509,7 @@ void Analyseur::trameFft()
 {
     const size_t n = (size_t) tailleFft;
     const size_t moitie = n / 2;
+    const bool tout = portee == Portee::tout;
 
     auto spectre = [&](const std::vector<float>& anneau, std::vector<double>& somme, std::vector<double>& moyenne)
     {
@@ -345,12 +527,13 @@ void Analyseur::trameFft()
             const double p = re[k] * re[k] + im[k] * im[k];
             if (!fige)
                 somme[k] += p;
-            moyenne[k] = moyenne[k] * coefMoyenne + p;
+            if (tout)
+                moyenne[k] = moyenne[k] * coefMoyenne + p;
         }
     };
 
     spectre(anneauMilieu, sommeMilieu, moyenneMilieu);
-    if (canaux == 2)
+    if (canaux == 2 && tout)
         spectre(anneauCote, sommeCote, moyenneCote);
 
     if (!fige)
@@ -461,7 +644,9 @@ Analyseur::Bilan Analyseur::bilan() const
     Bilan b;
     b.sonie = gating(energiesBlocs, seuilRelatifIntegre).sonie;
 
-    if (tramesSommees > 0 && tailleFft > 0)
+    long trames = 0;
+    const auto sommes = sommesDuMilieu(trames);
+    if (trames > 0 && tailleFft > 0)
     {
         const long derniere = tailleFft / 2 - 1;
         auto caseDe = [&](double f) { return (long) std::floor(f * tailleFft / frequenceAnalyse + 0.5); };
@@ -471,7 +656,7 @@ Analyseur::Bilan Analyseur::bilan() const
             const long debut = std::max(caseDe(bandes[i][0]), 1L);
             const long fin = std::min(caseDe(bandes[i][1]), derniere);
             for (long k = debut; k <= fin; ++k)
-                energies[i] += sommeMilieu[(size_t) k] / (double) tramesSommees;
+                energies[i] += sommes[(size_t) k] / (double) trames;
             b.energieBandes += energies[i];
         }
         for (int i = 0; i < 6; ++i)
@@ -492,12 +677,14 @@ Analyseur::Bilan Analyseur::bilan() const
 Analyseur::Spectre Analyseur::spectreLongTerme() const
 {
     Spectre s;
-    if (tramesSommees <= 0 || tailleFft <= 0)
+    long trames = 0;
+    const auto sommes = sommesDuMilieu(trames);
+    if (trames <= 0 || tailleFft <= 0)
         return s;
     s.pasHz = frequenceAnalyse / tailleFft;
-    s.puissance.resize(sommeMilieu.size());
-    for (size_t k = 0; k < sommeMilieu.size(); ++k)
-        s.puissance[k] = sommeMilieu[k] / (double) tramesSommees;
+    s.puissance.resize(sommes.size());
+    for (size_t k = 0; k < sommes.size(); ++k)
+        s.puissance[k] = sommes[k] / (double) trames;
     return s;
 }
 

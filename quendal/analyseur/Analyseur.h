@@ -63,11 +63,24 @@ class Analyseur
         double milieu = 0.0, cote = 0.0, produit = 0.0, gauche = 0.0, droite = 0.0;
     };
 
+    // What a measurement keeps. `tout`: everything above. `sonieEtMilieu`:
+    // the gated loudness, the true peak and the long-term mid spectrum only,
+    // that spectrum from one frame every N samples rather than every N / 2
+    // (for whole files, at a fraction of the cost). `sonie`: no spectrum
+    // either. What is kept is computed as with `tout`, but the spectrum's
+    // frames.
+    enum class Portee
+    {
+        tout,
+        sonieEtMilieu,
+        sonie
+    };
+
     Analyseur() = default;
     Analyseur(const Analyseur&) = delete;
     Analyseur& operator=(const Analyseur&) = delete;
 
-    void preparer(double frequence, int canaux);
+    void preparer(double frequence, int canaux, Portee portee = Portee::tout);
 
     // n samples per channel at `frequence`; `droite` may be null (channel 0
     // is then used for both).
@@ -95,6 +108,26 @@ class Analyseur
   private:
     // n samples per channel at `frequenceAnalyse`.
     void ajouterInterne(const float* gauche, const float* droite, int n);
+    // The same for the lighter reaches, channel by channel between the
+    // events (block ends, frames): the kept results are those of
+    // `ajouterInterne`, to the bit.
+    void ajouterLeger(const float* gauche, const float* droite, int n);
+    std::vector<double> cretesEchantillons; // work buffer of `ajouterLeger`
+    // The lighter reaches transform two frames at once (one as the real
+    // part, the next as the imaginary part); a frame waiting for its pair
+    // sits windowed in `im`.
+    bool trameEnAttente = false;
+    void trameLegere();
+    // The mid spectrum's sums and their frame count, the waiting frame
+    // included.
+    std::vector<double> sommesDuMilieu(long& trames) const;
+    // Block energies of the lighter reaches, from quarter-block sums of the
+    // K-weighted squares (when a block is exactly four hops).
+    double partielQuart[2] = {};
+    std::vector<double> quarts[2]; // the last four quarters, per channel, circular
+    long indexQuart = 0, quartsVus = 0;
+    long prochainQuart = 0;
+    bool parQuarts = false;
 
     // Input
     double frequence = 48000.0;
@@ -107,6 +140,7 @@ class Analyseur
 
     double frequenceAnalyse = 48000.0;
     int canaux = 2;
+    Portee portee = Portee::tout;
     long tramesMax = 0;
 
     // K-weighting: stage 1 channel 0, stage 1 channel 1, stage 2 channel 0,

@@ -18,7 +18,43 @@ int cote(int logique, float echelle)
     const double c = std::round((double) logique * echelle);
     return c >= 1.0 && c <= (double) INT_MAX ? (int) c : 0;
 }
+// The last composition, while a `Fond::Partage` lives.
+struct Composition
+{
+    const void* donnees = nullptr;
+    int l = 0, h = 0;
+    float s = 0.0f;
+    std::vector<Panneau> panneaux;
+    juce::Image image;
+
+    bool pour(const void* d, int largeur, int hauteur, float echelle, const std::vector<Panneau>& p) const
+    {
+        if (d != donnees || largeur != l || hauteur != h || echelle != s || p.size() != panneaux.size())
+            return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (p[i].zone != panneaux[i].zone || p[i].rayon != panneaux[i].rayon)
+                return false;
+        return image.isValid();
+    }
+};
+Composition* partagee = nullptr;
+int partages = 0;
 } // namespace
+
+Fond::Partage::Partage()
+{
+    if (partages++ == 0)
+        partagee = new Composition();
+}
+
+Fond::Partage::~Partage()
+{
+    if (--partages == 0)
+    {
+        delete partagee;
+        partagee = nullptr;
+    }
+}
 
 Fond::Fond(const void* d, std::size_t t) : donnees(d), taille(t) {}
 
@@ -44,7 +80,14 @@ void Fond::dessiner(juce::Graphics& g, int largeur, int hauteur)
 
 void Fond::composer(int l, int h, float s)
 {
+    if (partagee != nullptr && partagee->pour(donnees, l, h, s, panneaux))
+    {
+        cache = partagee->image;
+        return;
+    }
     cache = juce::Image(juce::Image::ARGB, l, h, false);
+    if (partagee != nullptr)
+        *partagee = {donnees, l, h, s, panneaux, cache};
     juce::Graphics g(cache);
 
     if (!image.isValid() && donnees != nullptr && taille > 0 && taille <= (std::size_t) INT_MAX)

@@ -29,6 +29,19 @@ class Fond
   public:
     Fond(const void* donnees, std::size_t taille);
 
+    // While one lives, the message thread's backgrounds share their last
+    // composition: a background of the same picture, size and panels takes
+    // it instead of composing (and blurring) again, as when a batch draws
+    // one window picture after another. Message thread.
+    class Partage
+    {
+      public:
+        Partage();
+        ~Partage();
+        Partage(const Partage&) = delete;
+        Partage& operator=(const Partage&) = delete;
+    };
+
     // New panels; the composition is made again at the next paint.
     void placer(std::vector<Panneau> panneaux);
     // Paints the whole background of a component of this size.

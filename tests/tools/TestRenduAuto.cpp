@@ -130,14 +130,22 @@ TEST_F(RenduAuto, fichierCourtOuMuet)
     ASSERT_EQ(e.code, 0) << e.sortie;
     EXPECT_TRUE((bool) e.json["rendus"][0]["auto"]["reussi"]) << e.sortie;
 
-    // 1.5 s: less than two seconds heard. Nothing changes, the render goes on.
+    // 1.5 s: less than two seconds heard. Nothing changes, the render goes
+    // on; the renderer says so in its own words, once "Auto : ", with no
+    // word of a window to click in, in the summary and in the report.
     const auto bref = voix("bref.wav", 1.5);
-    const auto attendu =
-        fr("Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto.");
-    e = lancer({bref.getFullPathName(), dossier.getChildFile("b.wav").getFullPathName(), "--auto", "--json"});
+    const auto attendu = fr("Auto : je n'ai entendu que du silence ou trop peu de son dans le fichier ; aucun réglage "
+                            "changé, le fichier est rendu avec ceux donnés.");
+    const auto rapport = dossier.getChildFile("r.html");
+    e = lancer({bref.getFullPathName(), dossier.getChildFile("b.wav").getFullPathName(), "--auto", "--json",
+                "--rapport", rapport.getFullPathName()});
     EXPECT_EQ(e.code, 0) << e.sortie;
     EXPECT_FALSE((bool) e.json["rendus"][0]["auto"]["reussi"]);
     EXPECT_EQ(e.json["rendus"][0]["auto"]["message"].toString(), attendu);
+    const auto page = rapport.loadFileAsString();
+    EXPECT_TRUE(page.contains(attendu.replace("'", "&#39;"))) << page;
+    for (const char* interdit : {"Auto : Auto", "clique", "lance la lecture"})
+        EXPECT_FALSE(page.contains(fr(interdit))) << interdit;
     EXPECT_EQ(e.json["rendus"][0]["auto"]["valeurs"].getDynamicObject()->getProperties().size(), 0);
     EXPECT_TRUE(e.json["rendus"][0]["auto"]["diagnostic"].isVoid());
     EXPECT_TRUE(dossier.getChildFile("b.wav").existsAsFile());
@@ -178,6 +186,91 @@ TEST_F(RenduAuto, plusieursEntreesDansUnDossier)
     a.loadFileAsData(apres);
     EXPECT_EQ(avant, apres);
     EXPECT_EQ(dossier.findChildFiles(juce::File::findFiles, false, "*_temp*").size(), 0);
+}
+
+// --auto-depuis: an episode that opens on eight seconds of music (a held
+// chord) and then speaks. From the start Auto hears the music and sets an
+// instrument; from 0:08 it hears the voice. Past the file's end it says so;
+// values that are no duration, or without --auto, are refused (status 2).
+TEST_F(RenduAuto, autoDepuisChoisitOuIlEcoute)
+{
+    const int intro = (int) (8.0 * frequence);
+    std::vector<float> x((size_t) intro, 0.0f);
+    for (const double f : {110.0, 220.0, 277.2, 330.0, 440.0, 554.4, 660.0})
+        for (int i = 0; i < intro; ++i)
+            x[(size_t) i] += (float) (0.06 * std::sin(2.0 * 3.14159265358979 * f * i / frequence));
+    const auto parole = signaux::resonance(signaux::voixSynthetique((int) (8.0 * frequence), frequence, 200.0, 3),
+                                           2500.0, 9.0, 8.0, frequence);
+    x.insert(x.end(), parole.begin(), parole.end());
+    const auto episode = dossier.getChildFile("episode.wav");
+    {
+        auto flux = episode.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(flux.get(), frequence, 1, 24, {}, 0));
+        flux.release();
+        const float* p[] = {x.data()};
+        w->writeFromFloatArrays(p, 1, (int) x.size());
+    }
+    auto ligne = [&](const juce::StringArray& options)
+    {
+        juce::StringArray args{episode.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName(), "--json"};
+        args.addArray(options);
+        const auto e = lancer(args);
+        EXPECT_EQ(e.code, 0) << e.sortie;
+        return e.json["rendus"][0]["auto"]["message"].toString();
+    };
+    EXPECT_TRUE(ligne({"--auto"}).startsWith("Instrument")) << ligne({"--auto"});
+    for (const char* depuis : {"8", "0:08", "8,0"})
+        EXPECT_TRUE(ligne({"--auto", "--auto-depuis", depuis}).startsWith(fr("Voix : Résonances"))) << depuis;
+    EXPECT_EQ(ligne({"--auto", "--auto-depuis", "1:30"}),
+              fr("Auto : le fichier s'arrête avant 1:30 (--auto-depuis) ; aucun réglage changé, le fichier est rendu "
+                 "avec ceux donnés."));
+
+    for (const auto& options :
+         {juce::StringArray{"--auto", "--auto-depuis", "abc"}, juce::StringArray{"--auto", "--auto-depuis", "-5"},
+          juce::StringArray{"--auto", "--auto-depuis", "1:75"}, juce::StringArray{"--auto", "--auto-depuis", "1:2:3:4"},
+          juce::StringArray{"--auto", "--auto-depuis", "1,5:30"}, juce::StringArray{"--auto-depuis", "8"}})
+    {
+        juce::StringArray args{episode.getFullPathName(), dossier.getChildFile("r.wav").getFullPathName()};
+        args.addArray(options);
+        const auto e = aides::lancer(SORVELIN_RENDU, args, true);
+        EXPECT_EQ(e.code, 2) << options.joinIntoString(" ");
+        EXPECT_TRUE(e.sortie.contains("--auto-depuis")) << e.sortie;
+        EXPECT_FALSE(dossier.getChildFile("r.wav").exists());
+    }
+    Commande c;
+    ASSERT_EQ(lire({"a.wav", "b.wav", "--auto", "--auto-depuis", "1:02:03,5"}, c), "");
+    EXPECT_DOUBLE_EQ(c.autoDepuis, 3723.5);
+}
+
+// A file at 8 kHz, an instrument: Auto sets the zone to 8 kHz as it
+// computes it, but the report shows and plots it up to 4 kHz, half the
+// sample rate, and greys what lies above.
+TEST_F(RenduAuto, zoneMontreeJusquALaMoitieDeLaFrequence)
+{
+    constexpr double taux = 8000.0;
+    const int n = (int) (7.0 * taux);
+    const auto x = signaux::resonance(signaux::voixSynthetique(n, taux, 200.0, 5), 1200.0, 9.0, 8.0, taux);
+    const auto entree = dossier.getChildFile("guitare.wav");
+    {
+        auto flux = entree.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(flux.get(), taux, 1, 24, {}, 0));
+        flux.release();
+        const float* p[] = {x.data()};
+        w->writeFromFloatArrays(p, 1, n);
+    }
+    const auto rapport = dossier.getChildFile("r.html");
+    const auto e = lancer({entree.getFullPathName(), dossier.getChildFile("s.wav").getFullPathName(), "--auto",
+                           "--nom-piste", "Guitare", "--json", "--rapport", rapport.getFullPathName()});
+    ASSERT_EQ(e.code, 0) << e.sortie;
+    ASSERT_TRUE((bool) e.json["rendus"][0]["auto"]["reussi"]) << e.sortie;
+    EXPECT_EQ((double) e.json["rendus"][0]["auto"]["valeurs"]["haut"], 8000.0);
+    const auto page = rapport.loadFileAsString();
+    EXPECT_TRUE(page.contains(fr("zone traitée 150 Hz – 4 kHz"))) << page;
+    EXPECT_TRUE(page.contains(fr("au-delà de 4 kHz")));
+    EXPECT_TRUE(page.contains("class=\"absent\""));
+    EXPECT_FALSE(page.contains(fr("zone traitée 150 Hz – 8 kHz")));
 }
 
 // The renderer runs the plug-in's own path: on the same capture, its Auto

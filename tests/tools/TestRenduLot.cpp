@@ -1,6 +1,7 @@
 #include "aides/Lanceur.h"
 #include "aides/Signaux.h"
 #include "quendal/Texte.h"
+#include "quendal/analyseur/Analyseur.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -393,9 +394,70 @@ juce::String html(const juce::String& t)
         .replace("'", "&#39;");
 }
 
+void tousLesElements(const juce::XmlElement& e, const juce::String& nom, std::vector<const juce::XmlElement*>& trouves)
+{
+    if (e.hasTagName(nom))
+        trouves.push_back(&e);
+    for (auto* enfant : e.getChildIterator())
+        tousLesElements(*enfant, nom, trouves);
+}
+
+// The plots are SVG in the page: `nombre` of them, each with a view box and
+// its axis labels as text, no legend inside (it is the page's text); the
+// labels the narrow screens keep are at least 10 px tall on a 390 px
+// screen, and the humps' labels do not overlap at that size.
+void verifierGraphiques(const juce::XmlElement& xml, const juce::String& page, size_t nombre)
+{
+    std::vector<const juce::XmlElement*> svgs;
+    tousLesElements(xml, "svg", svgs);
+    ASSERT_EQ(svgs.size(), nombre);
+    // The narrow screens' size of the labels, in the plots' units.
+    const auto etroit = page.fromFirstOccurrenceOf("@media (max-width: 760px)", false, false);
+    const double taille =
+        etroit.fromFirstOccurrenceOf("svg.graphique text { font-size:", false, false).getDoubleValue();
+    for (const auto* svg : svgs)
+    {
+        const auto boite = juce::StringArray::fromTokens(svg->getStringAttribute("viewBox"), " ", "");
+        ASSERT_EQ(boite.size(), 4);
+        const double largeur = boite[2].getDoubleValue();
+        ASSERT_GT(largeur, 0.0);
+        // 390 px less the page's margins and the section's padding.
+        EXPECT_GE(taille * (390.0 - 2 * 10 - 2 * 12 - 2) / largeur, 10.0);
+
+        std::vector<const juce::XmlElement*> textes;
+        tousLesElements(*svg, "text", textes);
+        juce::StringArray contenus;
+        std::vector<std::pair<double, double>> bosses; // x, half width at the narrow size
+        std::vector<double> lignesBosses;
+        for (const auto* t : textes)
+        {
+            const auto contenu = t->getAllSubText();
+            EXPECT_TRUE(contenu.trim().isNotEmpty());
+            contenus.add(contenu);
+            if (t->getStringAttribute("class") == "bosse")
+            {
+                const double x = t->getDoubleAttribute("x"), y = t->getDoubleAttribute("y");
+                for (size_t k = 0; k < bosses.size(); ++k)
+                    if (lignesBosses[k] == y)
+                        EXPECT_GE(std::abs(x - bosses[k].first), bosses[k].second + 0.3 * taille * contenu.length())
+                            << contenu;
+                bosses.emplace_back(x, 0.3 * taille * contenu.length());
+                lignesBosses.push_back(y);
+            }
+        }
+        for (const char* graduation : {"100", "1 k", "10 k"})
+            EXPECT_TRUE(contenus.contains(graduation)) << graduation;
+        for (const char* legende : {"avant", "après", "zone traitée"})
+            EXPECT_FALSE(contenus.contains(fr(legende))) << legende;
+    }
+}
+
 juce::String chiffre(const juce::var& v)
 {
-    return v.isVoid() ? fr("—") : juce::String((double) v, 1).replaceCharacter('.', ',');
+    if (v.isVoid())
+        return fr("—");
+    const double d = std::abs((double) v) < 0.05 ? 0.0 : (double) v;
+    return juce::String(d, 1).replaceCharacter('.', ',').replace("-", fr("−"));
 }
 } // namespace
 
@@ -446,9 +508,10 @@ TEST_F(RenduLot, rapportDuLot)
     EXPECT_FALSE(page.contains("Prise <1>"));
 
     const auto images = imagesDe(page);
-    EXPECT_EQ(images.size(), 9u); // spectra, correction and window for each rendered file
+    EXPECT_EQ(images.size(), 3u); // the window of each rendered file: the plots are drawn in the page
     for (const auto& image : images)
         EXPECT_TRUE(image.isValid());
+    verifierGraphiques(*xml, page, 6);
 
     for (int i = 0; i < rendus.size(); ++i)
     {
@@ -474,4 +537,76 @@ TEST_F(RenduLot, rapportDuLot)
     EXPECT_LT((double) rendus[0]["mesures"]["creteAvant"], 0.0);
 }
 
+#endif
+
+#ifdef SORVELIN_RENDU
+namespace
+{
+// Integrated loudness (LUFS) and true peak (dBTP) of a file, measured anew.
+std::pair<double, double> sonieEtCrete(const juce::File& f)
+{
+    const auto lu = lire(f);
+    quendal::Analyseur a;
+    a.preparer(lu.frequence, (int) lu.canaux.size());
+    a.ajouter(lu.canaux[0].data(), lu.canaux.size() > 1 ? lu.canaux[1].data() : nullptr, (int) lu.canaux[0].size());
+    const auto b = a.bilan();
+    return {b.sonie, 20.0 * std::log10(b.crete)};
+}
+} // namespace
+
+// --niveau-conserve: a strong correction lowers the level; the output gets
+// the input's loudness back by a gain, said in the summary. A take that
+// peaks near full scale cannot: the gain stops where the true peak reaches
+// -1 dBTP, and the summary says so. With --retrait oui it is refused.
+TEST_F(RenduLot, niveauConserveEtLimiteDeCrete)
+{
+    const juce::StringArray fort{"--resonances", "100", "--profondeur", "300", "--equilibre", "100"};
+    auto rendreAvec = [&](const juce::File& entree, const juce::String& nom)
+    {
+        juce::StringArray args{entree.getFullPathName(), chemin(nom), "--niveau-conserve", "--json"};
+        args.addArray(fort);
+        return lancer(args);
+    };
+
+    const auto prise = ecrire(dossier.getChildFile("prise.wav"), voix(2, 4.0, 11), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    auto e = rendreAvec(prise, "garde.flac");
+    ASSERT_EQ(e.code, 0) << e.sortie;
+    const auto [sonieEntree, creteEntree] = sonieEtCrete(prise);
+    const auto [sonieSortie, creteSortie] = sonieEtCrete(dossier.getChildFile("garde.flac"));
+    EXPECT_NEAR(sonieSortie, sonieEntree, 0.1);
+    EXPECT_LE(creteSortie, -1.0 + 0.05);
+    EXPECT_FALSE((bool) e.json["rendus"][0]["niveau"]["limiteCrete"]);
+    // The gain is what the correction took away.
+    juce::StringArray sansGain{prise.getFullPathName(), chemin("sans.wav")};
+    sansGain.addArray(fort);
+    ASSERT_EQ(lancer(sansGain).code, 0);
+    EXPECT_NEAR((double) e.json["rendus"][0]["niveau"]["gain"],
+                sonieEntree - sonieEtCrete(dossier.getChildFile("sans.wav")).first, 0.05);
+    EXPECT_GT((double) e.json["rendus"][0]["niveau"]["gain"], 0.5);
+
+    // Near full scale: held at -1 dBTP, never clipped.
+    auto haute = voix(2, 4.0, 12);
+    float pic = 0.0f;
+    for (const auto& c : haute)
+        for (const float x : c)
+            pic = std::max(pic, std::abs(x));
+    for (auto& c : haute)
+        for (float& x : c)
+            x *= 0.97f / pic;
+    const auto forte = ecrire(dossier.getChildFile("forte.wav"), haute, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    e = rendreAvec(forte, "limitee.wav");
+    ASSERT_EQ(e.code, 0) << e.sortie;
+    EXPECT_TRUE((bool) e.json["rendus"][0]["niveau"]["limiteCrete"]);
+    EXPECT_TRUE(e.sortie.contains(fr("niveau gardé en partie"))) << e.sortie;
+    const auto [sonieLimitee, creteLimitee] = sonieEtCrete(dossier.getChildFile("limitee.wav"));
+    EXPECT_NEAR(creteLimitee, -1.0, 0.05);
+    EXPECT_LT(sonieLimitee, sonieEtCrete(forte).first);
+    EXPECT_FALSE(e.sortie.contains(fr("écrêtés")));
+
+    const auto refus =
+        lancer({prise.getFullPathName(), chemin("retrait.wav"), "--niveau-conserve", "--retrait", "oui"});
+    EXPECT_EQ(refus.code, 2);
+    EXPECT_TRUE(refus.sortie.contains("--niveau-conserve")) << refus.sortie;
+    EXPECT_FALSE(dossier.getChildFile("retrait.wav").exists());
+}
 #endif

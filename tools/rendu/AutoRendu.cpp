@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace sorvelin::rendu
 {
 
+using quendal::fr;
 using quendal::autoreglage::Auto;
 
 namespace
@@ -23,12 +25,32 @@ bool enCours(Auto::Etat e)
     return e == Auto::EnEcoute || e == Auto::EnCalcul;
 }
 
+// Why Auto chose nothing, in the renderer's own words: the plug-in's
+// messages speak of a window, a play button and a second click.
+juce::String echecAuto(const Commande& commande, bool analyseFaite, const autovox::Decision& decision,
+                       bool finAvantDebut)
+{
+    const auto depuis =
+        commande.autoDepuis > 0.0 ? fr(" à partir de ") + texteInstant(commande.autoDepuis) : juce::String();
+    juce::String raison;
+    if (finAvantDebut)
+        raison = fr("le fichier s'arrête avant ") + texteInstant(commande.autoDepuis) + fr(" (--auto-depuis)");
+    else if (!analyseFaite)
+        raison = fr("je n'ai entendu que du silence ou trop peu de son dans le fichier") + depuis;
+    else if (decision.erreur.isNotEmpty())
+        raison = decision.erreur + depuis;
+    else
+        raison = fr("le calcul a échoué");
+    return fr("Auto : ") + raison + fr(" ; aucun réglage changé, le fichier est rendu avec ceux donnés.");
+}
+
 // What Auto decided and applied, once it is done.
-void lireResultat(SorvelinProcessor& p, const autovox::Decision& decision, ResultatAuto& resultat)
+void lireResultat(const Commande& commande, SorvelinProcessor& p, bool analyseFaite, const autovox::Decision& decision,
+                  bool finAvantDebut, ResultatAuto& resultat)
 {
     const auto vue = p.controleurAuto().vue();
-    resultat.message = vue.message;
     resultat.reussi = vue.etat == Auto::Applique;
+    resultat.message = resultat.reussi ? vue.message : echecAuto(commande, analyseFaite, decision, finAvantDebut);
     resultat.analyse = decision.erreur.isEmpty() && resultat.reussi;
     if (resultat.analyse)
         resultat.diagnostic = decision.diagnostic;
@@ -47,10 +69,15 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
     // Written on the controller's worker, read once the controller is done
     // with it (after it has joined the worker).
     autovox::Decision decision;
+    bool analyseFaite = false;
     SorvelinProcessor::Environnement environnement;
     environnement.lien = false;
     environnement.horloge = [&horloge] { return horloge; };
-    environnement.temoin = [&decision](const autovox::Decision& d) { decision = d; };
+    environnement.temoin = [&decision, &analyseFaite](const autovox::Decision& d)
+    {
+        decision = d;
+        analyseFaite = true;
+    };
 
     FichierLu source;
     juce::String erreur;
@@ -64,10 +91,25 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
         proprietes.name = commande.nomPiste;
         p->updateTrackProperties(proprietes);
     }
-    p->cliquerAuto();
-
     const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
     juce::AudioBuffer<float> tampon(source.canaux(), bloc);
+
+    // Where the user would start playback: the file decoded up to there,
+    // unheard (decoding, unlike seeking, lands on the very sample in every
+    // format).
+    bool finAvantDebut = false;
+    if (commande.autoDepuis > 0.0)
+        for (auto reste = (juce::int64) std::llround(commande.autoDepuis * source.frequence()); reste > 0;)
+        {
+            const int n = source.lire(tampon, (int) std::min<juce::int64>(bloc, reste));
+            if (n <= 0)
+            {
+                finAvantDebut = true;
+                break;
+            }
+            reste -= n;
+        }
+    p->cliquerAuto();
     juce::MidiBuffer midi;
     double prochainTic = periodeMinuterie;
     while (p->controleurAuto().etape() == Auto::EnEcoute)
@@ -95,13 +137,15 @@ juce::String ecouterPourAuto(const Commande& commande, ResultatAuto& resultat)
         p->avancerAuto();
     }
 
-    lireResultat(*p, decision, resultat);
+    lireResultat(commande, *p, analyseFaite, decision, finAvantDebut, resultat);
     return {};
 }
 
 Commande avecValeursAuto(const Commande& commande, const ResultatAuto& resultat)
 {
     Commande c = commande;
+    c.ligneAuto = resultat.message;
+    c.autoApplique = resultat.reussi;
     for (const auto& [nom, valeur] : resultat.valeurs)
     {
         const auto* d = trouverParametre(nom);

@@ -71,6 +71,32 @@ juce::String recu(const juce::String& valeur)
     return fr(" (reçu « ") + valeur + fr(" »).");
 }
 
+// "90", "90,5", "1:30", "1:02:30": seconds, or minutes and seconds, or
+// hours, minutes and seconds; the fields after the first below 60.
+juce::String lireInstant(const juce::String& valeur, Commande& commande)
+{
+    const auto refus = fr("--auto-depuis attend une durée depuis le début du fichier, en secondes (« 90 ») ou en "
+                          "minutes et secondes (« 1:30 »)") +
+                       recu(valeur);
+    const auto champs = juce::StringArray::fromTokens(valeur.trim(), ":", "");
+    if (champs.isEmpty() || champs.size() > 3)
+        return refus;
+    double total = 0.0;
+    for (int i = 0; i < champs.size(); ++i)
+    {
+        const auto& champ = champs[i];
+        double v = 0.0;
+        const bool dernier = i == champs.size() - 1;
+        // Only the last field may have decimals; every field is a plain number.
+        if (champ.trim().isEmpty() || !champ.trim().containsOnly("0123456789.,") || !quendal::lireNombre(champ, v) ||
+            !std::isfinite(v) || v < 0.0 || (!dernier && v != std::floor(v)) || (i > 0 && v >= 60.0))
+            return refus;
+        total = total * 60.0 + v;
+    }
+    commande.autoDepuis = total;
+    return {};
+}
+
 juce::String lireTaille(const juce::String& valeur, Commande& commande)
 {
     double l = 0, h = 0;
@@ -105,13 +131,19 @@ const char* const marqueCoeurs = "@";
 
 const Option tableOptions[] = {
     {"--auto", "--auto", sectionAuto,
-     "écouter le début du fichier comme le ferait l'Auto en lecture,\n"
-     "appliquer ses réglages, puis rendre tout le fichier avec eux",
+     "écouter le début du fichier (ou dès --auto-depuis) comme le\n"
+     "ferait l'Auto en lecture, appliquer ses réglages, puis rendre\n"
+     "tout le fichier avec eux",
      [](Commande& c) { c.autoReglage = true; }, nullptr},
     {"--nom-piste", "--nom-piste \"NOM\"", sectionAuto, "le nom de piste que l'Auto entend (défaut : aucun)", nullptr,
      [](const juce::String& v, Commande& c) { return c.nomPiste = v, juce::String(); }},
     {"--auto-strict", "--auto-strict", sectionAuto, "comme --auto, mais un Auto qui échoue rend le code de sortie 3",
      [](Commande& c) { c.autoReglage = c.autoStrict = true; }, nullptr},
+    {"--auto-depuis", "--auto-depuis DURÉE", sectionAuto,
+     "où l'Auto commence à écouter, depuis le début du fichier :\n"
+     "en secondes (« 90 ») ou en minutes et secondes (« 1:30 ») ;\n"
+     "par exemple après le générique d'un épisode",
+     nullptr, lireInstant},
     {"--dossier-sortie", "--dossier-sortie DOSSIER", sectionLots,
      "plusieurs entrées : chaque sortie y prend le nom de son entrée", nullptr,
      [](const juce::String& v, Commande& c) { return c.dossierSortie = depuisIci(v), juce::String(); }},
@@ -146,6 +178,11 @@ const Option tableOptions[] = {
          return c.rapport.hasFileExtension(".html;.htm") ? juce::String()
                                                          : fr("--rapport attend un fichier .html") + recu(v);
      }},
+    {"--niveau-conserve", "--niveau-conserve", sectionAutres,
+     "chaque sortie garde la sonie intégrée de son entrée (un gain,\n"
+     "dit dans le résumé) ; si la crête vraie passait -1 dBTP, le\n"
+     "gain s'arrête là et le résumé le dit (pas avec --retrait oui)",
+     [](Commande& c) { c.niveauConserve = true; }, nullptr},
     {"--bits", "--bits 16|24|32", sectionAutres, "profondeur de la sortie (32 : WAV flottant seulement)", nullptr,
      [](const juce::String& v, Commande& c)
      {
@@ -247,20 +284,23 @@ juce::String lireReglage(const DescriptionParametre& d, const juce::String& text
     {
     case Genre::interrupteur:
     {
-        const auto m = t.toLowerCase();
-        for (const char* oui : {"oui", "1", "on", "vrai", "true"})
-            if (m == oui)
-                return brut = 1.0f, juce::String();
-        for (const char* non : {"non", "0", "off", "faux", "false"})
-            if (m == non)
-                return brut = 0.0f, juce::String();
+        bool allume = false;
+        if (sorvelin::lireMotInterrupteur(t, allume))
+            return brut = allume ? 1.0f : 0.0f, juce::String();
         return option + fr(" attend oui ou non") + recu(texte);
     }
     case Genre::choix:
-        for (int c = 0; c < (int) d.choix.size(); ++c)
-            if (fr(d.choix[(size_t) c]).equalsIgnoreCase(t))
+    {
+        juce::StringArray choix;
+        for (int c = 0; c < nombreChoix(d); ++c)
+        {
+            choix.add(fr(d.choix[(size_t) c]));
+            if (choix[c].equalsIgnoreCase(t))
                 return brut = (float) c, juce::String();
-        return option + fr(" attend ") + fr(d.choix[0]) + fr(" ou ") + fr(d.choix[1]) + recu(texte);
+        }
+        return option + fr(" attend ") + choix.joinIntoString(", ", 0, choix.size() - 1) + fr(" ou ") +
+               choix[choix.size() - 1] + recu(texte);
+    }
     case Genre::lineaire:
     {
         double v = 0.0;
@@ -445,7 +485,31 @@ juce::String lire(const juce::StringArray& args, Commande& commande)
             commande.poser(nom, valeur);
         }
     }
+    if (commande.autoDepuis >= 0.0 && !commande.autoReglage)
+        return fr("--auto-depuis dit où l'Auto commence à écouter : il va avec --auto ou --auto-strict.");
+    if (commande.niveauConserve)
+        for (const auto& [id, texte] : commande.parametres)
+        {
+            bool oui = false;
+            if (id == sorvelin::id(Parametre::retrait) && sorvelin::lireMotInterrupteur(texte, oui) && oui)
+                return fr("--niveau-conserve ne va pas avec --retrait oui : ce qui est retiré n'a pas de niveau à "
+                          "garder.");
+        }
     return lireFichiers(fichiers, commande);
+}
+
+juce::String texteInstant(double s)
+{
+    const double arrondi = std::round(std::max(s, 0.0) * 10.0) / 10.0;
+    const auto entieres = (juce::int64) std::floor(arrondi);
+    const double dixiemes = arrondi - (double) entieres;
+    const auto heures = entieres / 3600, minutes = (entieres / 60) % 60, secondes = entieres % 60;
+    auto deux = [](juce::int64 v) { return juce::String(v).paddedLeft('0', 2); };
+    juce::String texte = heures > 0 ? juce::String(heures) + ":" + deux(minutes) + ":" + deux(secondes)
+                                    : juce::String(minutes) + ":" + deux(secondes);
+    if (dixiemes > 0.05)
+        texte << "," << juce::String(juce::roundToInt(dixiemes * 10.0));
+    return texte;
 }
 
 } // namespace sorvelin::rendu

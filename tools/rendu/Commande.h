@@ -25,10 +25,16 @@ struct Commande
     int bloc = blocParDefaut;
     bool aligner = true; // remove the latency so the output lines up with the input
     bool autoReglage = false;
-    juce::String nomPiste;   // the track name Auto hears
-    bool autoStrict = false; // a failed Auto fails the command
-    bool json = false;       // the summary as one JSON object
-    juce::File image;        // where to save the window as it looks at the end, if anywhere
+    juce::String nomPiste;       // the track name Auto hears
+    bool autoStrict = false;     // a failed Auto fails the command
+    double autoDepuis = -1.0;    // seconds into the file where Auto starts listening; negative: not given (the start)
+    bool niveauConserve = false; // each output gets its input's integrated loudness (a gain only)
+    // What Auto said of this file, for the window's picture: its line, and
+    // whether it applied a setting. Set by `avecValeursAuto`.
+    juce::String ligneAuto;
+    bool autoApplique = false;
+    bool json = false; // the summary as one JSON object
+    juce::File image;  // where to save the window as it looks at the end, if anywhere
     int largeurImage = 700, hauteurImage = 480;
     int bits = 0;                       // output depth asked for; 0: the container's own
     juce::String extensionLot = ".wav"; // with --dossier-sortie: the outputs' container
@@ -64,5 +70,9 @@ juce::String lireReglage(const DescriptionParametre& d, const juce::String& text
 juce::String lire(const juce::StringArray& args, Commande& commande);
 
 juce::String texteAide();
+
+// "1:30" for 90 seconds, "1:02:05" past an hour, "45" under a minute; with a
+// tenth when the seconds are not whole ("1:30,5").
+juce::String texteInstant(double secondes);
 
 } // namespace sorvelin::rendu

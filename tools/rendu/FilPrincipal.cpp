@@ -19,6 +19,23 @@ void FilPrincipal::executer(const std::function<void()>& travail)
     signal.wait(l, [&] { return tache.faite; });
 }
 
+void FilPrincipal::confier(std::function<void()> travail)
+{
+    if (std::this_thread::get_id() == principal)
+    {
+        travail();
+        return;
+    }
+    auto* tache = new Tache();
+    tache->confiee = std::make_unique<std::function<void()>>(std::move(travail));
+    tache->travail = tache->confiee.get();
+    {
+        const std::lock_guard<std::mutex> l(verrou);
+        taches.push_back(tache);
+    }
+    signal.notify_all();
+}
+
 void FilPrincipal::servir(const std::function<bool()>& fini, const std::function<void()>& entreTemps, int periodeMs)
 {
     std::unique_lock<std::mutex> l(verrou);
@@ -31,6 +48,11 @@ void FilPrincipal::servir(const std::function<bool()>& fini, const std::function
             l.unlock();
             (*t->travail)();
             l.lock();
+            if (t->confiee != nullptr)
+            {
+                delete t;
+                continue;
+            }
             t->faite = true;
             signal.notify_all();
         }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +22,9 @@ class FilPrincipal
     // From any thread: runs `travail` on the main thread and returns once it
     // has run; on the main thread itself, at once.
     void executer(const std::function<void()>& travail);
+    // From any thread: hands `travail` over to run on the main thread later,
+    // and returns at once. `servir` runs every such work before it returns.
+    void confier(std::function<void()> travail);
 
     // On the main thread: runs what is handed over until `fini()` holds,
     // calling `entreTemps()` at least every `periodeMs` milliseconds.
@@ -34,6 +38,7 @@ class FilPrincipal
     {
         const std::function<void()>* travail = nullptr;
         bool faite = false;
+        std::unique_ptr<std::function<void()>> confiee; // owned: nobody waits for it
     };
 
     const std::thread::id principal = std::this_thread::get_id();

@@ -1,7 +1,6 @@
 #include "tools/rendu/Graphiques.h"
 
-#include "plugin/Parametres.h"
-#include "plugin/editeur/Theme.h"
+#include "autovox/Ligne.h"
 #include "quendal/Texte.h"
 
 #include <algorithm>
@@ -14,65 +13,122 @@ using quendal::fr;
 
 namespace
 {
-constexpr float echelle = 2.0f; // pixels per CSS pixel
-constexpr int largeur = 960;
+// The plots' own units: the page scales them to its width.
+constexpr double largeur = 720.0;
 constexpr double fMin = 20.0, fMax = 20000.0;
-constexpr float margeGauche = 52.0f, margeDroite = 16.0f, margeHaut = 14.0f, margeBas = 34.0f;
+constexpr double margeGauche = 66.0, margeDroite = 14.0, margeBas = 40.0;
 constexpr double plageDb = 70.0;       // shown below the highest point of the input's spectrum
-constexpr float coupeMaximale = 15.0f; // dB at the deep end of the colour scale
+constexpr double coupeMaximale = 15.0; // dB at the deep end of the colour scale
+// The labels' largest size (the page's narrow-screen size) and the width of
+// a character at that size, generously: what a label must have room for.
+constexpr double taillePolice = 24.0;
+constexpr double largeurCaractere = 0.62 * taillePolice;
+constexpr double hauteurRang = 28.0; // a row of hump labels
 
-const juce::Colour couleurAvant{0xFF9A9AA6};
-const juce::Colour couleurApres{0xFF1F6FD1};
-const juce::Colour couleurBosse{0xFFD1342F};
-
-juce::Image nouvelleImage(int hauteur, juce::Graphics*& g, std::unique_ptr<juce::Graphics>& proprietaire)
+struct Cadre
 {
-    juce::Image image(juce::Image::RGB, (int) (largeur * echelle), (int) (hauteur * echelle), true);
-    proprietaire = std::make_unique<juce::Graphics>(image);
-    g = proprietaire.get();
-    g->addTransform(juce::AffineTransform::scale(echelle));
-    g->fillAll(juce::Colours::white);
-    return image;
+    double x0, y0, x1, y1;
+    double largeur() const { return x1 - x0; }
+    double hauteur() const { return y1 - y0; }
+};
+
+// A number as SVG takes it: a point, one decimal.
+juce::String n(double v)
+{
+    return juce::String(v, 1);
 }
 
-float xDeFrequence(double f, juce::Rectangle<float> zone)
+juce::String texteSvg(const juce::String& t)
 {
-    const double t = std::log(juce::jlimit(fMin, fMax, f) / fMin) / std::log(fMax / fMin);
-    return zone.getX() + (float) t * zone.getWidth();
+    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+}
+
+// "−20": the minus sign of typesetting.
+juce::String negatif(int v)
+{
+    return v == 0 ? juce::String("0") : fr("−") + juce::String(std::abs(v));
+}
+
+double tDeFrequence(double f)
+{
+    return std::log(juce::jlimit(fMin, fMax, f) / fMin) / std::log(fMax / fMin);
+}
+
+double xDeFrequence(double f, const Cadre& c)
+{
+    return c.x0 + tDeFrequence(f) * c.largeur();
 }
 
 juce::String texteFrequenceAxe(double f)
 {
-    if (f >= fMax)
-        return "20 kHz";
-    return f >= 1000.0 ? juce::String((int) (f / 1000.0)) + " k" : juce::String((int) f);
+    if (f >= 1000.0)
+        return juce::String((int) (f / 1000.0)) + " k";
+    return juce::String((int) f);
 }
 
-// Frequency grid and labels along the bottom of `zone`.
-void grilleFrequences(juce::Graphics& g, juce::Rectangle<float> zone, bool verticale)
+// The ticks of the frequency axis; the secondary ones are hidden on narrow
+// screens.
+struct Graduation
 {
-    g.setFont(police(11.0f, false));
-    for (const double f : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0})
+    double f;
+    bool secondaire;
+};
+constexpr Graduation graduations[] = {{20, false},   {50, true},   {100, false}, {200, true},    {500, true},
+                                      {1000, false}, {2000, true}, {5000, true}, {10000, false}, {20000, true}};
+
+juce::String classe(bool secondaire)
+{
+    return secondaire ? " class=\"secondaire\"" : "";
+}
+
+juce::String ligne(double x0, double y0, double x1, double y1, const char* classeLigne)
+{
+    return "<line x1=\"" + n(x0) + "\" y1=\"" + n(y0) + "\" x2=\"" + n(x1) + "\" y2=\"" + n(y1) + "\" class=\"" +
+           classeLigne + "\"/>";
+}
+
+juce::String texte(double x, double y, const juce::String& contenu, const char* ancre, const char* base,
+                   const juce::String& classes = {})
+{
+    return "<text x=\"" + n(x) + "\" y=\"" + n(y) + "\" text-anchor=\"" + ancre + "\" dominant-baseline=\"" + base +
+           "\"" + classes + ">" + texteSvg(contenu) + "</text>";
+}
+
+// The frequency grid and labels: along the bottom, or up the left side.
+juce::String grilleFrequences(const Cadre& c, bool verticale)
+{
+    juce::String s;
+    for (const auto& g : graduations)
     {
         if (verticale)
         {
-            const float y = zone.getBottom() - (xDeFrequence(f, {0, 0, zone.getHeight(), 1}));
-            g.setColour(CLAIR.trait.withAlpha(0.5f));
-            g.drawHorizontalLine((int) std::round(y), zone.getX(), zone.getRight());
-            g.setColour(CLAIR.texteDiscret);
-            g.drawText(texteFrequenceAxe(f), juce::Rectangle<float>(0, y - 7, margeGauche - 6, 14),
-                       juce::Justification::centredRight);
+            const double y = c.y1 - tDeFrequence(g.f) * c.hauteur();
+            s << ligne(c.x0, y, c.x1, y, "grille")
+              << texte(c.x0 - 8, y, texteFrequenceAxe(g.f), "end", "central", classe(g.secondaire));
             continue;
         }
-        const float x = xDeFrequence(f, zone);
-        g.setColour(CLAIR.trait.withAlpha(0.5f));
-        g.drawVerticalLine((int) std::round(x), zone.getY(), zone.getBottom());
-        g.setColour(CLAIR.texteDiscret);
-        const bool derniere = f >= fMax;
-        g.drawText(texteFrequenceAxe(f),
-                   juce::Rectangle<float>(derniere ? x - 60 : x - 24, zone.getBottom() + 4, derniere ? 60 : 48, 14),
-                   derniere ? juce::Justification::centredRight : juce::Justification::centred);
+        const double x = xDeFrequence(g.f, c);
+        const char* ancre = g.f <= fMin ? "start" : g.f >= fMax ? "end" : "middle";
+        s << ligne(x, c.y0, x, c.y1, "grille")
+          << texte(x, c.y1 + 8, texteFrequenceAxe(g.f), ancre, "hanging", classe(g.secondaire));
     }
+    return s;
+}
+
+// Greys what lies above half the sample rate.
+juce::String auDelaDeNyquist(const Cadre& c, double nyquist, bool verticale)
+{
+    if (!(nyquist > 0.0) || nyquist >= fMax)
+        return {};
+    if (verticale)
+    {
+        const double y = c.y1 - tDeFrequence(nyquist) * c.hauteur();
+        return "<rect x=\"" + n(c.x0) + "\" y=\"" + n(c.y0) + "\" width=\"" + n(c.largeur()) + "\" height=\"" +
+               n(y - c.y0) + "\" class=\"absent\"/>";
+    }
+    const double x = xDeFrequence(nyquist, c);
+    return "<rect x=\"" + n(x) + "\" y=\"" + n(c.y0) + "\" width=\"" + n(c.x1 - x) + "\" height=\"" + n(c.hauteur()) +
+           "\" class=\"absent\"/>";
 }
 
 // Mean power over ± a 24th of an octave around f; where that band holds
@@ -98,29 +154,85 @@ double puissanceAutour(const std::vector<double>& spectre, double pasHz, double 
     return somme / (fin - debut + 1.0);
 }
 
-juce::Path courbeSpectre(const std::vector<double>& spectre, double pasHz, double reference,
-                         juce::Rectangle<float> zone)
+constexpr int pointsCourbe = 360;
+
+double frequenceDuPoint(int i)
 {
-    juce::Path p;
+    return fMin * std::pow(fMax / fMin, (double) i / pointsCourbe);
+}
+
+juce::String courbeSpectre(const std::vector<double>& spectre, double pasHz, double reference, const Cadre& c,
+                           double nyquistFichier, const char* classeCourbe)
+{
     if (spectre.size() < 2 || !(pasHz > 0.0))
-        return p;
-    // Up to the highest frequency the file holds.
-    const double nyquist = pasHz * (double) (spectre.size() - 1);
-    const int points = 480;
-    for (int i = 0; i <= points; ++i)
+        return {};
+    // Up to the highest frequency the file holds (the analysis may run at a
+    // higher rate).
+    double nyquist = pasHz * (double) (spectre.size() - 1);
+    if (nyquistFichier > 0.0)
+        nyquist = std::min(nyquist, nyquistFichier);
+    juce::String d;
+    for (int i = 0; i <= pointsCourbe; ++i)
     {
-        const double f = fMin * std::pow(fMax / fMin, (double) i / points);
+        const double f = frequenceDuPoint(i);
         if (f > nyquist)
             break;
         const double db = 10.0 * std::log10(std::max(puissanceAutour(spectre, pasHz, f), 1e-30)) - reference;
-        const float y = zone.getY() + (float) (juce::jlimit(0.0, plageDb, -db) / plageDb) * zone.getHeight();
-        const float x = xDeFrequence(f, zone);
-        if (i == 0)
-            p.startNewSubPath(x, y);
-        else
-            p.lineTo(x, y);
+        const double y = c.y0 + juce::jlimit(0.0, plageDb, -db) / plageDb * c.hauteur();
+        d << (i == 0 ? "M" : "L") << n(xDeFrequence(f, c)) << " " << n(y);
     }
-    return p;
+    return "<path d=\"" + d + "\" class=\"" + classeCourbe + "\"/>";
+}
+
+// The humps' labels, left to right, each in the first row where it does
+// not touch the one before; at most three rows. Returns the rows used.
+struct Etiquette
+{
+    double f, x, centre;
+    int rang;
+    juce::String texte;
+};
+
+std::vector<Etiquette> placerEtiquettes(const std::vector<double>& bosses, const Cadre& c, int& rangs)
+{
+    std::vector<Etiquette> e;
+    for (const double f : bosses)
+        if (std::isfinite(f) && f > 0.0)
+            e.push_back({f, xDeFrequence(f, c), 0.0, 0, autovox::texteHz(f)});
+    std::sort(e.begin(), e.end(), [](const Etiquette& a, const Etiquette& b) { return a.x < b.x; });
+    double finDuRang[3] = {-1e9, -1e9, -1e9};
+    rangs = 0;
+    for (auto& et : e)
+    {
+        const double demi = 0.5 * largeurCaractere * et.texte.length();
+        et.centre = juce::jlimit(c.x0 + demi, c.x1 - demi, et.x);
+        int choisi = 0;
+        double meilleur = -1e18;
+        for (int r = 0; r < 3; ++r)
+        {
+            const double marge = et.centre - demi - finDuRang[r];
+            if (marge >= 6.0)
+            {
+                choisi = r;
+                meilleur = 1e18;
+                break;
+            }
+            if (marge > meilleur)
+            {
+                meilleur = marge;
+                choisi = r;
+            }
+        }
+        et.rang = choisi;
+        finDuRang[choisi] = et.centre + demi;
+        rangs = std::max(rangs, choisi + 1);
+    }
+    return e;
+}
+
+juce::String couleurHex(juce::Colour c)
+{
+    return "#" + c.toDisplayString(false).toLowerCase();
 }
 
 juce::Colour couleurDeCoupe(float db)
@@ -144,39 +256,16 @@ double pasDeTemps(double duree)
     return 7200.0;
 }
 
-void legende(juce::Graphics& g, juce::Rectangle<float> zone)
+juce::String ouvrirSvg(double hauteur, const juce::String& titre)
 {
-    g.setFont(police(12.0f, false));
-    auto r = juce::Rectangle<float>(zone.getRight() - 170, zone.getY() + 8, 160, 18);
-    for (const auto& [texte, couleur] : {std::pair{fr("avant"), couleurAvant}, std::pair{fr("après"), couleurApres}})
-    {
-        g.setColour(couleur);
-        g.fillRect(r.getX(), r.getCentreY() - 1.5f, 22.0f, 3.0f);
-        g.setColour(CLAIR.texte);
-        g.drawText(texte, r.withTrimmedLeft(28), juce::Justification::centredLeft);
-        r.translate(80, 0);
-    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"graphique\" viewBox=\"0 0 " + n(largeur) + " " +
+           n(hauteur) + "\" role=\"img\" aria-label=\"" + texteSvg(titre).replace("\"", "&quot;") + "\">";
 }
 
-// The humps' labels, left to right, a row lower when they would touch.
-void etiquetterBosses(juce::Graphics& g, juce::Rectangle<float> zone, const std::vector<double>& bosses)
+juce::String cadreTrace(const Cadre& c)
 {
-    auto tries = bosses;
-    std::sort(tries.begin(), tries.end());
-    float derniereEtiquette = -1e9f;
-    int rang = 0;
-    for (const double f : tries)
-    {
-        const float x = xDeFrequence(f, zone);
-        rang = x - derniereEtiquette < 56.0f ? (rang + 1) % 3 : 0;
-        derniereEtiquette = x;
-        const float ligne = zone.getY() + 2 + 13.0f * (float) rang;
-        g.setColour(couleurBosse.withAlpha(0.7f));
-        const float tirets[] = {4.0f, 3.0f};
-        g.drawDashedLine(juce::Line<float>(x, ligne + 14, x, zone.getBottom()), tirets, 2, 1.2f);
-        g.setColour(couleurBosse);
-        g.drawText(texteHz((float) f), juce::Rectangle<float>(x - 40, ligne, 80, 14), juce::Justification::centred);
-    }
+    return "<rect x=\"" + n(c.x0) + "\" y=\"" + n(c.y0) + "\" width=\"" + n(c.largeur()) + "\" height=\"" +
+           n(c.hauteur()) + "\" class=\"cadre\"/>";
 }
 } // namespace
 
@@ -190,117 +279,109 @@ juce::String texteDuree(double s)
     return (heures > 0 ? juce::String(heures) + ":" + deux(minutes) : juce::String(minutes)) + ":" + deux(secondes);
 }
 
-juce::Image imageSpectres(const Mesures& m, float bas, float haut, const std::vector<double>& bosses)
+juce::String svgSpectres(const Mesures& m, double bas, double haut, double nyquist, const std::vector<double>& bosses)
 {
-    juce::Graphics* g = nullptr;
-    std::unique_ptr<juce::Graphics> proprietaire;
-    const int hauteur = 320;
-    auto image = nouvelleImage(hauteur, g, proprietaire);
-    const juce::Rectangle<float> zone(margeGauche, margeHaut, largeur - margeGauche - margeDroite,
-                                      hauteur - margeHaut - margeBas);
+    // The humps' labels take rows above the plot.
+    Cadre c{margeGauche, 0.0, largeur - margeDroite, 0.0};
+    int rangs = 0;
+    const auto etiquettes = placerEtiquettes(bosses, c, rangs);
+    c.y0 = 10.0 + hauteurRang * rangs;
+    c.y1 = c.y0 + 250.0;
+    const double hauteur = c.y1 + margeBas;
 
-    // The processed zone.
-    const float x0 = xDeFrequence(std::min(bas, haut), zone), x1 = xDeFrequence(std::max(bas, haut), zone);
-    g->setColour(couleurApres.withAlpha(0.08f));
-    g->fillRect(juce::Rectangle<float>(x0, zone.getY(), std::max(x1 - x0, 1.0f), zone.getHeight()));
-    g->setColour(couleurApres.withAlpha(0.6f));
-    g->setFont(police(11.0f, false));
-    g->drawText(fr("zone traitée"), juce::Rectangle<float>(x0 + 4, zone.getBottom() - 18, 100, 14),
-                juce::Justification::centredLeft);
+    juce::String s = ouvrirSvg(hauteur, fr("Spectre moyen avant et après"));
+    // The processed zone, then what the file cannot hold.
+    const double x0 = xDeFrequence(std::min(bas, haut), c), x1 = xDeFrequence(std::max(bas, haut), c);
+    s << "<rect x=\"" << n(x0) << "\" y=\"" << n(c.y0) << "\" width=\"" << n(std::max(x1 - x0, 1.0)) << "\" height=\""
+      << n(c.hauteur()) << "\" class=\"zone\"/>";
+    s << auDelaDeNyquist(c, nyquist, false);
+    s << grilleFrequences(c, false);
 
-    grilleFrequences(*g, zone, false);
     // dB grid, 0 at the input's highest point.
     double reference = -300.0;
-    for (int i = 0; i <= 480 && m.spectreAvant.size() > 1 && m.pasHz > 0.0; ++i)
-    {
-        const double f = fMin * std::pow(fMax / fMin, i / 480.0);
+    for (int i = 0; i <= pointsCourbe && m.spectreAvant.size() > 1 && m.pasHz > 0.0; ++i)
         reference =
-            std::max(reference, 10.0 * std::log10(std::max(puissanceAutour(m.spectreAvant, m.pasHz, f), 1e-30)));
-    }
-    g->setFont(police(11.0f, false));
+            std::max(reference,
+                     10.0 * std::log10(std::max(puissanceAutour(m.spectreAvant, m.pasHz, frequenceDuPoint(i)), 1e-30)));
     for (int db = 0; db <= (int) plageDb; db += 10)
     {
-        const float y = zone.getY() + (float) (db / plageDb) * zone.getHeight();
-        g->setColour(CLAIR.trait.withAlpha(0.5f));
-        g->drawHorizontalLine((int) std::round(y), zone.getX(), zone.getRight());
-        g->setColour(CLAIR.texteDiscret);
-        g->drawText((db == 0 ? juce::String("0") : "-" + juce::String(db)) + " dB",
-                    juce::Rectangle<float>(0, y - 7, margeGauche - 6, 14), juce::Justification::centredRight);
+        const double y = c.y0 + db / plageDb * c.hauteur();
+        s << ligne(c.x0, y, c.x1, y, "grille")
+          << texte(c.x0 - 8, y, negatif(-db), "end", "central", classe((db / 10) % 2 == 1));
     }
 
-    etiquetterBosses(*g, zone, bosses);
-
-    g->setColour(couleurAvant);
-    g->strokePath(courbeSpectre(m.spectreAvant, m.pasHz, reference, zone), juce::PathStrokeType(1.5f));
-    g->setColour(couleurApres);
-    g->strokePath(courbeSpectre(m.spectreApres, m.pasHz, reference, zone), juce::PathStrokeType(2.0f));
-    g->setColour(CLAIR.trait);
-    g->drawRect(zone, 1.0f);
-    legende(*g, zone);
-    proprietaire.reset();
-    return image;
+    for (const auto& e : etiquettes)
+    {
+        const double y = 10.0 + hauteurRang * e.rang;
+        s << ligne(e.x, y + hauteurRang - 2.0, e.x, c.y1, "bosse")
+          << texte(e.centre, y + hauteurRang / 2.0, e.texte, "middle", "central", " class=\"bosse\"");
+    }
+    s << courbeSpectre(m.spectreAvant, m.pasHz, reference, c, nyquist, "avant")
+      << courbeSpectre(m.spectreApres, m.pasHz, reference, c, nyquist, "apres") << cadreTrace(c) << "</svg>";
+    return s;
 }
 
-juce::Image imageCorrection(const Mesures& m)
+juce::String svgCorrection(const Mesures& m, double nyquist, int numero)
 {
-    juce::Graphics* g = nullptr;
-    std::unique_ptr<juce::Graphics> proprietaire;
-    const int hauteur = 280;
-    auto image = nouvelleImage(hauteur, g, proprietaire);
-    const float largeurEchelle = 70.0f;
-    const juce::Rectangle<float> zone(margeGauche, margeHaut, largeur - margeGauche - margeDroite - largeurEchelle,
-                                      hauteur - margeHaut - margeBas);
+    const auto idEchelle = "echelle-coupe-" + juce::String(numero);
+    const double largeurEchelle = 92.0;
+    const Cadre c{margeGauche, 12.0, largeur - largeurEchelle, 252.0};
+    const double hauteur = c.y1 + margeBas;
+    juce::String s = ouvrirSvg(hauteur, fr("Ce qui a été retiré au fil du temps"));
 
-    // One pixel per cell, low frequencies at the bottom, then stretched
-    // without smoothing.
+    // One pixel per cell, low frequencies at the bottom, stretched without
+    // smoothing.
     if (m.colonnes > 0 && m.lignes > 0)
     {
         juce::Image cellules(juce::Image::RGB, m.colonnes, m.lignes, false);
-        for (int c = 0; c < m.colonnes; ++c)
+        for (int col = 0; col < m.colonnes; ++col)
             for (int r = 0; r < m.lignes; ++r)
-                cellules.setPixelAt(c, m.lignes - 1 - r,
-                                    couleurDeCoupe(m.correction[(size_t) c * (size_t) m.lignes + (size_t) r]));
-        g->setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-        g->drawImage(cellules, zone);
+                cellules.setPixelAt(col, m.lignes - 1 - r,
+                                    couleurDeCoupe(m.correction[(size_t) col * (size_t) m.lignes + (size_t) r]));
+        juce::MemoryOutputStream flux;
+        juce::PNGImageFormat png;
+        png.writeImageToStream(cellules, flux);
+        s << "<image x=\"" << n(c.x0) << "\" y=\"" << n(c.y0) << "\" width=\"" << n(c.largeur()) << "\" height=\""
+          << n(c.hauteur()) << "\" preserveAspectRatio=\"none\" class=\"cellules\" href=\"data:image/png;base64,"
+          << juce::Base64::toBase64(flux.getData(), flux.getDataSize()) << "\"/>";
     }
-
+    s << auDelaDeNyquist(c, nyquist, true);
     // Frequencies: the rows span fMin..fMax evenly in log frequency, as the
     // x axis of the spectra does.
-    grilleFrequences(*g, zone, true);
+    s << grilleFrequences(c, true);
+
     const double duree = std::max(m.duree, 1e-3);
     const double pas = pasDeTemps(duree);
-    g->setFont(police(11.0f, false));
-    for (double t = 0.0; t <= duree + 1e-9; t += pas)
+    int i = 0;
+    for (double t = 0.0; t <= duree + 1e-9; t += pas, ++i)
     {
-        const float x = zone.getX() + (float) (t / duree) * zone.getWidth();
-        g->setColour(CLAIR.trait.withAlpha(0.35f));
-        g->drawVerticalLine((int) std::round(x), zone.getY(), zone.getBottom());
-        g->setColour(CLAIR.texteDiscret);
-        const auto texte =
+        const double x = c.x0 + t / duree * c.largeur();
+        const auto etiquette =
             duree < 60.0 ? juce::String(t, pas < 1.0 ? 1 : 0).replaceCharacter('.', ',') + " s" : texteDuree(t);
-        g->drawText(texte, juce::Rectangle<float>(x - 30, zone.getBottom() + 4, 60, 14), juce::Justification::centred);
+        s << ligne(x, c.y0, x, c.y1, "grille")
+          << texte(x, c.y1 + 8, etiquette,
+                   i == 0            ? "start"
+                   : x > c.x1 - 40.0 ? "end"
+                                     : "middle",
+                   "hanging", classe(i % 2 == 1));
     }
-    g->setColour(CLAIR.trait);
-    g->drawRect(zone, 1.0f);
+    s << cadreTrace(c);
 
     // The colour scale, 0 dB at the top.
-    const juce::Rectangle<float> barre(zone.getRight() + 18, zone.getY(), 14, zone.getHeight());
-    for (int y = 0; y < (int) barre.getHeight(); ++y)
-    {
-        g->setColour(couleurDeCoupe(-coupeMaximale * (float) y / barre.getHeight()));
-        g->fillRect(barre.getX(), barre.getY() + (float) y, barre.getWidth(), 1.0f);
-    }
-    g->setColour(CLAIR.trait);
-    g->drawRect(barre, 1.0f);
+    const Cadre barre{c.x1 + 12.0, c.y0, c.x1 + 28.0, c.y1};
+    s << "<defs><linearGradient id=\"" << idEchelle << "\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">";
+    for (const double t : {0.0, 0.15, 0.4, 0.7, 1.0})
+        s << "<stop offset=\"" << juce::String(t, 2) << "\" stop-color=\""
+          << couleurHex(couleurDeCoupe((float) (-t * coupeMaximale))) << "\"/>";
+    s << "</linearGradient></defs><rect x=\"" << n(barre.x0) << "\" y=\"" << n(barre.y0) << "\" width=\""
+      << n(barre.largeur()) << "\" height=\"" << n(barre.hauteur()) << "\" fill=\"url(#" << idEchelle
+      << ")\" class=\"cadre\"/>";
     for (int db = 0; db <= (int) coupeMaximale; db += 3)
     {
-        const float y = barre.getY() + barre.getHeight() * (float) db / coupeMaximale;
-        g->setColour(CLAIR.texteDiscret);
-        g->drawText((db == 0 ? juce::String("0") : "-" + juce::String(db)) + " dB",
-                    juce::Rectangle<float>(barre.getRight() + 4, y - 7, 44, 14), juce::Justification::centredLeft);
+        const double y = barre.y0 + barre.hauteur() * db / coupeMaximale;
+        s << texte(barre.x1 + 6, y, negatif(-db), "start", "central", classe(db == 3 || db == 9));
     }
-    proprietaire.reset();
-    return image;
+    return s + "</svg>";
 }
 
 } // namespace sorvelin::rendu

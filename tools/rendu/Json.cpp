@@ -91,6 +91,8 @@ juce::var objetRendu(const Commande& commande, const Bilan* bilan, const Resulta
                                           : 0.0)("correctionMaximale", (double) bilan->correctionMaximale);
     if (bilan != nullptr && commande.mesurer())
         o("mesures", objetMesures(bilan->mesures));
+    if (bilan != nullptr && commande.niveauConserve)
+        o("niveau", Objet()("gain", bilan->gainNiveau)("limiteCrete", bilan->niveauLimite));
     if (commande.image != juce::File() && bilan != nullptr)
         o("image", commande.image.getFullPathName());
     if (resultatAuto != nullptr)

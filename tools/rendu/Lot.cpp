@@ -2,6 +2,7 @@
 
 #include "quendal/Texte.h"
 #include "tools/rendu/Ecriture.h"
+#include "tools/rendu/Rapport.h"
 
 #include <atomic>
 #include <set>
@@ -62,10 +63,27 @@ ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPr
             c = avecValeursAuto(c, r.resultatAuto);
         }
     }
+    // The report's window picture is drawn on the main thread while the
+    // renders go on.
+    FenetrePrete fenetrePrete;
+    if (c.rapport != juce::File() && c.image == juce::File())
+    {
+        r.imageFenetre = std::make_shared<juce::String>();
+        fenetrePrete = [image = r.imageFenetre](const juce::Image& fenetre) { *image = imageDuRapport(fenetre); };
+    }
     if (r.erreur.isEmpty())
         r.erreur = rendre(
             c, r.bilan, [&](double part) { suivi.avancer(i, part); },
-            [&](const std::function<void()>& dessin) { fil.executer(dessin); });
+            [&](const std::function<void()>& dessin) { fil.executer(dessin); },
+            [&](std::function<void()> dessin) { fil.confier(std::move(dessin)); }, fenetrePrete);
+
+    // The report's part for this file, made here beside the other renders
+    // rather than after them all.
+    if (lot.rapport != juce::File())
+    {
+        r.sectionRapport = sectionDuRapport(i, r);
+        r.bilan.fenetre = {};
+    }
 
     if (r.erreur.isNotEmpty())
         suivi.ajouter(i, stderr, "sorvelin-rendu : " + prefixe + r.erreur);

@@ -5,6 +5,7 @@
 #include "tools/rendu/Rendu.h"
 #include "tools/rendu/SuiviLot.h"
 
+#include <memory>
 #include <vector>
 
 namespace sorvelin::rendu
@@ -16,7 +17,11 @@ struct ResultatFichier
     Commande commande; // the file's own: its input, output and picture
     ResultatAuto resultatAuto;
     Bilan bilan;
-    juce::String erreur; // why it was not rendered, in French; empty when it was
+    juce::String erreur;         // why it was not rendered, in French; empty when it was
+    juce::String sectionRapport; // with --rapport: the file's section of the report, made beside its render
+    // With --rapport and no --image: the window's picture as the report
+    // shows it, drawn on the main thread once the render has gone on.
+    std::shared_ptr<juce::String> imageFenetre;
 };
 
 // Why the batch cannot start, in French; empty when it can. Looked at before

@@ -13,4 +13,12 @@ namespace sorvelin::rendu
 // thread (the framework's message thread).
 juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichier>& resultats);
 
+// The section of the `i`-th file (its plots and pictures encoded), which
+// `ecrireRapport` takes from `ResultatFichier::sectionRapport` when made
+// already: each file's is made on its own render's thread.
+juce::String sectionDuRapport(int i, const ResultatFichier& r);
+
+// The window's picture as the report holds it (inline JPEG).
+juce::String imageDuRapport(const juce::Image& fenetre);
+
 } // namespace sorvelin::rendu

@@ -5,7 +5,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace sorvelin::rendu
@@ -38,31 +42,62 @@ struct Mesures
 
 // Gathers `Mesures` while a file is rendered: the input and the aligned
 // output through two loudness analysers, and the engine's correction curve
-// after every block.
+// after every block. The analysers run on threads of their own, beside the
+// render (copies of the blocks are handed to them); `resultat` waits for them.
 class Releve
 {
   public:
+    Releve() = default;
+    Releve(const Releve&) = delete;
+    Releve& operator=(const Releve&) = delete;
+
     // `duree`: seconds the render is expected to last (the columns' span); 0
-    // when unknown.
-    void preparer(double frequence, int canaux, double duree);
+    // when unknown. Without `spectres`, loudness and true peak only.
+    void preparer(double frequence, int canaux, double duree, bool spectres = true);
     void entree(const juce::AudioBuffer<float>& tampon, int n);
     void sortie(const juce::AudioBuffer<float>& tampon, int debut, int n);
     // After a block of `n` samples; the curves as the engine published them.
     void courbes(const Moteur::Courbes& c, int n);
-    Mesures resultat() const;
+    // Once the render has handed every block.
+    Mesures resultat();
 
   private:
     static constexpr int lignesCarte = 96;
     static constexpr int colonnesMax = 480;
+    static constexpr size_t enAttenteMax = 16; // slices queued before the render waits
+    static constexpr int parEnvoi = 16384;     // samples per slice
 
-    std::unique_ptr<quendal::Analyseur> avant, apres;
+    // One analyser and the thread that feeds it copies of the blocks.
+    struct Voie
+    {
+        quendal::Analyseur analyseur;
+        std::thread fil;
+        std::mutex verrou;
+        std::condition_variable signal;
+        std::deque<juce::AudioBuffer<float>> file;      // waiting to be measured
+        std::vector<juce::AudioBuffer<float>> recycles; // measured, their memory kept for the next copies
+        bool fin = false;                               // no more blocks
+        juce::AudioBuffer<float> enCours;               // the slice being gathered
+
+        // Hands the slice gathered to the thread (or measures it here).
+        void envoyer();
+
+        void demarrer();
+        // Adds a copy of `n` samples from `debut` (non-finite ones as
+        // silence when `propre`) to the slice being gathered.
+        void confier(const juce::AudioBuffer<float>& tampon, int debut, int n, bool propre);
+        void boucle();
+        void arreter();
+        ~Voie() { arreter(); }
+    };
+
+    std::unique_ptr<Voie> avant, apres;
     double frequence = 0.0;
     juce::int64 parColonne = 1; // samples each column covers
     juce::int64 position = 0;
     std::vector<float> carte; // column-major, grows by one column at a time
     std::vector<float> colonne;
     bool colonneNourrie = false;     // a block has fed the open column
-    juce::AudioBuffer<float> propre; // the input with non-finite samples as silence
     std::vector<int> casesDesLignes; // for each row, the bin range [debut, fin)
 };
 

@@ -22,6 +22,12 @@ juce::String nombreFr(double v, int decimales)
     return juce::String(v, decimales).replaceCharacter('.', ',');
 }
 
+// dB to a tenth with its sign, "+1,2", "-0,4", never "-0,0".
+juce::String gainFr(double db)
+{
+    const double v = std::abs(db) < 0.05 ? 0.0 : db;
+    return (v >= 0.0 ? "+" : "") + nombreFr(v, 1);
+}
 } // namespace
 
 juce::String regler(SorvelinProcessor& p, const Commande& commande)
@@ -179,6 +185,7 @@ struct Passage
     juce::int64 aSauter = 0; // output samples the latency pushed ahead of the input
     juce::int64 prevus = 0;  // samples to process, the latency's silence included
     double dernierePart = -1.0;
+    float gain = 1.0f; // applied to the output before it is written (--niveau-conserve)
 };
 
 // Checks the command, opens the input, the processor and the output file.
@@ -283,8 +290,11 @@ juce::String diffuser(const Commande& commande, Bilan& bilan, Passage& r,
         r.p->processBlock(tampon, midi);
         r.p->copierCourbes(courbes);
         bilan.correctionMaximale = std::min(bilan.correctionMaximale, courbes.correctionMaximale);
+        bilan.correctionFinale = courbes.correctionMaximale;
         if (commande.mesurer())
             r.releve.courbes(courbes, n);
+        if (r.gain != 1.0f)
+            tampon.applyGain(r.gain);
         if (!ecrireBloc(commande, r, tampon, finEntree, traites, ecrit))
         {
             r.ecrivain.fermer();
@@ -306,7 +316,8 @@ juce::String diffuser(const Commande& commande, Bilan& bilan, Passage& r,
 
 // The audio whole first, then the picture, then the output in place.
 juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
-                      const std::function<void(double)>& progression, const Dessin& dessiner)
+                      const std::function<void(double)>& progression, const Dessin& dessiner,
+                      const DessinDiffere& differer, const FenetrePrete& fenetrePrete)
 {
     bilan.echantillons = r.source.lues();
     if (bilan.echantillons == 0)
@@ -320,12 +331,30 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
 
     if (!r.ecrivain.fermer())
         return r.destination->terminer();
-    if (commande.image != juce::File() || commande.rapport != juce::File())
+    // After Auto, the window shows its line as the plug-in would once the
+    // run is over: the run itself was made on another processor, before
+    // this render.
+    quendal::autoreglage::Auto::Vue vue;
+    vue.etat = commande.autoApplique ? quendal::autoreglage::Auto::Applique : quendal::autoreglage::Auto::Echec;
+    vue.message = commande.ligneAuto;
+    if (commande.image == juce::File() && commande.rapport != juce::File() && differer && fenetrePrete)
+    {
+        std::shared_ptr<SorvelinProcessor> p(std::move(r.p));
+        differer(
+            [p, vue, commande, fenetrePrete]
+            {
+                fenetrePrete(imageFenetre(*p, commande.largeurImage, commande.hauteurImage,
+                                          commande.autoReglage ? &vue : nullptr));
+                p->releaseResources();
+            });
+    }
+    else if (commande.image != juce::File() || commande.rapport != juce::File())
     {
         juce::String erreur;
         const auto dessin = [&]
         {
-            const auto image = imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage);
+            const auto image =
+                imageFenetre(*r.p, commande.largeurImage, commande.hauteurImage, commande.autoReglage ? &vue : nullptr);
             if (commande.image != juce::File())
                 erreur = enregistrerImage(image, commande.image);
             if (commande.rapport != juce::File())
@@ -338,7 +367,8 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
         if (erreur.isNotEmpty())
             return erreur;
     }
-    r.p->releaseResources();
+    if (r.p != nullptr)
+        r.p->releaseResources();
 
     if (auto erreur = r.destination->terminer(); erreur.isNotEmpty())
         return erreur;
@@ -347,15 +377,107 @@ juce::String terminer(const Commande& commande, Bilan& bilan, Passage& r,
 }
 } // namespace
 
-juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression,
-                    const Dessin& dessiner)
+namespace
 {
+// The input's and the aligned output's loudness and true peak, the file
+// played through a processor set up for it, nothing written.
+juce::String mesurerSansEcrire(const Commande& commande, Mesures& mesures)
+{
+    FichierLu source;
+    juce::String erreur;
+    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
+    if (p == nullptr)
+        return erreur;
+    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
+    const juce::int64 aSauter = commande.aligner ? p->getLatencySamples() : 0;
+    Releve releve;
+    releve.preparer(source.frequence(), source.canaux(), 0.0, false);
+    juce::AudioBuffer<float> tampon(source.canaux(), bloc);
+    juce::MidiBuffer midi;
+    juce::int64 traites = 0, mesures_ = 0;
+    for (bool fin = false;;)
+    {
+        tampon.setSize(source.canaux(), bloc, false, false, true);
+        tampon.clear();
+        int n = bloc;
+        if (!fin)
+        {
+            const int lus = source.lire(tampon, bloc);
+            fin = lus < bloc;
+            releve.entree(tampon, lus);
+        }
+        if (fin)
+            n = (int) std::min<juce::int64>(bloc, source.lues() + aSauter - traites);
+        if (n <= 0)
+            break;
+        tampon.setSize(source.canaux(), n, true, false, true);
+        p->processBlock(tampon, midi);
+        // What would be written: past the latency, up to the input's length.
+        const juce::int64 debut = std::max<juce::int64>(0, aSauter - traites);
+        const juce::int64 utiles = std::min<juce::int64>(n - debut, (fin ? source.lues() : traites + n) - mesures_);
+        if (debut < n && utiles > 0)
+        {
+            releve.sortie(tampon, (int) debut, (int) utiles);
+            mesures_ += utiles;
+        }
+        traites += n;
+    }
+    mesures = releve.resultat();
+    return {};
+}
+
+// The gain that gives the output its input's integrated loudness, held back
+// where the output's true peak would pass -1 dBTP; said in `bilan`.
+float gainPourNiveau(const Mesures& m, Bilan& bilan)
+{
+    constexpr double creteMaximale = -1.0; // dBTP
+    const auto dB = [](double v) { return nombreFr(std::abs(v) < 0.05 ? 0.0 : v, 1); };
+    const auto signe = gainFr;
+    if (!std::isfinite(m.sonieAvant) || !std::isfinite(m.sonieApres) || !std::isfinite(m.creteApres))
+    {
+        bilan.avertissements.push_back({"niveauNonGarde",
+                                        fr("niveau non gardé : la sonie de l'entrée ou de la sortie ne se mesure "
+                                           "pas (silence, ou moins de 0,4 s de son) ; aucun gain appliqué."),
+                                        chiffres({})});
+        return 1.0f;
+    }
+    double gain = m.sonieAvant - m.sonieApres;
+    if (m.creteApres + gain > creteMaximale)
+    {
+        const double voulu = gain;
+        gain = creteMaximale - m.creteApres;
+        bilan.niveauLimite = true;
+        bilan.avertissements.push_back({"niveauLimite",
+                                        fr("niveau gardé en partie : pour rester à ") + dB(m.sonieAvant) +
+                                            fr(" LUFS comme l'entrée, il fallait ") + signe(voulu) +
+                                            fr(" dB, mais la crête vraie aurait atteint ") +
+                                            signe(m.creteApres + voulu) + fr(" dBTP ; gain arrêté à ") + signe(gain) +
+                                            fr(" dB (crête -1 dBTP, sonie ") + dB(m.sonieApres + gain) + fr(" LUFS)."),
+                                        chiffres({{"voulu", voulu}, {"gain", gain}})});
+    }
+    bilan.gainNiveau = gain;
+    return (float) juce::Decibels::decibelsToGain(gain, -1000.0);
+}
+} // namespace
+
+juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression,
+                    const Dessin& dessiner, const DessinDiffere& differer, const FenetrePrete& fenetrePrete)
+{
+    // With --niveau-conserve, a first pass measures what the render gives
+    // (the render is the same from one pass to the next), the second writes
+    // it with the gain.
+    Mesures premiere;
+    if (commande.niveauConserve)
+        if (auto erreur = mesurerSansEcrire(commande, premiere); erreur.isNotEmpty())
+            return erreur;
     Passage passage;
     if (auto erreur = ouvrirPassage(commande, bilan, passage); erreur.isNotEmpty())
         return erreur;
+    if (commande.niveauConserve)
+        passage.gain = gainPourNiveau(premiere, bilan);
     if (auto erreur = diffuser(commande, bilan, passage, progression); erreur.isNotEmpty())
         return erreur;
-    return terminer(commande, bilan, passage, progression, dessiner);
+    return terminer(commande, bilan, passage, progression, dessiner, differer, fenetrePrete);
 }
 
 juce::String resume(const Commande& commande, const Bilan& bilan)
@@ -367,7 +489,10 @@ juce::String resume(const Commande& commande, const Bilan& bilan)
            (bilan.canaux == 1 ? fr("mono") : fr("stéréo")) + ", latence " + juce::String(bilan.latence) +
            fr(" échantillons (") + nombreFr(latenceMs, 1) + " ms" +
            (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale " +
-           nombreFr(bilan.correctionMaximale, 1) + " dB";
+           nombreFr(bilan.correctionMaximale, 1) + " dB" +
+           (commande.niveauConserve ? fr(", niveau de l'entrée gardé : gain ") + gainFr(bilan.gainNiveau) + " dB" +
+                                          (bilan.niveauLimite ? fr(" (arrêté à -1 dBTP)") : juce::String())
+                                    : juce::String());
 }
 
 } // namespace sorvelin::rendu

@@ -37,6 +37,9 @@ struct Bilan
     juce::int64 echantillons = 0; // input frames decoded and rendered
     int latence = 0;
     float correctionMaximale = 0.0f;                      // deepest cut seen over the file, dB
+    float correctionFinale = 0.0f;                        // deepest cut of the last frame, as the window shows it
+    double gainNiveau = 0.0;                              // with --niveau-conserve: the gain applied, dB
+    bool niveauLimite = false;                            // that gain was held back at -1 dBTP
     juce::int64 nonFinis = 0;                             // input samples that were not numbers, heard as silence
     juce::int64 ecretes = 0;                              // output samples clipped by an integer format
     std::vector<Avertissement> avertissements;            // what the user should know
@@ -48,6 +51,10 @@ struct Bilan
 // Runs a piece of work where pictures may be drawn (the framework's message
 // thread) and returns once it has run.
 using Dessin = std::function<void(const std::function<void()>&)>;
+// Hands a piece of work over to be run there later, without waiting.
+using DessinDiffere = std::function<void(std::function<void()>)>;
+// Told of the window's picture once drawn (there).
+using FenetrePrete = std::function<void(const juce::Image&)>;
 
 // An offline processor's surroundings: no link to the controller program.
 SorvelinProcessor::Environnement horsLigne();
@@ -81,8 +88,13 @@ std::vector<Avertissement> avertissementsAvant(SorvelinProcessor& p, double freq
 // success, else the French reason; the output file is only replaced when the
 // whole render succeeded. `progression` hears the part done (0..1) now and
 // then; the window's picture is drawn through `dessiner` (here when empty).
+// When only the report wants that picture and `differer` and `fenetrePrete`
+// are given, it is drawn later through `differer`, the processor handed
+// over with it, and given to `fenetrePrete` instead of `bilan.fenetre`: the
+// render does not wait for it.
 juce::String rendre(const Commande& commande, Bilan& bilan, const std::function<void(double)>& progression = {},
-                    const Dessin& dessiner = {});
+                    const Dessin& dessiner = {}, const DessinDiffere& differer = {},
+                    const FenetrePrete& fenetrePrete = {});
 
 // "prise.wav → prise-corrigee.wav : 12,3 s, 48000 Hz stéréo, latence 2048
 // échantillons (42,7 ms, compensée), correction maximale -6,2 dB"

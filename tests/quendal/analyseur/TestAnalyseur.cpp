@@ -448,3 +448,66 @@ TEST(Analyseur, fftCommeLaTransformeeDirecte)
         EXPECT_EQ(im, std::vector<double>(n, 0.5));
     }
 }
+
+// The lighter reaches the renderer measures whole files with keep what the
+// full one gives: the loudness (block energies summed by quarters) to far
+// below a hundredth of a dB, the true peak to the bit, the mid spectrum
+// (half the frames, two per transform) close; fed in uneven slices, at rates
+// with and without resampling, mono, stereo, and a rate where a block is not
+// four hops.
+TEST(Analyseur, porteesLegeresCommeLaComplete)
+{
+    struct Cas
+    {
+        double taux;
+        bool stereo;
+    };
+    for (const auto& c : {Cas{48000.0, true}, Cas{44100.0, false}, Cas{8000.0, true}, Cas{44100.5, true}})
+    {
+        SCOPED_TRACE(c.taux);
+        Stereo s = roseStereo(c.taux, 7.3);
+        if (!c.stereo)
+            s.droite.clear();
+        // A peak between samples, and a quieter tail for the gates.
+        s.gauche[1000] = 0.9f;
+        s.gauche[1001] = 0.9f;
+        for (size_t i = s.gauche.size() / 2; i < s.gauche.size(); ++i)
+            s.gauche[i] *= 0.05f;
+        Analyseur complet;
+        const auto bc = mesurer(complet, s, c.taux);
+        const auto spectreComplet = complet.spectreLongTerme();
+        for (const auto portee : {Analyseur::Portee::sonieEtMilieu, Analyseur::Portee::sonie})
+        {
+            Analyseur leger;
+            leger.preparer(c.taux, c.stereo ? 2 : 1, portee);
+            for (size_t debut = 0, tranche = 1; debut < s.gauche.size(); debut += tranche, tranche = tranche * 3 + 7)
+            {
+                const int n = (int) std::min(tranche, s.gauche.size() - debut);
+                leger.ajouter(s.gauche.data() + debut, c.stereo ? s.droite.data() + debut : nullptr, n);
+            }
+            const auto bl = leger.bilan();
+            EXPECT_NEAR(bl.sonie, bc.sonie, 1e-9);
+            EXPECT_EQ(bl.crete, bc.crete);
+            EXPECT_EQ(SondeAnalyseur{leger}.energiesBlocs().size(), SondeAnalyseur{complet}.energiesBlocs().size());
+            const auto spectre = leger.spectreLongTerme();
+            if (portee == Analyseur::Portee::sonie)
+            {
+                EXPECT_TRUE(spectre.puissance.empty());
+                continue;
+            }
+            ASSERT_EQ(spectre.puissance.size(), spectreComplet.puissance.size());
+            EXPECT_EQ(spectre.pasHz, spectreComplet.pasHz);
+            // Octave bands from 100 Hz: within a dB of the full spectrum.
+            for (double f = 100.0; f * 2.0 < c.taux / 2.0; f *= 2.0)
+            {
+                double a = 0.0, b = 0.0;
+                for (size_t k = (size_t) (f / spectre.pasHz); k < (size_t) (2.0 * f / spectre.pasHz); ++k)
+                {
+                    a += spectre.puissance[k];
+                    b += spectreComplet.puissance[k];
+                }
+                EXPECT_NEAR(10.0 * std::log10(a / b), 0.0, 1.0) << f;
+            }
+        }
+    }
+}
