@@ -30,6 +30,8 @@ TEST(RenduValeurs, unitesEtPlages)
 {
     const auto& bas = sorvelin::description(sorvelin::Parametre::bas);
     const auto& haut = sorvelin::description(sorvelin::Parametre::haut);
+    const auto& retrait = sorvelin::description(sorvelin::Parametre::retrait);
+    const auto& stereo = sorvelin::description(sorvelin::Parametre::stereo);
     struct Accepte
     {
         const sorvelin::DescriptionParametre* d;
@@ -41,6 +43,7 @@ TEST(RenduValeurs, unitesEtPlages)
         {&haut, "12500", 12500.0f},    {&haut, "20 kHz", 20000.0f},   {&haut, "1000 Hz", 1000.0f},
         {&bas, "250 Hz", 250.0f},      {&bas, "250", 250.0f},         {&bas, "0,25 kHz", 250.0f},
         {&bas, "5 kHz", 5000.0f},      {&bas, "20", 20.0f},           {&bas, "2.5kHz", 2500.0f},
+        {&retrait, "vrai", 1.0f},      {&retrait, "NON", 0.0f},       {&stereo, "Gauche / droite", 2.0f},
     };
     SorvelinProcessor p(horsLigne());
     for (const auto& a : acceptes)
@@ -75,6 +78,7 @@ TEST(RenduValeurs, unitesEtPlages)
         {"profondeur", "20", "entre 25 et 300 %"},
         {"equilibre", "nan", "entre 0 et 100 %"},
         {"mode", "Guitare", "Voix ou Instrument"},
+        {"stereo", "M/S", "Liée, Milieu / côtés ou Gauche / droite"},
         {"retrait", "peut-être", "oui ou non"},
     };
     for (const auto& r : refuses)
