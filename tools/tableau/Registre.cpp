@@ -102,10 +102,12 @@ void Registre::bonjour(int numero, const quendal::reseau::Bonjour& message, doub
         liste.push_back({});
         i = &liste.back();
         i->id = id;
+        i->vueDepuisMs = maintenantMs;
     }
     i->numero = numero;
     i->connectee = true;
     i->piste = message.piste.substring(0, longueurMax);
+    i->etablie = i->etablie || i->piste.isNotEmpty();
     i->famille = familleDe(i->piste);
     i->parametres = lireParametres(message.parametres);
     ++compteur;
@@ -117,6 +119,7 @@ void Registre::parametres(const juce::String& id, const juce::var& snapshot)
     if (auto* i = chercher(id))
     {
         i->parametres = lireParametres(snapshot);
+        i->etablie = true; // a snapshot follows the greeting only on a change
         ++compteur;
     }
 }
@@ -128,6 +131,7 @@ void Registre::piste(const juce::String& id, const juce::String& nom)
     {
         i->piste = nom.substring(0, longueurMax);
         i->famille = familleDe(nom);
+        i->etablie = i->etablie || i->piste.isNotEmpty();
         ++compteur;
     }
 }
@@ -142,11 +146,22 @@ void Registre::deconnexion(int numero, double maintenantMs)
             i.quitteeMs = maintenantMs;
             ++compteur;
         }
+    // A host's probe leaves no trace.
+    liste.erase(std::remove_if(liste.begin(), liste.end(),
+                               [&](const Instance& i)
+                               { return !i.connectee && !i.etablie && maintenantMs - i.vueDepuisMs < fantomeMs; }),
+                liste.end());
 }
 
 void Registre::oublier(double maintenantMs)
 {
     const std::lock_guard<std::mutex> garde(verrou);
+    for (auto& i : liste)
+        if (!i.etablie && maintenantMs - i.vueDepuisMs >= fantomeMs)
+        {
+            i.etablie = true;
+            ++compteur;
+        }
     const auto avant = liste.size();
     liste.erase(std::remove_if(liste.begin(), liste.end(),
                                [&](const Instance& i) { return !i.connectee && maintenantMs - i.quitteeMs > oubliMs; }),
@@ -161,6 +176,8 @@ juce::var Registre::instances() const
     juce::Array<juce::var> tableau;
     for (const auto& i : liste)
     {
+        if (!i.etablie)
+            continue;
         auto* o = new juce::DynamicObject();
         o->setProperty("id", i.id);
         o->setProperty("piste", i.piste);
@@ -173,6 +190,25 @@ juce::var Registre::instances() const
     racine->setProperty("version", (juce::int64) compteur);
     racine->setProperty("instances", tableau);
     return juce::var(racine);
+}
+
+std::vector<Registre::Resume> Registre::connectees() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    std::vector<Resume> sortie;
+    for (const auto& i : liste)
+        if (i.connectee)
+            sortie.push_back({i.id, i.piste, i.famille});
+    return sortie;
+}
+
+juce::var Registre::parametresDe(const juce::String& id) const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    for (const auto& i : liste)
+        if (i.id == id)
+            return i.parametres;
+    return juce::Array<juce::var>();
 }
 
 std::uint64_t Registre::version() const
