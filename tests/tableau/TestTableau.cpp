@@ -1,6 +1,7 @@
 #include "aides/Attente.h"
 #include "aides/Http.h"
 #include "aides/Processeur.h"
+#include "plugin/table/TableParametres.h"
 #include "quendal/Texte.h"
 #include "quendal/reseau/Controleur.h"
 #include "quendal/reseau/Membre.h"
@@ -228,6 +229,28 @@ TEST_F(Tableau, clientsLentsOuMalFormesNeBloquentRien)
         t.join();
 }
 
+// Two hundred connections held open, half silent and half sending a request
+// a byte at a time, hold up nothing: a real request is answered while every
+// one of them is still open, that is well before their deadline cuts them.
+TEST_F(Tableau, deuxCentsConnexionsOisivesNeRetiennentRien)
+{
+    std::vector<std::unique_ptr<juce::StreamingSocket>> tenues;
+    const std::string debut = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Lent: a";
+    for (int i = 0; i < 200; ++i)
+    {
+        tenues.push_back(std::make_unique<juce::StreamingSocket>());
+        ASSERT_TRUE(tenues.back()->connect("127.0.0.1", port, 1000)) << i;
+        if (i % 2 == 1)
+            ASSERT_EQ(tenues.back()->write(debut.data(), (int) debut.size()), (int) debut.size());
+    }
+    const auto r = aides::requete(port, "GET", "/api/instances", {avecJeton()});
+    EXPECT_EQ(r.statut, 200);
+    int ouvertes = 0;
+    for (auto& t : tenues)
+        ouvertes += t->waitUntilReady(true, 0) == 0 ? 1 : 0; // nothing to read, not even the end
+    EXPECT_EQ(ouvertes, 200);
+}
+
 // The dashboard's interface over real plug-in instances and their link: a
 // setting through the interface reaches the plug-in, a change in the plug-in
 // shows in the interface, a family action reaches exactly that family, a
@@ -371,7 +394,7 @@ TEST_F(Tableau, pageDansUnNavigateur)
                                            { registre.entendre(e, aides::maintenant()); });
     ASSERT_NE(controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts), 0);
 
-    const juce::StringArray noms{"Lead Vox", "Basse DI", "<img src=x onerror=alert(1)><script>alert(2)</script>",
+    const juce::StringArray noms{"Lead Vox", "Kick In", "<img src=x onerror=alert(1)><script>alert(2)</script>",
                                  juce::String::repeatedString("Très long nom de piste ", 400)};
     std::vector<std::unique_ptr<SorvelinProcessor>> instances;
     for (const auto& nom : noms)
@@ -397,26 +420,45 @@ TEST_F(Tableau, pageDansUnNavigateur)
     const auto dom = navigateur({"--dump-dom"}, adresse);
     ASSERT_TRUE(dom.contains("<main")) << dom.substring(0, 500);
     EXPECT_TRUE(dom.contains("Lead Vox"));
-    EXPECT_TRUE(dom.contains("Basse DI"));
+    EXPECT_TRUE(dom.contains("Kick In"));
     EXPECT_TRUE(dom.contains("&lt;img src=x onerror=alert(1)&gt;&lt;script&gt;")) << dom.substring(0, 2000);
     EXPECT_FALSE(dom.contains("<img src=x"));
     EXPECT_EQ(dom.indexOf("<script"), dom.lastIndexOf("<script")); // the page's own only
+    // Every value with its unit, as the plug-in shows it ("60 %"); a choice
+    // shows as its pressed tab, every text of it a tab.
     for (const auto& instance : instances)
         for (auto* param : instance->getParameters())
             if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(param))
             {
+                const auto* d = sorvelin::trouverParametre(p->getParameterID());
+                ASSERT_NE(d, nullptr);
                 auto texte = p->getCurrentValueAsText();
-                if (p->getLabel().isNotEmpty() && !texte.endsWith(p->getLabel()))
-                    texte << " " << p->getLabel();
+                if (d->genre == sorvelin::Genre::choix)
+                {
+                    for (const auto& choix : p->getAllValueStrings())
+                        EXPECT_TRUE(dom.contains("\">" + choix + "</button>")) << choix;
+                    EXPECT_TRUE(dom.contains(R"(aria-pressed="true">)" + texte + "</button>")) << texte;
+                    continue;
+                }
+                const juce::String unite = d->genre == sorvelin::Genre::lineaire ? "%" : "";
+                if (unite.isNotEmpty() && !texte.endsWith(unite))
+                    texte << " " << unite;
                 EXPECT_TRUE(dom.contains("<output>" + texte + "</output>")) << texte;
             }
+    EXPECT_TRUE(dom.contains("<output>60 %</output>"));
+    EXPECT_TRUE(dom.contains("<output>20 Hz</output>"));
+    EXPECT_TRUE(dom.contains("<output>20 kHz</output>"));
+    // Each family named in words that agree with it.
     EXPECT_TRUE(dom.contains(quendal::fr("appliquer à toutes les voix")));
+    EXPECT_TRUE(dom.contains(quendal::fr("appliquer à toutes les grosses caisses")));
+    EXPECT_TRUE(dom.contains(quendal::fr(">Grosse caisse</span>")));
+    EXPECT_FALSE(dom.contains("kicks"));
 
     const auto dossier = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
                              .getParentDirectory()
                              .getChildFile("artefacts/tableau");
     dossier.createDirectory();
-    for (const auto& [largeur, hauteur] : {std::pair{1920, 1080}, std::pair{390, 2400}})
+    for (const auto& [largeur, hauteur] : {std::pair{1280, 1400}, std::pair{390, 2400}})
     {
         const auto image = dossier.getChildFile("tableau-" + juce::String(largeur) + ".png");
         image.deleteFile();
