@@ -1,5 +1,6 @@
 #include "aides/Attente.h"
 #include "aides/Http.h"
+#include "aides/Navigateur.h"
 #include "aides/Processeur.h"
 #include "plugin/table/TableParametres.h"
 #include "quendal/Texte.h"
@@ -468,5 +469,109 @@ TEST_F(Tableau, pageDansUnNavigateur)
         EXPECT_TRUE(juce::ImageFileFormat::loadFrom(image).isValid()) << image.getFullPathName();
     }
     instances.clear();
+    controleur.arreter();
+}
+
+// The page used as a person uses it: a slider dragged shows its value before
+// it is let go, and the plug-in gets that value on release; a bulk apply
+// says how many instances it reached, and "annuler" gives each its own
+// previous values back.
+TEST_F(Tableau, curseurTireEtAnnulationDansUnNavigateur)
+{
+    if (aides::Navigateur::chemin().isEmpty())
+        GTEST_SKIP() << "chromium absent (scripts/installer-dependances.sh --tests l'installe)";
+    quendal::reseau::Controleur controleur([this](const quendal::reseau::Controleur::Evenement& e)
+                                           { registre.entendre(e, aides::maintenant()); });
+    ASSERT_NE(controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts), 0);
+    Serveur web(
+        registre, [&controleur](const juce::String& id, const juce::var& m) { return controleur.envoyer(id, m); },
+        jeton);
+    serveur.arreter();
+    ASSERT_TRUE(web.demarrer(port).isEmpty());
+
+    std::vector<std::unique_ptr<SorvelinProcessor>> instances;
+    for (const char* nom : {"Lead Vox", "Voix off"})
+    {
+        instances.push_back(aides::processeurPret(48000.0, 2));
+        juce::AudioProcessor::TrackProperties piste;
+        piste.name = nom;
+        instances.back()->updateTrackProperties(piste);
+    }
+    auto& voix = *instances[0];
+    auto& autre = *instances[1];
+    aides::regler(autre, "profondeur", 0.8f);
+    const float profondeurAutre = aides::brut(autre, "profondeur");
+
+    aides::Navigateur navigateur(1280, 1000);
+    ASSERT_TRUE(navigateur.ouvrir("http://127.0.0.1:" + juce::String(port) + "/#jeton=" + jeton));
+    const juce::String carte = "[...document.querySelectorAll('.carte')].find((c) => "
+                               "c.querySelector('.piste').textContent === 'Lead Vox')";
+    const auto lire = [&](const juce::String& expression) { return navigateur.evaluer(expression); };
+    // Both cards, with the other voice's own depth shown.
+    ASSERT_TRUE(aides::attendre(
+        [&]
+        {
+            return (int) lire("document.querySelectorAll('.carte').length") == 2 &&
+                   lire("[...document.querySelectorAll('output')].some((o) => o.textContent === '" +
+                        juce::String(juce::roundToInt(profondeurAutre)) + " %')");
+        },
+        15000));
+
+    // Pressed on the thumb (60 of 0..100), dragged to the right, still held.
+    const auto boite = lire("(() => { const r = " + carte +
+                            ".querySelector('input[id$=\"-resonances\"]').getBoundingClientRect(); "
+                            "return [r.left, r.top + r.height / 2, r.width]; })()");
+    ASSERT_EQ(boite.size(), 3);
+    const double gauche = boite[0], milieu = boite[1], largeur = boite[2];
+    const auto sortie = carte + ".querySelector('input[id$=\"-resonances\"]').nextElementSibling.textContent";
+    EXPECT_EQ(lire(sortie).toString(), "60 %");
+    navigateur.souris("mousePressed", gauche + 0.6 * largeur, milieu);
+    navigateur.souris("mouseMoved", gauche + 0.75 * largeur, milieu);
+    navigateur.souris("mouseMoved", gauche + 0.9 * largeur, milieu);
+    const auto pendant = lire(sortie).toString();
+    EXPECT_TRUE(pendant.endsWith(" %")) << pendant;
+    EXPECT_GT(pendant.getIntValue(), 80) << pendant;
+    EXPECT_EQ(aides::brut(voix, "resonances"), 60.0f); // not yet let go
+    navigateur.souris("mouseReleased", gauche + 0.9 * largeur, milieu);
+    EXPECT_TRUE(aides::attendre([&] { return aides::brut(voix, "resonances") == (float) pendant.getIntValue(); }, 5000))
+        << pendant << " " << aides::brut(voix, "resonances");
+    // The plug-in's own value comes back to the page, with the same text.
+    EXPECT_TRUE(aides::attendre(
+        [&]
+        {
+            return (int) lire("derniere.find((i) => i.piste === 'Lead Vox').parametres"
+                              ".find((p) => p.id === 'resonances').brut") == pendant.getIntValue();
+        },
+        5000));
+    EXPECT_EQ(lire(sortie).toString(), pendant);
+
+    // To every voice, then taken back: the other voice has its own depth again.
+    const juce::String bilan = carte + ".querySelector('.bilan').textContent";
+    lire(carte + ".querySelector('.action').click()");
+    EXPECT_TRUE(aides::attendre(
+        [&] { return lire(bilan).toString().startsWith(quendal::fr("Appliqué à 2 instances.")); }, 5000))
+        << lire(bilan).toString();
+    EXPECT_TRUE(aides::attendre([&] { return aides::brut(autre, "profondeur") == 100.0f; }, 5000));
+    EXPECT_TRUE(
+        aides::attendre([&] { return aides::brut(autre, "resonances") == (float) pendant.getIntValue(); }, 5000));
+    EXPECT_TRUE((bool) lire(carte + ".querySelector('.bilan button.annuler') !== null"));
+    const auto dossier = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                             .getParentDirectory()
+                             .getChildFile("artefacts/tableau");
+    dossier.createDirectory();
+    EXPECT_TRUE(navigateur.capturer(dossier.getChildFile("tableau-annuler.png")));
+    lire(carte + ".querySelector('.bilan button.annuler').click()");
+    EXPECT_TRUE(aides::attendre(
+        [&] { return lire(bilan).toString() == quendal::fr("Annulé : 2 instances remises comme avant."); }, 5000))
+        << lire(bilan).toString();
+    EXPECT_TRUE(aides::attendre(
+        [&]
+        { return aides::brut(autre, "profondeur") == profondeurAutre && aides::brut(autre, "resonances") == 60.0f; },
+        5000))
+        << aides::brut(autre, "profondeur");
+    EXPECT_EQ(aides::brut(voix, "resonances"), (float) pendant.getIntValue());
+
+    instances.clear();
+    web.arreter();
     controleur.arreter();
 }
