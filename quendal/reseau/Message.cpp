@@ -214,7 +214,10 @@ juce::var versObjet(const Message& message)
 
 juce::String typeDe(const juce::var& o)
 {
-    return o.isObject() ? o.getProperty("type", {}).toString() : juce::String();
+    // Made once: a name made from a literal is looked up in the framework's
+    // pool, under its lock, every time, for every message of every link.
+    static const juce::Identifier type("type");
+    return o.isObject() ? o.getProperty(type, {}).toString() : juce::String();
 }
 
 std::optional<Message> lire(const juce::var& o)
@@ -231,7 +234,10 @@ std::optional<Message> lire(const juce::var& o)
                        texte(o, "logiciel"),
                        o.getProperty("parametres", {})};
     if (type == "parametres")
-        return Parametres{o.getProperty("parametres", {})};
+    {
+        static const juce::Identifier parametres("parametres");
+        return Parametres{o.getProperty(parametres, {})};
+    }
     if (type == "piste")
         return Piste{texte(o, "piste")};
     if (type == "regler")

@@ -6,7 +6,6 @@
 #include "tools/tableau/Familles.h"
 
 #include <cmath>
-#include <map>
 
 namespace sorvelin::tableau
 {
@@ -162,19 +161,27 @@ Commandes::Reponse Commandes::regler(const Registre& registre, const juce::Strin
 juce::String Commandes::changements(const juce::var& avant, const juce::var& apres)
 {
     static const juce::Identifier champId("id"), champTexte("texte");
-    std::map<juce::String, juce::String> anciens;
-    for (int i = 0; i < avant.size(); ++i)
-        anciens[avant[i].getProperty(champId, {}).toString()] = avant[i].getProperty(champTexte, {}).toString();
+    // Snapshots list the parameters in the same order: the one at the same
+    // place first, then a search.
+    const auto ancien = [&](int i, const juce::var& id) -> const juce::var*
+    {
+        if (i < avant.size() && avant[i].getProperty(champId, {}) == id)
+            return &avant[i];
+        for (int k = 0; k < avant.size(); ++k)
+            if (avant[k].getProperty(champId, {}) == id)
+                return &avant[k];
+        return nullptr;
+    };
     juce::StringArray parties;
     for (int i = 0; i < apres.size(); ++i)
     {
-        const auto id = apres[i].getProperty(champId, {}).toString();
+        const auto id = apres[i].getProperty(champId, {});
         const auto nouveau = apres[i].getProperty(champTexte, {}).toString();
-        const auto ancien = anciens.find(id);
-        if (ancien == anciens.end())
-            parties.add(id + " " + nouveau);
-        else if (ancien->second != nouveau)
-            parties.add(id + " " + ancien->second + fr(" → ") + nouveau);
+        const auto* a = ancien(i, id);
+        if (a == nullptr)
+            parties.add(id.toString() + " " + nouveau);
+        else if (const auto texte = a->getProperty(champTexte, {}).toString(); texte != nouveau)
+            parties.add(id.toString() + " " + texte + fr(" → ") + nouveau);
     }
     return parties.isEmpty() ? fr("rien de changé") : parties.joinIntoString(", ");
 }
