@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -194,11 +195,12 @@ void Portier::boucler()
                         }
                         break;
                     }
+                    // Full: the oldest goes, since a real request is whole
+                    // within milliseconds and only a stalled one grows old.
                     if (tenues.size() >= connexionsMax)
-                    {
-                        ::close(s);
-                        continue;
-                    }
+                        fermer(std::min_element(tenues.begin(), tenues.end(),
+                                                [](const auto& a, const auto& b)
+                                                { return a.second.finMs < b.second.finMs; }));
                     epoll_event e{};
                     e.events = EPOLLIN | EPOLLRDHUP;
                     e.data.fd = s;

@@ -33,7 +33,7 @@ class Portier
     using Traitement = std::function<void(const Requete&)>;
 
     static constexpr size_t enteteMaximal = 16 * 1024;
-    // Connections held at once; beyond, a new one is closed at once.
+    // Connections held at once; beyond, the oldest is closed for a new one.
     static constexpr size_t connexionsMax = 900;
 
     Portier() = default;
