@@ -32,7 +32,7 @@ class Navigateur
         return {};
     }
 
-    Navigateur(int largeur, int hauteur)
+    Navigateur(int largeur, int hauteur) : largeurPage(largeur), hauteurPage(hauteur)
     {
         int versLui[2] = {-1, -1}, deLui[2] = {-1, -1};
         if (chemin().isEmpty() || ::pipe2(versLui, O_CLOEXEC) != 0 || ::pipe2(deLui, O_CLOEXEC) != 0)
@@ -97,6 +97,14 @@ class Navigateur
             }
         if (session.isEmpty())
             return false;
+        // The window has a least width of its own (500 px): the page gets
+        // exactly the width asked for.
+        auto* taille = new juce::DynamicObject();
+        taille->setProperty("width", largeurPage);
+        taille->setProperty("height", hauteurPage);
+        taille->setProperty("deviceScaleFactor", 1);
+        taille->setProperty("mobile", false);
+        commande("Emulation.setDeviceMetricsOverride", juce::var(taille));
         auto* p = new juce::DynamicObject();
         p->setProperty("url", adresse);
         return commande("Page.navigate", juce::var(p)).hasProperty("frameId");
@@ -177,6 +185,7 @@ class Navigateur
         }
     }
 
+    const int largeurPage, hauteurPage;
     juce::File profil = juce::File::createTempFile("navigateur");
     pid_t pid = -1;
     int ecriture = -1, lecture = -1;

@@ -571,6 +571,23 @@ TEST_F(Tableau, curseurTireEtAnnulationDansUnNavigateur)
         << aides::brut(autre, "profondeur");
     EXPECT_EQ(aides::brut(voix, "resonances"), (float) pendant.getIntValue());
 
+    // At a phone's width, every tab's text is whole ("Instrument", not
+    // "Instrum…").
+    aides::Navigateur etroit(390, 1200);
+    ASSERT_TRUE(etroit.ouvrir("http://127.0.0.1:" + juce::String(port) + "/#jeton=" + jeton));
+    ASSERT_TRUE(aides::attendre([&] { return (int) etroit.evaluer("document.querySelectorAll('.carte').length") == 2; },
+                                15000));
+    EXPECT_EQ((int) etroit.evaluer("document.documentElement.clientWidth"), 390);
+    EXPECT_EQ(etroit
+                  .evaluer("[...document.querySelectorAll('.onglets button')]"
+                           ".filter((b) => b.scrollWidth > b.clientWidth || b.getClientRects().length !== 1)"
+                           ".map((b) => b.textContent).join(', ')")
+                  .toString(),
+              "");
+    EXPECT_GT((int) etroit.evaluer("[...document.querySelectorAll('.onglets button')]"
+                                   ".filter((b) => b.textContent === 'Instrument').length"),
+              0);
+
     instances.clear();
     web.arreter();
     controleur.arreter();

@@ -5,6 +5,7 @@ const liste = document.getElementById('instances');
 const etat = document.getElementById('etat');
 const cartes = new Map();
 const DELAI_ANNULER_MS = 60000;
+const ATTENTE_ECHO_MS = 1500;
 let version = -1;
 let derniere = []; // the instances as last heard
 
@@ -84,11 +85,18 @@ function controle(carte, p) {
     curseur.addEventListener('change', () => {
       c.tenu = false;
       sortie.textContent = texte();
-      regler({ id: carte.id, parametre: p.id, brut: brut() });
+      // Until the plug-in's answer comes back, an older snapshot does not
+      // pull the slider back.
+      c.envoye = { brut: brut(), jusqua: Date.now() + ATTENTE_ECHO_MS };
+      regler({ id: carte.id, parametre: p.id, brut: c.envoye.brut });
     });
     ligne.insertBefore(curseur, sortie);
     c.maj = (q) => {
       if (c.tenu) return;
+      if (c.envoye) {
+        if (Math.abs(q.brut - c.envoye.brut) > 0.5 && Date.now() < c.envoye.jusqua) return;
+        c.envoye = null;
+      }
       curseur.value = frequence ? q.valeur : q.brut;
       sortie.textContent = avecUnite(q.texte, g.unite);
     };
