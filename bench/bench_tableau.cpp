@@ -3,7 +3,11 @@
 // interface asking what changed every 200 ms, as the page does. Measures the
 // latency from a change at an instance to its appearance at the client
 // (goal: 99th percentile under 300 ms) and the controller's CPU use (goal:
-// under 5 % of a core), over `secondes` seconds.
+// under 5 % of a core), over `secondes` seconds. Then, with the same load,
+// 200 connections held open to the dashboard (half silent, half sending a
+// request a byte at a time, each opened again when the server cuts it): the
+// time a real request takes to be answered (goal: 99th percentile under
+// 300 ms).
 
 #include "aides/Http.h"
 
@@ -12,9 +16,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <thread>
+#include <vector>
 
 #ifdef SORVELIN_CONTROLEUR
 namespace
@@ -89,12 +96,15 @@ int pidDe(const juce::String& marque)
 
 int main()
 {
+    // The server cuts the slow connections: a write to one must fail, not
+    // end the bench.
+    std::signal(SIGPIPE, SIG_IGN);
     const int portLien = 45000 + juce::Random::getSystemRandom().nextInt(5000);
     const int portWeb = portLien + 7;
     juce::ChildProcess controleur;
     if (!controleur.start(juce::StringArray{SORVELIN_CONTROLEUR, "--port", juce::String(portLien), "--tableau",
                                             "--port-web", juce::String(portWeb), "--duree",
-                                            juce::String(secondes + 10.0)}))
+                                            juce::String(secondes + 60.0)}))
         return 1;
     // Its first line carries the secret; the rest is drained and dropped.
     juce::String premiere;
@@ -184,6 +194,71 @@ int main()
     }
     const double cpu = tempsCpu(pid) - cpuDebut;
     const double duree = (maintenantMs() - debut) / 1000.0;
+
+    // 200 connections held: the silent ones connect and wait, the slow ones
+    // trickle a request's first line, a byte every 100 ms.
+    std::atomic<bool> finOisifs{false};
+    std::atomic<int> tenuesParGroupe[4] = {};
+    std::vector<std::thread> oisifs;
+    for (int g = 0; g < 4; ++g)
+        oisifs.emplace_back(
+            [&, g]
+            {
+                const bool lents = g >= 2;
+                std::vector<std::unique_ptr<juce::StreamingSocket>> s(50);
+                std::vector<size_t> envoye(s.size(), 0);
+                const std::string debutRequete = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(portWeb) +
+                                                 "\r\nX-Lent: " + std::string(4000, 'a');
+                while (!finOisifs)
+                {
+                    int ouvertes = 0;
+                    for (size_t k = 0; k < s.size(); ++k)
+                    {
+                        // Cut by the server (or never opened): open again.
+                        if (s[k] != nullptr && s[k]->waitUntilReady(true, 0) == 1)
+                        {
+                            char octet;
+                            if (s[k]->read(&octet, 1, false) <= 0)
+                                s[k].reset();
+                        }
+                        if (s[k] == nullptr)
+                        {
+                            s[k] = std::make_unique<juce::StreamingSocket>();
+                            envoye[k] = 0;
+                            if (!s[k]->connect("127.0.0.1", portWeb, 1000))
+                            {
+                                s[k].reset();
+                                continue;
+                            }
+                        }
+                        if (lents && envoye[k] < debutRequete.size())
+                            if (s[k]->write(debutRequete.data() + envoye[k], 1) == 1)
+                                ++envoye[k];
+                        ++ouvertes;
+                    }
+                    tenuesParGroupe[g] = ouvertes;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::vector<double> reponses;
+    int echecs = 0, tenuesVues = 1000;
+    for (int n = 0; n < 150; ++n)
+    {
+        tenuesVues =
+            std::min(tenuesVues, tenuesParGroupe[0] + tenuesParGroupe[1] + tenuesParGroupe[2] + tenuesParGroupe[3]);
+        const double t0 = maintenantMs();
+        const auto r = aides::requete(portWeb, "GET", "/api/instances", {"X-Jeton: " + jeton});
+        if (r.statut == 200)
+            reponses.push_back(maintenantMs() - t0);
+        else
+            ++echecs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    finOisifs = true;
+    for (auto& t : oisifs)
+        t.join();
+
     fin = true;
     envois.join();
     controleur.kill();
@@ -197,6 +272,12 @@ int main()
                 "changements vus (but : 99e centile < 300 ms)\n",
                 centile(0.5), centile(0.99), latences.empty() ? 0.0 : latences.back(), latences.size());
     std::printf("  CPU du controleur : %.1f %% d'un coeur (but : < 5 %%)\n", 100.0 * cpu / duree);
+    std::sort(reponses.begin(), reponses.end());
+    auto centileR = [&](double q) { return reponses.empty() ? 0.0 : reponses[(size_t) (q * (reponses.size() - 1))]; };
+    std::printf("  avec 200 connexions oisives ou lentes tenues (au moins %d ouvertes) : requete servie en mediane "
+                "%.0f ms, 99e centile %.0f ms, max %.0f ms ; %d sur %zu sans reponse (but : 99e centile < 300 ms)\n",
+                tenuesVues, centileR(0.5), centileR(0.99), reponses.empty() ? 0.0 : reponses.back(), echecs,
+                reponses.size() + (size_t) echecs);
     return 0;
 }
 #else

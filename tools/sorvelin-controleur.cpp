@@ -8,6 +8,7 @@
 #include "quendal/reseau/Controleur.h"
 #include "quendal/reseau/Membre.h"
 #include "quendal/reseau/Message.h"
+#include "tools/tableau/Commandes.h"
 #include "tools/tableau/Jeton.h"
 #include "tools/tableau/Registre.h"
 #include "tools/tableau/Serveur.h"
@@ -38,15 +39,39 @@ void surSignal(int)
     arretDemande = true;
 }
 
+// Lines go out in batches: the command loop flushes them at least every
+// 100 ms (vider), so that sixty instances' changes cost a few writes a
+// second rather than hundreds.
 void ecrire(const juce::String& ligne)
 {
     const std::lock_guard<std::mutex> garde(verrouSortie);
-    std::cout << ligne.toStdString() << std::endl;
+    std::cout << ligne.toStdString() << '\n';
+}
+
+void vider()
+{
+    const std::lock_guard<std::mutex> garde(verrouSortie);
+    std::cout.flush();
 }
 
 void horodater(const juce::String& ligne)
 {
-    ecrire("[" + juce::Time::getCurrentTime().formatted("%H:%M:%S") + "] " + ligne);
+    // The time's text made once a second.
+    static std::mutex verrouHeure;
+    static juce::int64 seconde = -1;
+    static juce::String heure;
+    juce::String prefixe;
+    {
+        const std::lock_guard<std::mutex> garde(verrouHeure);
+        const auto maintenant = juce::Time::getCurrentTime();
+        if (maintenant.toMilliseconds() / 1000 != seconde)
+        {
+            seconde = maintenant.toMilliseconds() / 1000;
+            heure = "[" + maintenant.formatted("%H:%M:%S") + "] ";
+        }
+        prefixe = heure;
+    }
+    ecrire(prefixe + ligne);
 }
 
 juce::StringArray identifiants()
@@ -180,9 +205,11 @@ juce::String aide()
               "Commandes sur l'entrée standard, une par ligne :\n"
               "  regler <id> <parametre> brut|valeur <nombre>\n"
               "              règle un paramètre d'une instance : « brut » dans l'unité du\n"
-              "              paramètre, « valeur » normalisée entre 0 et 1 ; <id> peut être\n"
-              "              le début de l'identifiant s'il ne désigne qu'une instance\n"
-              "  liste       affiche les instances connectées\n"
+              "              paramètre (« 12,5 kHz », « 250 Hz » ou « 800 » pour la zone,\n"
+              "              « 60 » pour un pourcentage), « valeur » normalisée entre 0 et 1 ;\n"
+              "              une valeur hors plage est refusée ; <id> peut être le début\n"
+              "              de l'identifiant s'il ne désigne qu'une instance\n"
+              "  liste       affiche les instances connectées : piste et famille\n"
               "  aide        affiche les commandes\n"
               "  quitter     arrête le contrôleur\n"
               "\n"
@@ -219,7 +246,9 @@ void afficherBonjour(const quendal::reseau::Bonjour& m)
     }
 }
 
-void surEvenement(Controleur& controleur, const Controleur::Evenement& e)
+// Before the registry hears the event: a new snapshot is shown as what it
+// changes.
+void surEvenement(Controleur& controleur, const sorvelin::tableau::Registre& registre, const Controleur::Evenement& e)
 {
     using Genre = Controleur::Evenement::Genre;
     switch (e.genre)
@@ -246,12 +275,19 @@ void surEvenement(Controleur& controleur, const Controleur::Evenement& e)
         controleur.envoyer(e.id, quendal::reseau::Bienvenue{});
         return;
     }
+    if (const auto* p = message ? std::get_if<quendal::reseau::Parametres>(&*message) : nullptr)
+    {
+        horodater(etiquette(e) + fr(" paramètres : ") +
+                  sorvelin::tableau::Commandes::changements(registre.parametresDe(e.id), p->parametres));
+        return;
+    }
     horodater(etiquette(e) + " " + quendal::reseau::typeDe(e.message) + " : " + juce::JSON::toString(e.message, true));
 }
 
 // One command line; false when the user asks to stop.
-bool executer(Controleur& controleur, const juce::String& ligne)
+bool executer(Controleur& controleur, const sorvelin::tableau::Registre& registre, const juce::String& ligne)
 {
+    using sorvelin::tableau::Commandes;
     auto mots = juce::StringArray::fromTokens(ligne.trim(), " \t", "");
     mots.removeEmptyStrings();
     if (mots.isEmpty())
@@ -264,46 +300,23 @@ bool executer(Controleur& controleur, const juce::String& ligne)
         ecrire(aide());
         return true;
     }
+    Commandes::Reponse r;
     if (commande == "liste")
+        r = Commandes::liste(registre);
+    else if (commande == "regler")
     {
-        const auto ids = controleur.instances();
-        ecrire(ids.isEmpty() ? fr("Aucune instance connectée.") : fr("Instances : ") + ids.joinIntoString(", "));
-        return true;
+        mots.remove(0);
+        r = Commandes::regler(registre, mots,
+                              [&controleur](const juce::String& id, const juce::var& m)
+                              { return controleur.envoyer(id, m); });
     }
-    if (commande != "regler")
-    {
-        ecrire(fr("Commande inconnue : ") + commande + fr(" (tapez « aide »)."));
-        return true;
-    }
-    double nombre = 0.0;
-    if (mots.size() != 5 || (mots[3] != "brut" && mots[3] != "valeur"))
-    {
-        ecrire(fr("Usage : regler <id> <parametre> brut|valeur <nombre>"));
-        return true;
-    }
-    if (sorvelin::trouverParametre(mots[2]) == nullptr)
-    {
-        ecrire(fr("Paramètre inconnu : ") + mots[2] + fr(" (") + identifiants().joinIntoString(", ") + ").");
-        return true;
-    }
-    if (!lireNombre(mots[4], nombre))
-    {
-        ecrire(fr("Nombre invalide : ") + mots[4]);
-        return true;
-    }
-    const auto id = controleur.trouver(mots[1]);
-    if (id.isEmpty())
-    {
-        ecrire(fr("Aucune instance (ou plusieurs) pour l'identifiant ") + mots[1] + fr(" (tapez « liste »)."));
-        return true;
-    }
-    using quendal::reseau::Regler;
-    const auto message = quendal::reseau::versObjet(
-        Regler{mots[2], mots[3] == "brut" ? Regler::Unite::brut : Regler::Unite::valeur, nombre});
-    if (!controleur.envoyer(id, message))
-        ecrire(fr("Envoi impossible à ") + id + ".");
     else
-        horodater(fr("Envoyé à ") + id + " : " + juce::JSON::toString(message, true));
+        r.lignes.add(fr("Commande inconnue : ") + commande + fr(" (tapez « aide »)."));
+    for (int i = 0; i < r.lignes.size(); ++i)
+        if (i == 0 && r.envoye)
+            horodater(r.lignes[i]);
+        else
+            ecrire(r.lignes[i]);
     return true;
 }
 // Reads the arguments into `o`; `continuer`, or the program's status.
@@ -357,6 +370,7 @@ bool demarrerTableau(sorvelin::tableau::Serveur& serveur, const Options& o, cons
     // The only place the secret is written.
     const auto adresse = "http://127.0.0.1:" + juce::String(o.portWeb) + "/#jeton=" + jeton;
     ecrire(fr("Tableau : ") + adresse);
+    vider();
     if (o.ouvrir)
     {
         // The browser gets a one-time address, not the secret, and none
@@ -371,7 +385,7 @@ bool demarrerTableau(sorvelin::tableau::Serveur& serveur, const Options& o, cons
 
 // Runs the commands typed on the standard input until asked to stop, by a
 // command, a signal or the end of the time given.
-void servir(Controleur& controleur, int port, double duree)
+void servir(Controleur& controleur, const sorvelin::tableau::Registre& registre, int port, double duree)
 {
     std::signal(SIGINT, surSignal);
     std::signal(SIGTERM, surSignal);
@@ -382,6 +396,7 @@ void servir(Controleur& controleur, int port, double duree)
     std::string tampon;
     while (!arretDemande && (fin < 0.0 || juce::Time::getMillisecondCounterHiRes() < fin))
     {
+        vider();
         if (!entreeOuverte)
         {
             juce::Thread::sleep(100);
@@ -403,7 +418,7 @@ void servir(Controleur& controleur, int port, double duree)
         {
             const auto ligne = juce::String::fromUTF8(tampon.data(), (int) pos);
             tampon.erase(0, pos + 1);
-            if (!executer(controleur, ligne))
+            if (!executer(controleur, registre, ligne))
                 arretDemande = true;
         }
     }
@@ -420,7 +435,7 @@ int main(int argc, char** argv)
     Controleur controleur(
         [&controleur, &registre](const Controleur::Evenement& e)
         {
-            surEvenement(controleur, e);
+            surEvenement(controleur, registre, e);
             registre.entendre(e, juce::Time::getMillisecondCounterHiRes());
         });
     const auto jeton = o.tableau ? sorvelin::tableau::nouveauJeton() : juce::String();
@@ -438,9 +453,10 @@ int main(int argc, char** argv)
     if (o.tableau && !demarrerTableau(serveur, o, jeton))
         return 1;
 
-    servir(controleur, port, o.duree);
+    servir(controleur, registre, port, o.duree);
     serveur.arreter();
     controleur.arreter();
     ecrire(fr("Contrôleur arrêté."));
+    vider();
     return 0;
 }

@@ -7,15 +7,23 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace quendal::reseau
 {
 
 namespace
 {
 constexpr size_t tailleEntete = 8;
-// Period at which the reading thread looks for its exit request.
-constexpr int periodeLecture = 100;
+// Period at which the reading thread looks for its exit request, as a
+// safety net only: disconnect() shuts the socket down, which wakes the thread
+// at once. Every connection has its thread, so a short period would wake a
+// controller with many instances hundreds of times a second for nothing.
+constexpr int periodeLecture = 1000;
 constexpr int delaiArretLecture = 1000;
+// Bytes read from the socket at once.
+constexpr size_t tailleTampon = 64 * 1024;
 // What a frame waiting for the message thread costs beyond its payload (its
 // message object, its block and its place in the queue): counted with the
 // payload, so that a flood of tiny frames is bounded like a few large ones.
@@ -259,12 +267,25 @@ bool Liaison::sendMessage(const juce::MemoryBlock& message)
 void Liaison::lireEnBoucle()
 {
     const int fd = poignee;
-    const auto lireExactement = [this, fd](void* destination, size_t n)
+    // What the socket had beyond the frame being read waits here: a frame
+    // usually arrives whole, and takes one wait and one read.
+    std::vector<char> tampon(tailleTampon);
+    size_t debut = 0, fin = 0;
+    const auto lireExactement = [&](void* destination, size_t n)
     {
         auto* octets = static_cast<char*>(destination);
         size_t lu = 0;
         while (lu < n)
         {
+            if (debut < fin)
+            {
+                const size_t k = std::min(n - lu, fin - debut);
+                std::memcpy(octets + lu, tampon.data() + debut, k);
+                debut += k;
+                lu += k;
+                continue;
+            }
+            debut = fin = 0;
             if (lecture->threadShouldExit())
                 return Lu::arret;
             pollfd attente{fd, POLLIN, 0};
@@ -273,9 +294,9 @@ void Liaison::lireEnBoucle()
                 return Lu::perdu;
             if (r <= 0)
                 continue;
-            const auto k = ::recv(fd, octets + lu, n - lu, MSG_DONTWAIT);
+            const auto k = ::recv(fd, tampon.data(), tampon.size(), MSG_DONTWAIT);
             if (k > 0)
-                lu += (size_t) k;
+                fin = (size_t) k;
             else if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
                 return Lu::perdu;
         }

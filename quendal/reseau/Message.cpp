@@ -3,6 +3,7 @@
 #include "quendal/Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -75,6 +76,9 @@ bool chiffre(char c)
 
 // Most digits an integer literal may have before the framework's parser,
 // which accumulates integers in a signed 64-bit value, would wrap it.
+// Text decoded between two collections of the framework's name pool.
+constexpr size_t octetsEntreNettoyages = 64 * 1024;
+
 constexpr size_t chiffresEntiersMax = 18;
 // Beyond these, a double is infinite or zero whatever the digits.
 constexpr size_t chiffresExposantMax = 4;
@@ -210,7 +214,10 @@ juce::var versObjet(const Message& message)
 
 juce::String typeDe(const juce::var& o)
 {
-    return o.isObject() ? o.getProperty("type", {}).toString() : juce::String();
+    // Made once: a name made from a literal is looked up in the framework's
+    // pool, under its lock, every time, for every message of every link.
+    static const juce::Identifier type("type");
+    return o.isObject() ? o.getProperty(type, {}).toString() : juce::String();
 }
 
 std::optional<Message> lire(const juce::var& o)
@@ -227,7 +234,10 @@ std::optional<Message> lire(const juce::var& o)
                        texte(o, "logiciel"),
                        o.getProperty("parametres", {})};
     if (type == "parametres")
-        return Parametres{o.getProperty("parametres", {})};
+    {
+        static const juce::Identifier parametres("parametres");
+        return Parametres{o.getProperty(parametres, {})};
+    }
     if (type == "piste")
         return Piste{texte(o, "piste")};
     if (type == "regler")
@@ -266,10 +276,18 @@ juce::var decoder(const void* donnees, size_t taille)
         return {};
 
     // The names of earlier messages are no longer used once those are
-    // handled: dropping them now keeps a peer sending ever new names from
+    // handled: dropping them keeps a peer sending ever new names from
     // growing the pool (which the framework only trims every 30 seconds),
-    // and with it the cost of every insertion.
-    juce::StringPool::getGlobalPool().garbageCollect();
+    // and with it the cost of every insertion. A collection walks the whole
+    // pool under its lock, so it comes once the text decoded since the last
+    // one could hold many names, not for every small message: sixty
+    // instances' snapshots would otherwise spend their time there.
+    static std::atomic<size_t> decodeDepuisNettoyage{0};
+    if (decodeDepuisNettoyage.fetch_add(taille) + taille >= octetsEntreNettoyages)
+    {
+        decodeDepuisNettoyage = 0;
+        juce::StringPool::getGlobalPool().garbageCollect();
+    }
 
     const auto lisible = nombresLisibles(texte, taille);
     juce::var resultat;

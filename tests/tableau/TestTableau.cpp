@@ -1,6 +1,8 @@
 #include "aides/Attente.h"
 #include "aides/Http.h"
+#include "aides/Navigateur.h"
 #include "aides/Processeur.h"
+#include "plugin/table/TableParametres.h"
 #include "quendal/Texte.h"
 #include "quendal/reseau/Controleur.h"
 #include "quendal/reseau/Membre.h"
@@ -228,6 +230,28 @@ TEST_F(Tableau, clientsLentsOuMalFormesNeBloquentRien)
         t.join();
 }
 
+// Two hundred connections held open, half silent and half sending a request
+// a byte at a time, hold up nothing: a real request is answered while every
+// one of them is still open, that is well before their deadline cuts them.
+TEST_F(Tableau, deuxCentsConnexionsOisivesNeRetiennentRien)
+{
+    std::vector<std::unique_ptr<juce::StreamingSocket>> tenues;
+    const std::string debut = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Lent: a";
+    for (int i = 0; i < 200; ++i)
+    {
+        tenues.push_back(std::make_unique<juce::StreamingSocket>());
+        ASSERT_TRUE(tenues.back()->connect("127.0.0.1", port, 1000)) << i;
+        if (i % 2 == 1)
+            ASSERT_EQ(tenues.back()->write(debut.data(), (int) debut.size()), (int) debut.size());
+    }
+    const auto r = aides::requete(port, "GET", "/api/instances", {avecJeton()});
+    EXPECT_EQ(r.statut, 200);
+    int ouvertes = 0;
+    for (auto& t : tenues)
+        ouvertes += t->waitUntilReady(true, 0) == 0 ? 1 : 0; // nothing to read, not even the end
+    EXPECT_EQ(ouvertes, 200);
+}
+
 // The dashboard's interface over real plug-in instances and their link: a
 // setting through the interface reaches the plug-in, a change in the plug-in
 // shows in the interface, a family action reaches exactly that family, a
@@ -371,7 +395,7 @@ TEST_F(Tableau, pageDansUnNavigateur)
                                            { registre.entendre(e, aides::maintenant()); });
     ASSERT_NE(controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts), 0);
 
-    const juce::StringArray noms{"Lead Vox", "Basse DI", "<img src=x onerror=alert(1)><script>alert(2)</script>",
+    const juce::StringArray noms{"Lead Vox", "Kick In", "<img src=x onerror=alert(1)><script>alert(2)</script>",
                                  juce::String::repeatedString("Très long nom de piste ", 400)};
     std::vector<std::unique_ptr<SorvelinProcessor>> instances;
     for (const auto& nom : noms)
@@ -397,26 +421,46 @@ TEST_F(Tableau, pageDansUnNavigateur)
     const auto dom = navigateur({"--dump-dom"}, adresse);
     ASSERT_TRUE(dom.contains("<main")) << dom.substring(0, 500);
     EXPECT_TRUE(dom.contains("Lead Vox"));
-    EXPECT_TRUE(dom.contains("Basse DI"));
+    EXPECT_TRUE(dom.contains("Kick In"));
     EXPECT_TRUE(dom.contains("&lt;img src=x onerror=alert(1)&gt;&lt;script&gt;")) << dom.substring(0, 2000);
     EXPECT_FALSE(dom.contains("<img src=x"));
     EXPECT_EQ(dom.indexOf("<script"), dom.lastIndexOf("<script")); // the page's own only
+    // Every value with its unit, as the plug-in shows it ("60 %"); a choice
+    // shows as its pressed tab, every text of it a tab.
     for (const auto& instance : instances)
         for (auto* param : instance->getParameters())
             if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(param))
             {
+                const auto* d = sorvelin::trouverParametre(p->getParameterID());
+                ASSERT_NE(d, nullptr);
                 auto texte = p->getCurrentValueAsText();
-                if (p->getLabel().isNotEmpty() && !texte.endsWith(p->getLabel()))
-                    texte << " " << p->getLabel();
+                if (d->genre == sorvelin::Genre::choix)
+                {
+                    for (const auto& choix : p->getAllValueStrings())
+                        EXPECT_TRUE(dom.contains("\">" + choix + "</button>")) << choix;
+                    EXPECT_TRUE(dom.contains(R"(aria-pressed="true">)" + texte + "</button>")) << texte;
+                    continue;
+                }
+                // As the knobs show them: the centred amount without its unit.
+                const juce::String unite = d->genre == sorvelin::Genre::lineaire && d->debut >= 0.0f ? "%" : "";
+                if (unite.isNotEmpty() && !texte.endsWith(unite))
+                    texte << " " << unite;
                 EXPECT_TRUE(dom.contains("<output>" + texte + "</output>")) << texte;
             }
+    EXPECT_TRUE(dom.contains("<output>60 %</output>"));
+    EXPECT_TRUE(dom.contains("<output>20 Hz</output>"));
+    EXPECT_TRUE(dom.contains("<output>20 kHz</output>"));
+    // Each family named in words that agree with it.
     EXPECT_TRUE(dom.contains(quendal::fr("appliquer à toutes les voix")));
+    EXPECT_TRUE(dom.contains(quendal::fr("appliquer à toutes les grosses caisses")));
+    EXPECT_TRUE(dom.contains(quendal::fr(">Grosse caisse</span>")));
+    EXPECT_FALSE(dom.contains("kicks"));
 
     const auto dossier = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
                              .getParentDirectory()
                              .getChildFile("artefacts/tableau");
     dossier.createDirectory();
-    for (const auto& [largeur, hauteur] : {std::pair{1920, 1080}, std::pair{390, 2400}})
+    for (const auto& [largeur, hauteur] : {std::pair{1280, 1400}, std::pair{390, 2400}})
     {
         const auto image = dossier.getChildFile("tableau-" + juce::String(largeur) + ".png");
         image.deleteFile();
@@ -426,5 +470,126 @@ TEST_F(Tableau, pageDansUnNavigateur)
         EXPECT_TRUE(juce::ImageFileFormat::loadFrom(image).isValid()) << image.getFullPathName();
     }
     instances.clear();
+    controleur.arreter();
+}
+
+// The page used as a person uses it: a slider dragged shows its value before
+// it is let go, and the plug-in gets that value on release; a bulk apply
+// says how many instances it reached, and "annuler" gives each its own
+// previous values back.
+TEST_F(Tableau, curseurTireEtAnnulationDansUnNavigateur)
+{
+    if (aides::Navigateur::chemin().isEmpty())
+        GTEST_SKIP() << "chromium absent (scripts/installer-dependances.sh --tests l'installe)";
+    quendal::reseau::Controleur controleur([this](const quendal::reseau::Controleur::Evenement& e)
+                                           { registre.entendre(e, aides::maintenant()); });
+    ASSERT_NE(controleur.ecouterPremierLibre(quendal::reseau::premierPort(), quendal::reseau::nombrePorts), 0);
+    Serveur web(
+        registre, [&controleur](const juce::String& id, const juce::var& m) { return controleur.envoyer(id, m); },
+        jeton);
+    serveur.arreter();
+    ASSERT_TRUE(web.demarrer(port).isEmpty());
+
+    std::vector<std::unique_ptr<SorvelinProcessor>> instances;
+    for (const char* nom : {"Lead Vox", "Voix off"})
+    {
+        instances.push_back(aides::processeurPret(48000.0, 2));
+        juce::AudioProcessor::TrackProperties piste;
+        piste.name = nom;
+        instances.back()->updateTrackProperties(piste);
+    }
+    auto& voix = *instances[0];
+    auto& autre = *instances[1];
+    aides::regler(autre, "profondeur", 0.8f);
+    const float profondeurAutre = aides::brut(autre, "profondeur");
+
+    aides::Navigateur navigateur(1280, 1000);
+    ASSERT_TRUE(navigateur.ouvrir("http://127.0.0.1:" + juce::String(port) + "/#jeton=" + jeton));
+    const juce::String carte = "[...document.querySelectorAll('.carte')].find((c) => "
+                               "c.querySelector('.piste').textContent === 'Lead Vox')";
+    const auto lire = [&](const juce::String& expression) { return navigateur.evaluer(expression); };
+    // Both cards, with the other voice's own depth shown.
+    ASSERT_TRUE(aides::attendre(
+        [&]
+        {
+            return (int) lire("document.querySelectorAll('.carte').length") == 2 &&
+                   lire("[...document.querySelectorAll('output')].some((o) => o.textContent === '" +
+                        juce::String(juce::roundToInt(profondeurAutre)) + " %')");
+        },
+        15000));
+
+    // Pressed on the thumb (60 of 0..100), dragged to the right, still held.
+    const auto boite = lire("(() => { const r = " + carte +
+                            ".querySelector('input[id$=\"-resonances\"]').getBoundingClientRect(); "
+                            "return [r.left, r.top + r.height / 2, r.width]; })()");
+    ASSERT_EQ(boite.size(), 3);
+    const double gauche = boite[0], milieu = boite[1], largeur = boite[2];
+    const auto sortie = carte + ".querySelector('input[id$=\"-resonances\"]').nextElementSibling.textContent";
+    EXPECT_EQ(lire(sortie).toString(), "60 %");
+    navigateur.souris("mousePressed", gauche + 0.6 * largeur, milieu);
+    navigateur.souris("mouseMoved", gauche + 0.75 * largeur, milieu);
+    navigateur.souris("mouseMoved", gauche + 0.9 * largeur, milieu);
+    const auto pendant = lire(sortie).toString();
+    EXPECT_TRUE(pendant.endsWith(" %")) << pendant;
+    EXPECT_GT(pendant.getIntValue(), 80) << pendant;
+    EXPECT_EQ(aides::brut(voix, "resonances"), 60.0f); // not yet let go
+    navigateur.souris("mouseReleased", gauche + 0.9 * largeur, milieu);
+    EXPECT_TRUE(aides::attendre([&] { return aides::brut(voix, "resonances") == (float) pendant.getIntValue(); }, 5000))
+        << pendant << " " << aides::brut(voix, "resonances");
+    // The plug-in's own value comes back to the page, with the same text.
+    EXPECT_TRUE(aides::attendre(
+        [&]
+        {
+            return (int) lire("derniere.find((i) => i.piste === 'Lead Vox').parametres"
+                              ".find((p) => p.id === 'resonances').brut") == pendant.getIntValue();
+        },
+        5000));
+    EXPECT_EQ(lire(sortie).toString(), pendant);
+
+    // To every voice, then taken back: the other voice has its own depth again.
+    const juce::String bilan = carte + ".querySelector('.bilan').textContent";
+    lire(carte + ".querySelector('.action').click()");
+    EXPECT_TRUE(aides::attendre(
+        [&] { return lire(bilan).toString().startsWith(quendal::fr("Appliqué à 2 instances.")); }, 5000))
+        << lire(bilan).toString();
+    EXPECT_TRUE(aides::attendre([&] { return aides::brut(autre, "profondeur") == 100.0f; }, 5000));
+    EXPECT_TRUE(
+        aides::attendre([&] { return aides::brut(autre, "resonances") == (float) pendant.getIntValue(); }, 5000));
+    EXPECT_TRUE((bool) lire(carte + ".querySelector('.bilan button.annuler') !== null"));
+    const auto dossier = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                             .getParentDirectory()
+                             .getChildFile("artefacts/tableau");
+    dossier.createDirectory();
+    EXPECT_TRUE(navigateur.capturer(dossier.getChildFile("tableau-annuler.png")));
+    lire(carte + ".querySelector('.bilan button.annuler').click()");
+    EXPECT_TRUE(aides::attendre(
+        [&] { return lire(bilan).toString() == quendal::fr("Annulé : 2 instances remises comme avant."); }, 5000))
+        << lire(bilan).toString();
+    EXPECT_TRUE(aides::attendre(
+        [&]
+        { return aides::brut(autre, "profondeur") == profondeurAutre && aides::brut(autre, "resonances") == 60.0f; },
+        5000))
+        << aides::brut(autre, "profondeur");
+    EXPECT_EQ(aides::brut(voix, "resonances"), (float) pendant.getIntValue());
+
+    // At a phone's width, every tab's text is whole ("Instrument", not
+    // "Instrum…").
+    aides::Navigateur etroit(390, 1200);
+    ASSERT_TRUE(etroit.ouvrir("http://127.0.0.1:" + juce::String(port) + "/#jeton=" + jeton));
+    ASSERT_TRUE(aides::attendre([&] { return (int) etroit.evaluer("document.querySelectorAll('.carte').length") == 2; },
+                                15000));
+    EXPECT_EQ((int) etroit.evaluer("document.documentElement.clientWidth"), 390);
+    EXPECT_EQ(etroit
+                  .evaluer("[...document.querySelectorAll('.onglets button')]"
+                           ".filter((b) => b.scrollWidth > b.clientWidth || b.getClientRects().length !== 1)"
+                           ".map((b) => b.textContent).join(', ')")
+                  .toString(),
+              "");
+    EXPECT_GT((int) etroit.evaluer("[...document.querySelectorAll('.onglets button')]"
+                                   ".filter((b) => b.textContent === 'Instrument').length"),
+              0);
+
+    instances.clear();
+    web.arreter();
     controleur.arreter();
 }

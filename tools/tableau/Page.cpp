@@ -2,6 +2,8 @@
 
 #include "plugin/table/TableParametres.h"
 #include "quendal/Texte.h"
+#include "quendal/reseau/Message.h"
+#include "tools/tableau/Familles.h"
 
 namespace sorvelin::tableau
 {
@@ -17,7 +19,8 @@ extern const char tableauCss[];
 
 namespace
 {
-// The kind of control each parameter gets, from the parameter table.
+// The control each parameter gets, from the parameter table: its kind, its
+// range and unit for a slider, its texts for a choice (as many as it has).
 juce::String genres()
 {
     auto* racine = new juce::DynamicObject();
@@ -26,8 +29,18 @@ juce::String genres()
         auto* o = new juce::DynamicObject();
         const char* genre = d.genre == Genre::interrupteur ? "interrupteur"
                             : d.genre == Genre::choix      ? "choix"
+                            : d.genre == Genre::frequence  ? "frequence"
                                                            : "curseur";
         o->setProperty("genre", genre);
+        o->setProperty("debut", d.debut);
+        o->setProperty("fin", d.fin);
+        // The amounts are percentages, as the plug-in's knobs show them (all
+        // but the centred one, "brillance", which shows its bare number); the
+        // host's label says so for "profondeur" only. A frequency's text
+        // carries its unit.
+        const bool pourcent = d.genre == Genre::lineaire && juce::String(d.unite).isEmpty() && d.debut >= 0.0f;
+        const juce::String unite = pourcent ? "%" : d.unite;
+        o->setProperty("unite", unite);
         juce::Array<juce::var> choix;
         if (d.genre == Genre::choix)
             for (int c = 0; c < sorvelin::nombreChoix(d); ++c)
@@ -36,6 +49,17 @@ juce::String genres()
         o->setProperty("memoire", d.quoi != Parametre::retrait);
         racine->setProperty(d.id, juce::var(o));
     }
+    return juce::JSON::toString(juce::var(racine), true);
+}
+
+// Each family's label and the words of "appliquer …", by enumerator name.
+juce::String familles()
+{
+    auto* racine = new juce::DynamicObject();
+    for (const auto& f : formulations())
+        racine->setProperty(
+            quendal::mixauto::nomFamille(f.famille),
+            quendal::reseau::objet({{"libelle", quendal::fr(f.libelle)}, {"aToutes", quendal::fr(f.aToutes)}}));
     return juce::JSON::toString(juce::var(racine), true);
 }
 } // namespace
@@ -52,8 +76,8 @@ juce::String style()
 
 juce::String script()
 {
-    // A switch or a choice of two reads as the plug-in reads it.
-    return "'use strict';\nconst GENRES = " + genres() +
+    // A switch reads as the plug-in reads it.
+    return "'use strict';\nconst GENRES = " + genres() + ";\nconst FAMILLES = " + familles() +
            ";\nconst SEUIL_ACTIF = " + juce::String(quendal::parametres::seuilActif) + ";\n" +
            quendal::fr(incorpore::tableauJs);
 }

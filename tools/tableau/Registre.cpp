@@ -12,14 +12,23 @@ namespace sorvelin::tableau
 
 namespace
 {
+// The names of the properties, made once: a name made from a literal is
+// looked up in the framework's pool, under its lock, every time, and the
+// link's threads would queue there for every message.
+namespace champ
+{
+const juce::Identifier id("id"), nom("nom"), valeur("valeur"), brut("brut"), texte("texte"), piste("piste"),
+    famille("famille"), connectee("connectee"), parametres("parametres"), version("version"), instances("instances");
+} // namespace champ
+
 // A property as text, whatever the peer put there.
-juce::String texte(const juce::var& objet, const char* nom)
+juce::String texte(const juce::var& objet, const juce::Identifier& nom)
 {
     const auto v = objet.getProperty(nom, {});
     return v.isString() ? v.toString() : juce::String();
 }
 
-double nombre(const juce::var& objet, const char* nom)
+double nombre(const juce::var& objet, const juce::Identifier& nom)
 {
     const auto v = objet.getProperty(nom, {});
     const double d = v.isDouble() || v.isInt() || v.isInt64() ? (double) v : 0.0;
@@ -43,14 +52,14 @@ juce::Array<juce::var> Registre::lireParametres(const juce::var& snapshot)
     for (int i = 0; i < std::min(snapshot.size(), 64); ++i)
     {
         const auto& p = snapshot[i];
-        if (!p.isObject() || sorvelin::trouverParametre(texte(p, "id")) == nullptr)
+        if (!p.isObject() || sorvelin::trouverParametre(texte(p, champ::id)) == nullptr)
             continue; // only the plug-in's own parameters
         auto* o = new juce::DynamicObject();
-        o->setProperty("id", texte(p, "id").substring(0, 64));
-        o->setProperty("nom", texte(p, "nom").substring(0, 64));
-        o->setProperty("valeur", juce::jlimit(0.0, 1.0, nombre(p, "valeur")));
-        o->setProperty("brut", nombre(p, "brut"));
-        o->setProperty("texte", texte(p, "texte").substring(0, 64));
+        o->setProperty(champ::id, texte(p, champ::id).substring(0, 64));
+        o->setProperty(champ::nom, texte(p, champ::nom).substring(0, 64));
+        o->setProperty(champ::valeur, juce::jlimit(0.0, 1.0, nombre(p, champ::valeur)));
+        o->setProperty(champ::brut, nombre(p, champ::brut));
+        o->setProperty(champ::texte, texte(p, champ::texte).substring(0, 64));
         sortie.add(juce::var(o));
     }
     return sortie;
@@ -102,10 +111,12 @@ void Registre::bonjour(int numero, const quendal::reseau::Bonjour& message, doub
         liste.push_back({});
         i = &liste.back();
         i->id = id;
+        i->vueDepuisMs = maintenantMs;
     }
     i->numero = numero;
     i->connectee = true;
     i->piste = message.piste.substring(0, longueurMax);
+    i->etablie = i->etablie || i->piste.isNotEmpty();
     i->famille = familleDe(i->piste);
     i->parametres = lireParametres(message.parametres);
     ++compteur;
@@ -117,6 +128,7 @@ void Registre::parametres(const juce::String& id, const juce::var& snapshot)
     if (auto* i = chercher(id))
     {
         i->parametres = lireParametres(snapshot);
+        i->etablie = true; // a snapshot follows the greeting only on a change
         ++compteur;
     }
 }
@@ -128,6 +140,7 @@ void Registre::piste(const juce::String& id, const juce::String& nom)
     {
         i->piste = nom.substring(0, longueurMax);
         i->famille = familleDe(nom);
+        i->etablie = i->etablie || i->piste.isNotEmpty();
         ++compteur;
     }
 }
@@ -142,11 +155,22 @@ void Registre::deconnexion(int numero, double maintenantMs)
             i.quitteeMs = maintenantMs;
             ++compteur;
         }
+    // A host's probe leaves no trace.
+    liste.erase(std::remove_if(liste.begin(), liste.end(),
+                               [&](const Instance& i)
+                               { return !i.connectee && !i.etablie && maintenantMs - i.vueDepuisMs < fantomeMs; }),
+                liste.end());
 }
 
 void Registre::oublier(double maintenantMs)
 {
     const std::lock_guard<std::mutex> garde(verrou);
+    for (auto& i : liste)
+        if (!i.etablie && maintenantMs - i.vueDepuisMs >= fantomeMs)
+        {
+            i.etablie = true;
+            ++compteur;
+        }
     const auto avant = liste.size();
     liste.erase(std::remove_if(liste.begin(), liste.end(),
                                [&](const Instance& i) { return !i.connectee && maintenantMs - i.quitteeMs > oubliMs; }),
@@ -161,18 +185,39 @@ juce::var Registre::instances() const
     juce::Array<juce::var> tableau;
     for (const auto& i : liste)
     {
+        if (!i.etablie)
+            continue;
         auto* o = new juce::DynamicObject();
-        o->setProperty("id", i.id);
-        o->setProperty("piste", i.piste);
-        o->setProperty("famille", i.famille);
-        o->setProperty("connectee", i.connectee);
-        o->setProperty("parametres", i.parametres);
+        o->setProperty(champ::id, i.id);
+        o->setProperty(champ::piste, i.piste);
+        o->setProperty(champ::famille, i.famille);
+        o->setProperty(champ::connectee, i.connectee);
+        o->setProperty(champ::parametres, i.parametres);
         tableau.add(juce::var(o));
     }
     auto* racine = new juce::DynamicObject();
-    racine->setProperty("version", (juce::int64) compteur);
-    racine->setProperty("instances", tableau);
+    racine->setProperty(champ::version, (juce::int64) compteur);
+    racine->setProperty(champ::instances, tableau);
     return juce::var(racine);
+}
+
+std::vector<Registre::Resume> Registre::connectees() const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    std::vector<Resume> sortie;
+    for (const auto& i : liste)
+        if (i.connectee)
+            sortie.push_back({i.id, i.piste, i.famille});
+    return sortie;
+}
+
+juce::var Registre::parametresDe(const juce::String& id) const
+{
+    const std::lock_guard<std::mutex> garde(verrou);
+    for (const auto& i : liste)
+        if (i.id == id)
+            return i.parametres;
+    return juce::Array<juce::var>();
 }
 
 std::uint64_t Registre::version() const

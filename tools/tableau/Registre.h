@@ -16,12 +16,19 @@ namespace sorvelin::tableau
 // as the dashboard shows them: track name, family from the name, the
 // parameter snapshot they last sent, connected or not. An instance that
 // reconnects (same identifier) takes its place again; one that stays
-// disconnected for a minute is forgotten. Thread-safe: the link's threads
+// disconnected for a minute is forgotten.
+//
+// Hosts create instances only to read the plug-in's description, and those
+// greet and leave at once: an instance first heard of less than `fantomeMs`
+// ago, never named and never changed, is not shown yet, and is forgotten as
+// soon as it leaves. One that stays (a standalone without an audio device,
+// say) shows once that time has passed. Thread-safe: the link's threads
 // write, the web server's read.
 class Registre
 {
   public:
     static constexpr double oubliMs = 60000.0;
+    static constexpr double fantomeMs = 3000.0;
     // Longest track name or identifier kept, in characters.
     static constexpr int longueurMax = 1000;
 
@@ -36,8 +43,20 @@ class Registre
     void piste(const juce::String& id, const juce::String& nom);
     void deconnexion(int numero, double maintenantMs);
 
-    // Drops the instances disconnected for longer than `oubliMs`.
+    // Drops the instances disconnected for longer than `oubliMs`, and shows
+    // those that stayed for `fantomeMs`.
     void oublier(double maintenantMs);
+
+    // A connected instance as the controller's command line lists it,
+    // shown or not yet.
+    struct Resume
+    {
+        juce::String id, piste, famille;
+    };
+    std::vector<Resume> connectees() const;
+    // The snapshot last heard from that instance (as in instances()), or an
+    // empty array.
+    juce::var parametresDe(const juce::String& id) const;
 
     // {"version", "instances": [{"id", "piste", "famille", "connectee",
     //  "parametres": [{"id", "nom", "valeur", "brut", "texte"}]}]}
@@ -59,6 +78,9 @@ class Registre
         juce::String famille;
         bool connectee = true;
         double quitteeMs = 0.0;
+        double vueDepuisMs = 0.0;
+        // Named, changed, or there for `fantomeMs`: not a host's passing probe.
+        bool etablie = false;
         juce::Array<juce::var> parametres;
     };
 

@@ -6,12 +6,14 @@
 #include "tools/tableau/Jeton.h"
 #include "tools/tableau/Page.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
-#include <condition_variable>
-#include <deque>
+#include <cstring>
 #include <mutex>
 
 namespace sorvelin::tableau
@@ -21,72 +23,53 @@ using quendal::fr;
 
 namespace
 {
-constexpr int ouvriers = 48;           // requests served at once
-constexpr size_t enAttenteMax = 64;    // accepted connections waiting for a worker
+constexpr int ouvriers = 8;            // whole requests answered at once
 constexpr int delaiConnexionMs = 5000; // a connection's whole life, read and write
 
-// A fixed pool of workers over a bounded queue: when the queue is full the
-// accepting thread waits, and further clients wait in the system's backlog.
-class FileBornee : public httplib::TaskQueue
+// A request gathered by the Portier, as the web server reads it: its bytes,
+// then the end of the stream; the answer is gathered and written in one go.
+class Flux : public httplib::Stream
 {
   public:
-    FileBornee()
-    {
-        for (int i = 0; i < ouvriers; ++i)
-            fils.emplace_back([this] { travailler(); });
-    }
-    ~FileBornee() override { shutdown(); }
+    explicit Flux(const Portier::Requete& r) : requete(r) {}
 
-    void enqueue(std::function<void()> tache) override
+    bool is_readable() const override { return lu < requete.octets.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t taille) override
     {
-        std::unique_lock<std::mutex> l(verrou);
-        place.wait(l, [this] { return taches.size() < enAttenteMax || fin; });
-        if (fin)
-            return;
-        taches.push_back(std::move(tache));
-        travail.notify_one();
+        const auto n = std::min(taille, requete.octets.size() - lu);
+        std::memcpy(ptr, requete.octets.data() + lu, n);
+        lu += n;
+        return (ssize_t) n;
     }
+    ssize_t write(const char* ptr, size_t taille) override
+    {
+        sortie.append(ptr, taille);
+        return (ssize_t) taille;
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { adresse(false, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { adresse(true, ip, port); }
+    socket_t socket() const override { return requete.socket; }
 
-    void shutdown() override
-    {
-        {
-            const std::lock_guard<std::mutex> garde(verrou);
-            if (fin && fils.empty())
-                return;
-            fin = true;
-        }
-        travail.notify_all();
-        place.notify_all();
-        for (auto& f : fils)
-            if (f.joinable())
-                f.join();
-        fils.clear();
-    }
+    std::string sortie;
 
   private:
-    void travailler()
+    void adresse(bool locale, std::string& ip, int& port) const
     {
-        for (;;)
+        sockaddr_in a{};
+        socklen_t l = sizeof a;
+        const int r = locale ? ::getsockname(requete.socket, reinterpret_cast<sockaddr*>(&a), &l)
+                             : ::getpeername(requete.socket, reinterpret_cast<sockaddr*>(&a), &l);
+        char texte[INET_ADDRSTRLEN] = {};
+        if (r == 0 && a.sin_family == AF_INET && ::inet_ntop(AF_INET, &a.sin_addr, texte, sizeof texte) != nullptr)
         {
-            std::function<void()> tache;
-            {
-                std::unique_lock<std::mutex> l(verrou);
-                travail.wait(l, [this] { return !taches.empty() || fin; });
-                if (taches.empty())
-                    return;
-                tache = std::move(taches.front());
-                taches.pop_front();
-                place.notify_one();
-            }
-            tache();
+            ip = texte;
+            port = ntohs(a.sin_port);
         }
     }
 
-    std::vector<std::thread> fils;
-    std::deque<std::function<void()>> taches;
-    std::mutex verrou;
-    std::condition_variable travail, place;
-    bool fin = false;
+    const Portier::Requete& requete;
+    size_t lu = 0;
 };
 
 void repondreJson(httplib::Response& res, int statut, const juce::var& objet)
@@ -116,16 +99,10 @@ const char* methodeDe(const std::string& chemin)
     return nullptr;
 }
 
-// The library's settings: its pool of workers, time-outs, one request per
-// connection, the largest body and the headers every response carries.
+// The library's settings: the largest body and the headers every response
+// carries.
 void configurer(httplib::Server& s)
 {
-    s.new_task_queue = [] { return new FileBornee(); };
-    s.set_read_timeout(2, 0);
-    s.set_write_timeout(2, 0);
-    s.set_keep_alive_timeout(2);
-    // One request per connection: the deadline below never cuts a live one.
-    s.set_keep_alive_max_count(1);
     s.set_payload_max_length(Serveur::corpsMaximal);
     s.set_default_headers({
         {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
@@ -251,9 +228,14 @@ void servirReglage(const httplib::Request& req, httplib::Response& res, Registre
 }
 } // namespace
 
-struct Serveur::Http
+// The library's routing and parsing over a request the Portier gathered.
+struct Serveur::Http : httplib::Server
 {
-    httplib::Server serveur;
+    void servir(httplib::Stream& flux)
+    {
+        bool fermee = true;
+        process_request(flux, true, fermee, {});
+    }
 };
 
 Serveur::Serveur(Registre& r, Envoi e, juce::String j) : registre(r), envoi(std::move(e)), jeton(std::move(j)) {}
@@ -267,7 +249,7 @@ juce::String Serveur::demarrer(int port)
 {
     arreter();
     http = std::make_unique<Http>();
-    auto& s = http->serveur;
+    auto& s = *http;
     configurer(s);
 
     const std::string hoteIp = "127.0.0.1:" + std::to_string(port), hoteNom = "localhost:" + std::to_string(port);
@@ -283,27 +265,35 @@ juce::String Serveur::demarrer(int port)
     s.Post("/api/regler",
            [this](const httplib::Request& req, httplib::Response& res) { servirReglage(req, res, registre, envoi); });
 
-    // The port is this process's alone (the library's default would share
-    // it with any other process asking for SO_REUSEPORT), and its queue of
+    // The port is this process's alone (no SO_REUSEPORT, which would share
+    // it with any other process asking for it), and its queue of
     // connections waiting to be accepted is long enough for a burst.
-    ecoute = -1;
-    s.set_socket_options(
-        [this](socket_t sock)
-        {
-            int oui = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
-            ecoute = sock;
-        });
-    if (!s.bind_to_port("127.0.0.1", port))
+    const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int oui = 1;
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons((std::uint16_t) port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (ecoute < 0 || ::setsockopt(ecoute, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui) != 0 ||
+        ::bind(ecoute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 || ::listen(ecoute, 128) != 0)
     {
+        if (ecoute >= 0)
+            ::close(ecoute);
         http.reset();
         return fr("le port ") + juce::String(port) + fr(" est déjà pris (choisir un autre port avec --port-web).");
     }
-    if (ecoute >= 0)
-        ::listen(ecoute, 128);
+    if (!portier.demarrer(ecoute, delaiConnexionMs, corpsMaximal, ouvriers,
+                          [this](const Portier::Requete& r)
+                          {
+                              Flux flux(r);
+                              http->servir(flux);
+                              portier.ecrire(r, flux.sortie.data(), flux.sortie.size());
+                          }))
+    {
+        http.reset();
+        return fr("le système refuse de servir le tableau (descripteurs épuisés ?).");
+    }
     portEcoute = port;
-    sentinelle.demarrer(port, delaiConnexionMs);
-    fil = std::thread([this] { http->serveur.listen_after_bind(); });
     return {};
 }
 
@@ -316,19 +306,9 @@ juce::String Serveur::adresseDOuverture()
 
 void Serveur::arreter()
 {
-    if (http != nullptr)
-    {
-        http->serveur.stop();
-        // The library's stop does nothing before its loop has started: the
-        // listening socket shut down ends the loop whenever it starts.
-        if (ecoute >= 0)
-            ::shutdown(ecoute, SHUT_RDWR);
-    }
-    if (fil.joinable())
-        fil.join();
-    sentinelle.arreter();
+    portier.arreter();
     http.reset();
-    ecoute = -1;
+    portEcoute = 0;
 }
 
 } // namespace sorvelin::tableau

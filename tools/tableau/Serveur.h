@@ -1,12 +1,11 @@
 #pragma once
 
+#include "tools/tableau/Portier.h"
 #include "tools/tableau/Registre.h"
-#include "tools/tableau/Sentinelle.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace sorvelin::tableau
 {
@@ -18,7 +17,9 @@ namespace sorvelin::tableau
 // the run's secret in the header "X-Jeton" (403), a POST's Origin, when
 // present, must be this server's (403), a body must announce its length
 // (411) and may not exceed 64 KiB (413), and only the methods above are
-// served (405). Connections carry one request each. Every response
+// served (405). Connections carry one request each, and are held by a
+// Portier until their request is whole: idle or slow clients hold up
+// nothing. Every response
 // carries a Content-Security-Policy limited to the page's own resources and
 // "X-Content-Type-Options: nosniff".
 class Serveur
@@ -53,10 +54,8 @@ class Serveur
     const Envoi envoi;
     const juce::String jeton;
     std::unique_ptr<Http> http;
-    Sentinelle sentinelle;
-    std::thread fil;
+    Portier portier;
     int portEcoute = 0;
-    int ecoute = -1; // the listening socket
     std::mutex verrouOuverture;
     juce::String ouverture; // the pending one-time address's secret, if any
 };
