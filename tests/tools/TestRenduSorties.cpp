@@ -75,6 +75,8 @@ TEST(RenduValeurs, unitesEtPlages)
         {"profondeur", "20", "entre 25 et 300 %"},
         {"equilibre", "nan", "entre 0 et 100 %"},
         {"mode", "Guitare", "Voix ou Instrument"},
+        {"mode", "", "Voix ou Instrument"}, // no third choice for an empty text to match
+        {"stereo", "Mono", "Liée, Milieu / côtés ou Gauche / droite"},
         {"retrait", "peut-être", "oui ou non"},
     };
     for (const auto& r : refuses)

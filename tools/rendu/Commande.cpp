@@ -257,10 +257,19 @@ juce::String lireReglage(const DescriptionParametre& d, const juce::String& text
         return option + fr(" attend oui ou non") + recu(texte);
     }
     case Genre::choix:
-        for (int c = 0; c < (int) d.choix.size(); ++c)
-            if (fr(d.choix[(size_t) c]).equalsIgnoreCase(t))
+    {
+        // Only the choice's own texts: the slots beyond its last are empty.
+        const int n = nombreChoix(d);
+        juce::String attendus;
+        for (int c = 0; c < n; ++c)
+        {
+            const auto choix = fr(d.choix[(size_t) c]);
+            if (choix.equalsIgnoreCase(t))
                 return brut = (float) c, juce::String();
-        return option + fr(" attend ") + fr(d.choix[0]) + fr(" ou ") + fr(d.choix[1]) + recu(texte);
+            attendus << (c == 0 ? "" : c + 1 == n ? " ou " : ", ") << choix;
+        }
+        return option + fr(" attend ") + attendus + recu(texte);
+    }
     case Genre::lineaire:
     {
         double v = 0.0;
