@@ -52,7 +52,7 @@ juce::String style()
 
 juce::String script()
 {
-    // A switch or a choice of two reads as the plug-in reads it.
+    // A switch or a choice reads as the plug-in reads it.
     return "'use strict';\nconst GENRES = " + genres() +
            ";\nconst SEUIL_ACTIF = " + juce::String(quendal::parametres::seuilActif) + ";\n" +
            quendal::fr(incorpore::tableauJs);

@@ -1,5 +1,9 @@
 
 const actif = (brut) => brut > SEUIL_ACTIF;
+// The choice a plain value stands for, as the plug-in reads it: a choice of
+// two as a switch, a longer one rounded to the nearest and held to its texts.
+const indiceChoix = (brut, n) => n === 2 ? (actif(brut) ? 1 : 0)
+  : Number.isNaN(brut) ? 0 : Math.min(n - 1, Math.max(0, Math.round(brut)));
 const jeton = new URLSearchParams(location.hash.slice(1)).get('jeton') || '';
 const PLURIELS = { Voix: 'voix', Choeurs: 'pistes de chœurs', Basse: 'basses', Sub: 'subs', Kick: 'kicks',
   CaisseClaire: 'caisses claires', Percussions: 'percussions', Batterie: 'batteries',
@@ -59,12 +63,12 @@ function controle(carte, p) {
     const boutons = g.choix.map((texte, i) => {
       const b = element('button', '', texte);
       b.type = 'button';
-      b.addEventListener('click', () => regler({ id: carte.id, parametre: p.id, valeur: i }));
+      b.addEventListener('click', () => regler({ id: carte.id, parametre: p.id, brut: i }));
       onglets.append(b);
       return b;
     });
     ligne.insertBefore(onglets, sortie);
-    c.maj = (q) => boutons.forEach((b, i) => b.setAttribute('aria-pressed', String((actif(q.brut) ? 1 : 0) === i)));
+    c.maj = (q) => boutons.forEach((b, i) => b.setAttribute('aria-pressed', String(indiceChoix(q.brut, boutons.length) === i)));
   }
   return c;
 }
