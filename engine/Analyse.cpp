@@ -109,6 +109,7 @@ void Analyse::preparer(double frequence, int ordre, int nombreCanaux, const std:
     debutMasques = finMasques = debutLisses = finLisses = 0;
     niveauCrete = -300.0f;
     pret = false;
+    partReprise = 0.0f;
     niveauTrame = -300.0f;
     active = false;
     mesure = false;
@@ -163,15 +164,21 @@ void Analyse::reprendre(const Analyse& a, const Analyse* b, float k)
         std::copy(p.harmoniquesLisses.begin(), p.harmoniquesLisses.end(), harmoniquesLisses.begin());
         std::copy(p.fondamentalLisse.begin(), p.fondamentalLisse.end(), fondamentalLisse.begin());
         pret = p.pret;
+        partReprise = 1.0f;
         debutLisses = p.debutLisses;
         finLisses = p.finLisses;
         return;
     }
 
+    // Both still hold this one's average, each with its own weight: their
+    // weighted sum holds it with k times the sum of the weights, of which
+    // only the larger weight belongs, the rest counted twice.
     const Analyse& q = *seconde;
+    const float deuxFois = std::max(0.0f, k * (p.partReprise + q.partReprise) - std::max(p.partReprise, q.partReprise));
+    partReprise = 0.0f;
     for (size_t i = 0; i < nc; ++i)
     {
-        moyenneLongue[i] = (p.moyenneLongue[i] + q.moyenneLongue[i]) * k;
+        moyenneLongue[i] = std::max(0.0f, (p.moyenneLongue[i] + q.moyenneLongue[i]) * k - deuxFois * moyenneLongue[i]);
         excesLong[i] = 0.5f * (p.excesLong[i] + q.excesLong[i]);
         harmoniquesLisses[i] = 0.5f * (p.harmoniquesLisses[i] + q.harmoniquesLisses[i]);
         fondamentalLisse[i] = 0.5f * (p.fondamentalLisse[i] + q.fondamentalLisse[i]);
@@ -234,6 +241,7 @@ SORVELIN_VECTORIEL void Analyse::moyenner()
     for (size_t k = 0; k < (size_t) cases; ++k)
         moyenneLongue[k] = c * moyenneLongue[k] + (1.0f - c) * fin[k];
     pret = true;
+    partReprise *= c;
 }
 
 void Analyse::lisserMoyenne(bool fine)

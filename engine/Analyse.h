@@ -30,12 +30,14 @@ class Analyse
     // Takes over the long-term statistics of another analysis (`a`), or of
     // two combined (`a` and `b`: their average powers summed with the weight
     // `k`, the mean of the rest), in place of its own: the long-term
-    // average, the lasting excess, the smoothed masks. Of two, one that has
-    // measured nothing since it took over holds only what it was given, and
-    // gives nothing back: it counts as silent; when neither has, this one
-    // keeps its own. The activity gate's peak starts over: it follows a
-    // signal's own level, which the other one need not share. Allocates
-    // nothing.
+    // average, the lasting excess, the smoothed masks. Two have both taken
+    // over from this one: what is left in their averages of the one it gave
+    // them is counted once, not once for each (a sum of two would otherwise
+    // double it at every round trip). Of two, one that has measured nothing
+    // since it took over holds only what it was given, and gives nothing
+    // back: it counts as silent; when neither has, this one keeps its own.
+    // The activity gate's peak starts over: it follows a signal's own level,
+    // which the other one need not share. Allocates nothing.
     void reprendre(const Analyse& a, const Analyse* b = nullptr, float k = 1.0f);
     // Whether an active frame has been measured since the last `reprendre`
     // (or `preparer`).
@@ -99,6 +101,10 @@ class Analyse
 
     std::vector<float> moyenneLongue;
     bool pret = false;
+    // The weight the average taken over at the last `reprendre` still has in
+    // the long-term one: 1 then, times the average's coefficient at each
+    // active frame.
+    float partReprise = 0.0f;
     float coefMoy = 0.0f;
     std::vector<float> large; // broad smoothing of the average
     std::vector<float> sixte; // sixth-octave smoothing of the average

@@ -246,3 +246,48 @@ TEST(MoteurStereo, sansAllocationEtUneOuDeuxCourbes)
     }
     EXPECT_EQ(allocations, 0u);
 }
+
+// Switched back and forth between linked and mid and side, frame after
+// frame, on a track whose side is not silent: mid and side both start from
+// the linked average, and handing them back must not count it twice, or it
+// doubles at every round trip until it overflows and the output is NaN.
+TEST(MoteurStereo, allersEtRetoursRapidesGardentLaMoyenne)
+{
+    const int n = (int) (8.0 * frequence);
+    signaux::Canaux x{signaux::bruitBlanc(n, 51, 0.3f), signaux::bruitBlanc(n, 52, 0.1f)};
+    for (size_t i = 0; i < (size_t) n; ++i)
+        x[1][i] += 0.5f * x[0][i];
+
+    Reglages r;
+    Moteur lie, bascule;
+    lie.preparer(frequence, 2);
+    bascule.preparer(frequence, 2);
+    auto a = x, b = x;
+    std::vector<float*> p(2);
+    int trame = 0;
+    for (int i = 0; i < n; i += 512, ++trame)
+    {
+        for (size_t c = 0; c < 2; ++c)
+            p[c] = a[c].data() + i;
+        lie.traiter(p.data(), 2, 512, r);
+        Reglages rb = r;
+        rb.stereo = trame % 2 == 0 ? ModeStereo::liee : ModeStereo::milieuCotes;
+        for (size_t c = 0; c < 2; ++c)
+            p[c] = b[c].data() + i;
+        bascule.traiter(p.data(), 2, 512, rb);
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < (size_t) n; ++i)
+            ASSERT_TRUE(std::isfinite(b[c][i])) << c << ", " << i;
+    // The linked average, after the last round trip, where the linked run's is.
+    const auto& reference = sonde(lie).analyse().moyenne();
+    const auto& apres = sonde(bascule).analyse().moyenne();
+    double somme = 0.0, sommeApres = 0.0;
+    for (size_t k = 0; k < reference.size(); ++k)
+    {
+        somme += reference[k];
+        sommeApres += apres[k];
+    }
+    EXPECT_NEAR(sommeApres / somme, 1.0, 0.25);
+}

@@ -7,6 +7,7 @@
 #include "quendal/reseau/Controleur.h"
 #include "quendal/reseau/Membre.h"
 #include "tools/tableau/Jeton.h"
+#include "tools/tableau/Page.h"
 #include "tools/tableau/Registre.h"
 #include "tools/tableau/Serveur.h"
 
@@ -592,4 +593,83 @@ TEST_F(Tableau, curseurTireEtAnnulationDansUnNavigateur)
     instances.clear();
     web.arreter();
     controleur.arreter();
+}
+
+// The page's choices in a real browser, over a controller that answers one
+// instance: the button of the choice an instance holds is the pressed one,
+// and each button asks for its own choice, for a choice of three as for one
+// of two.
+TEST(TableauPage, chaqueBoutonDeChoixLeSien)
+{
+    if (chromium().isEmpty())
+        GTEST_SKIP() << "chromium absent (scripts/installer-dependances.sh --tests l'installe)";
+    const juce::TemporaryFile dossier;
+    const auto d = dossier.getFile();
+    ASSERT_TRUE(d.createDirectory());
+    ASSERT_TRUE(d.getChildFile("tableau.js").replaceWithText(script()));
+    const char* page = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p id="etat"></p><main id="instances"></main>
+<script>
+const envoyes = [];
+let premiere = true;
+window.fetch = (url, options) => {
+  if (url.startsWith('/api/regler')) {
+    envoyes.push(JSON.parse(options.body));
+    return Promise.resolve({ ok: true, status: 200 });
+  }
+  if (!premiere) return new Promise(() => {});
+  premiere = false;
+  const parametres = [
+    { id: 'stereo', nom: 'Stéréo', valeur: 1, brut: 2, texte: 'Gauche / droite' },
+    { id: 'mode', nom: 'Onglet', valeur: 1, brut: 1, texte: 'Instrument' },
+  ];
+  const instance = { id: 'i1', piste: 'Lead Vox', famille: 'Voix', connectee: true, parametres };
+  return Promise.resolve({ ok: true, status: 200, json: () => Promise.resolve({ version: 1, instances: [instance] }) });
+};
+setTimeout(() => {
+  const boutons = [...document.querySelectorAll('.onglets button')];
+  const presses = boutons.map((b) => b.textContent + '=' + b.getAttribute('aria-pressed'));
+  for (const b of boutons) b.click();
+  const resultat = document.createElement('pre');
+  resultat.id = 'resultat';
+  resultat.textContent = JSON.stringify({ presses, envoyes });
+  document.body.append(resultat);
+}, 1000);
+</script>
+<script src="tableau.js"></script>
+</body></html>)";
+    const auto html = d.getChildFile("page.html");
+    ASSERT_TRUE(html.replaceWithText(quendal::fr(page)));
+
+    const auto dom = navigateur({"--allow-file-access-from-files", "--dump-dom"}, juce::URL(html).toString(false));
+    const auto texte =
+        dom.fromFirstOccurrenceOf("<pre id=\"resultat\">", false, false).upToFirstOccurrenceOf("</pre>", false, false);
+    const auto resultat = juce::JSON::parse(texte.replace("&amp;", "&"));
+    ASSERT_TRUE(resultat.isObject()) << dom;
+
+    const std::vector<const char*> attendus{"Liée=false", "Milieu / côtés=false", "Gauche / droite=true", "Voix=false",
+                                            "Instrument=true"};
+    const auto* presses = resultat["presses"].getArray();
+    ASSERT_NE(presses, nullptr);
+    ASSERT_EQ(presses->size(), (int) attendus.size());
+    for (size_t i = 0; i < attendus.size(); ++i)
+        EXPECT_EQ((*presses)[(int) i].toString(), quendal::fr(attendus[i])) << i;
+
+    // What each click asks for, read as the server and the plug-in read it: a
+    // plain value, or a normalised one over the choices.
+    const auto* envoyes = resultat["envoyes"].getArray();
+    ASSERT_NE(envoyes, nullptr);
+    ASSERT_EQ(envoyes->size(), 5);
+    const std::pair<const char*, int> demandes[] = {
+        {"stereo", 0}, {"stereo", 1}, {"stereo", 2}, {"mode", 0}, {"mode", 1}};
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto& e = (*envoyes)[i];
+        SCOPED_TRACE(juce::JSON::toString(e, true));
+        EXPECT_EQ(e["id"].toString(), "i1");
+        EXPECT_EQ(e["parametre"].toString(), demandes[i].first);
+        const int n = sorvelin::nombreChoix(*sorvelin::trouverParametre(demandes[i].first));
+        const double choix = e.hasProperty("brut") ? (double) e["brut"] : (double) e["valeur"] * (n - 1);
+        EXPECT_EQ(choix, demandes[i].second);
+    }
 }

@@ -79,6 +79,7 @@ TEST(RenduValeurs, unitesEtPlages)
         {"equilibre", "nan", "entre 0 et 100 %"},
         {"mode", "Guitare", "Voix ou Instrument"},
         {"stereo", "M/S", "Liée, Milieu / côtés ou Gauche / droite"},
+        {"mode", "", "Voix ou Instrument"}, // no third choice for an empty text to match
         {"retrait", "peut-être", "oui ou non"},
     };
     for (const auto& r : refuses)

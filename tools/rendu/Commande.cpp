@@ -291,15 +291,17 @@ juce::String lireReglage(const DescriptionParametre& d, const juce::String& text
     }
     case Genre::choix:
     {
-        juce::StringArray choix;
-        for (int c = 0; c < nombreChoix(d); ++c)
+        // Only the choice's own texts: the slots beyond its last are empty.
+        const int n = nombreChoix(d);
+        juce::String attendus;
+        for (int c = 0; c < n; ++c)
         {
-            choix.add(fr(d.choix[(size_t) c]));
-            if (choix[c].equalsIgnoreCase(t))
+            const auto choix = fr(d.choix[(size_t) c]);
+            if (choix.equalsIgnoreCase(t))
                 return brut = (float) c, juce::String();
+            attendus << (c == 0 ? "" : c + 1 == n ? " ou " : ", ") << choix;
         }
-        return option + fr(" attend ") + choix.joinIntoString(", ", 0, choix.size() - 1) + fr(" ou ") +
-               choix[choix.size() - 1] + recu(texte);
+        return option + fr(" attend ") + attendus + recu(texte);
     }
     case Genre::lineaire:
     {

@@ -1,5 +1,9 @@
 
 const actif = (brut) => brut > SEUIL_ACTIF;
+// The choice a plain value stands for, as the plug-in reads it: a choice of
+// two as a switch, a longer one rounded to the nearest and held to its texts.
+const indiceChoix = (brut, n) => n === 2 ? (actif(brut) ? 1 : 0)
+  : Number.isNaN(brut) ? 0 : Math.min(n - 1, Math.max(0, Math.round(brut)));
 const jeton = new URLSearchParams(location.hash.slice(1)).get('jeton') || '';
 const liste = document.getElementById('instances');
 const etat = document.getElementById('etat');
