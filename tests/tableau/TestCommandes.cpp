@@ -166,6 +166,9 @@ TEST(TableauCommandes, reglerLitLesUnitesEtRefuseHorsPlage)
         {"a1b2 bas brut 800", R"({"type": "regler", "parametre": "bas", "brut": 800.0})", nullptr},
         {"a1b2 profondeur brut 150 %", R"({"type": "regler", "parametre": "profondeur", "brut": 150.0})", nullptr},
         {"a1b2 mode brut Instrument", R"({"type": "regler", "parametre": "mode", "brut": 1.0})", nullptr},
+        {"a1b2 retrait brut oui", R"({"type": "regler", "parametre": "retrait", "brut": 1.0})", nullptr},
+        {"a1b2 retrait brut Off", R"({"type": "regler", "parametre": "retrait", "brut": 0.0})", nullptr},
+        {"a1b2 stereo brut gauche / droite", R"({"type": "regler", "parametre": "stereo", "brut": 2.0})", nullptr},
         {"a1b2 haut valeur 0,5", R"({"type": "regler", "parametre": "haut", "valeur": 0.5})", nullptr},
         // Bare numbers are hertz: 12,5 Hz is below the end's range.
         {"a1b2 haut brut 12,5", nullptr, "Hors plage : haut va de 1,0 kHz à 20 kHz ; rien n'est envoyé."},

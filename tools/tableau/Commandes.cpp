@@ -39,9 +39,8 @@ juce::String plageEnMots(const DescriptionParametre& d)
     if (d.genre == Genre::choix)
     {
         juce::StringArray choix;
-        for (const char* c : d.choix)
-            if (c != nullptr)
-                choix.add(fr(c));
+        for (int c = 0; c < nombreChoix(d); ++c)
+            choix.add(fr(d.choix[(size_t) c]));
         texte << " (" << choix.joinIntoString(", ") << ")";
     }
     return texte;
@@ -52,37 +51,31 @@ juce::String plageEnMots(const DescriptionParametre& d)
 bool lireBrut(const DescriptionParametre& d, const juce::String& texte, double& valeur)
 {
     auto t = texte.trim();
-    if (d.genre == Genre::frequence)
+    switch (d.genre)
     {
+    case Genre::frequence:
         // As the plug-in reads typed text, and only text it reads as a
         // frequency: a number, then "Hz", "kHz" or nothing.
-        auto nombre = t.toLowerCase();
-        if (nombre.endsWith("khz"))
-            nombre = nombre.dropLastCharacters(3);
-        else if (nombre.endsWith("hz"))
-            nombre = nombre.dropLastCharacters(2);
-        double v = 0.0;
-        if (!quendal::lireNombre(nombre, v))
-            return false;
-        valeur = lireHz(t);
+        return lireFrequence(t, valeur);
+    case Genre::interrupteur:
+    {
+        bool allume = false;
+        if (!lireMotInterrupteur(t, allume))
+            return quendal::lireNombre(t, valeur);
+        valeur = allume ? 1.0 : 0.0;
         return true;
     }
-    if (d.genre == Genre::lineaire && t.endsWith("%"))
-        t = t.dropLastCharacters(1);
-    if (d.genre == Genre::choix)
-    {
-        int index = 0;
-        for (const char* c : d.choix)
-        {
-            if (c != nullptr && t.equalsIgnoreCase(fr(c)))
-            {
-                valeur = index;
-                return true;
-            }
-            ++index;
-        }
+    case Genre::choix:
+        for (int c = 0; c < nombreChoix(d); ++c)
+            if (t.equalsIgnoreCase(fr(d.choix[(size_t) c])))
+                return valeur = c, true;
+        return quendal::lireNombre(t, valeur);
+    case Genre::lineaire:
+        if (t.endsWith("%"))
+            t = t.dropLastCharacters(1);
+        return quendal::lireNombre(t, valeur);
     }
-    return quendal::lireNombre(t, valeur);
+    return false;
 }
 } // namespace
 
