@@ -1,3 +1,4 @@
+#include "aides/EssaisRendu.h"
 #include "aides/Signaux.h"
 #include "quendal/Texte.h"
 #include "tools/rendu/Rendu.h"
@@ -23,19 +24,9 @@ juce::String textes(const std::vector<Avertissement>& avertissements)
 }
 
 // A scratch folder removed with the fixture.
-class Rendu : public testing::Test
+class Rendu : public essais::AvecDossier
 {
   protected:
-    juce::TemporaryFile dossierTemporaire;
-    juce::File dossier;
-
-    void SetUp() override
-    {
-        dossier = dossierTemporaire.getFile();
-        ASSERT_TRUE(dossier.createDirectory());
-    }
-    void TearDown() override { dossier.deleteRecursively(); }
-
     juce::File ecrire(const juce::String& nom, const signaux::Canaux& canaux, double frequence, int bits = 24,
                       bool aiff = false)
     {

@@ -1,4 +1,5 @@
 #include "aides/Attente.h"
+#include "aides/EssaisRendu.h"
 #include "aides/Lanceur.h"
 #include "aides/Processeur.h"
 #include "aides/Signaux.h"
@@ -20,19 +21,10 @@ namespace
 {
 using aides::Execution;
 
-class RenduAuto : public testing::Test
+class RenduAuto : public essais::AvecDossier
 {
   protected:
-    juce::TemporaryFile dossierTemporaire;
-    juce::File dossier;
     static constexpr double frequence = 48000.0;
-
-    void SetUp() override
-    {
-        dossier = dossierTemporaire.getFile();
-        ASSERT_TRUE(dossier.createDirectory());
-    }
-    void TearDown() override { dossier.deleteRecursively(); }
 
     // A sung voice with a +9 dB resonance at 2.5 kHz, stereo, 24 bits.
     juce::File voix(const juce::String& nom, double secondes)

@@ -1,3 +1,4 @@
+#include "aides/EssaisRendu.h"
 #include "aides/Lanceur.h"
 #include "aides/Signaux.h"
 #include "quendal/Texte.h"
@@ -23,21 +24,7 @@ constexpr double frequence = 48000.0;
 // An audio file written or read through libsndfile, any format it knows.
 juce::File ecrire(const juce::File& f, const signaux::Canaux& canaux, int format, double taux = frequence)
 {
-    SF_INFO info{};
-    info.samplerate = (int) taux;
-    info.channels = (int) canaux.size();
-    info.format = format;
-    SNDFILE* s = sf_open(f.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-    EXPECT_NE(s, nullptr) << sf_strerror(nullptr);
-    if (s == nullptr)
-        return f;
-    std::vector<float> entrelace;
-    for (size_t i = 0; i < canaux[0].size(); ++i)
-        for (const auto& c : canaux)
-            entrelace.push_back(c[i]);
-    sf_writef_float(s, entrelace.data(), (sf_count_t) canaux[0].size());
-    sf_close(s);
-    return f;
+    return essais::ecrireAudio(f, canaux, format, taux);
 }
 
 struct Lu
@@ -86,22 +73,10 @@ juce::MemoryBlock octets(const juce::File& f)
     return b;
 }
 
-class RenduLot : public testing::Test
+class RenduLot : public essais::AvecDossier
 {
   protected:
-    juce::TemporaryFile dossierTemporaire;
-    juce::File dossier;
-
-    void SetUp() override
-    {
-        dossier = dossierTemporaire.getFile();
-        ASSERT_TRUE(dossier.createDirectory());
-    }
-    void TearDown() override { dossier.deleteRecursively(); }
-
     static aides::Execution lancer(const juce::StringArray& args) { return aides::lancer(SORVELIN_RENDU, args, true); }
-
-    juce::String chemin(const juce::String& nom) const { return dossier.getChildFile(nom).getFullPathName(); }
 
     // A sung voice, `canaux` takes, `secondes` long.
     static signaux::Canaux voix(int canaux, double secondes, juce::int64 graine = 1)

@@ -1,3 +1,4 @@
+#include "aides/EssaisRendu.h"
 #include "aides/Lanceur.h"
 #include "aides/Signaux.h"
 #include "plugin/PluginProcessor.h"
@@ -118,21 +119,7 @@ constexpr double frequence = 48000.0;
 
 juce::File ecrireAudio(const juce::File& f, const signaux::Canaux& canaux, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
 {
-    SF_INFO info{};
-    info.samplerate = (int) frequence;
-    info.channels = (int) canaux.size();
-    info.format = format;
-    SNDFILE* s = sf_open(f.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-    EXPECT_NE(s, nullptr) << sf_strerror(nullptr);
-    if (s == nullptr)
-        return f;
-    std::vector<float> entrelace;
-    for (size_t i = 0; i < canaux[0].size(); ++i)
-        for (const auto& c : canaux)
-            entrelace.push_back(c[i]);
-    sf_writef_float(s, entrelace.data(), (sf_count_t) canaux[0].size());
-    sf_close(s);
-    return f;
+    return essais::ecrireAudio(f, canaux, format, frequence);
 }
 
 signaux::Canaux voix(int canaux, double secondes, juce::int64 graine = 1)
@@ -154,20 +141,8 @@ int temporairesDans(const juce::File& dossier)
     return dossier.findChildFiles(juce::File::findFiles, true, "*_temp*").size();
 }
 
-class RenduSorties : public testing::Test
+class RenduSorties : public essais::AvecDossier
 {
-  protected:
-    juce::TemporaryFile dossierTemporaire;
-    juce::File dossier;
-
-    void SetUp() override
-    {
-        dossier = dossierTemporaire.getFile();
-        ASSERT_TRUE(dossier.createDirectory());
-    }
-    void TearDown() override { dossier.deleteRecursively(); }
-
-    juce::String chemin(const juce::String& nom) const { return dossier.getChildFile(nom).getFullPathName(); }
 };
 } // namespace
 
