@@ -172,8 +172,10 @@ def ports_turtle(bundle, uri):
                               "latence": "lv2:reportsLatency" in b})
     return sorted(ports, key=lambda p: p["indice"])
 
-def variante(bundle, uri, parametres, interrupteurs, quoi, nom):
-    """The ports the checks use, found by symbol, and whether each is what it should be."""
+def variante(bundle, uri, parametres, interrupteurs, quoi, nom, en_plus=()):
+    """The ports the checks use, found by symbol, and whether each is what it should be.
+    `en_plus`: input control ports this plug-in has beyond the eight, which the
+    checks leave at their defaults ("stereo", on the stereo plug-in only)."""
     ports = ports_turtle(bundle, uri)
     par_symbole = {p["symbole"]: p for p in ports}
     print("info   %s ports du Turtle du plug-in %s (%s) : %s" % (quoi, nom, uri, ", ".join("%d %s" % (p["indice"], p["symbole"]) for p in ports)))
@@ -181,7 +183,7 @@ def variante(bundle, uri, parametres, interrupteurs, quoi, nom):
     if [p["indice"] for p in ports] != list(range(len(ports))) or len(par_symbole) != len(ports):
         ecarts.append("indices ou symboles en double ou manquants")
     # Each switch is designated by its symbol's name in LV2's own terms.
-    attendus = {s: (None, False) for s in parametres}
+    attendus = {s: (None, False) for s in list(parametres) + list(en_plus)}
     attendus.update({s: ("lv2:" + s, True) for s in interrupteurs})
     for s, (designation, bascule) in attendus.items():
         p = par_symbole.get(s)
@@ -196,13 +198,14 @@ def variante(bundle, uri, parametres, interrupteurs, quoi, nom):
         ecarts.append("ports de commande en entrée inattendus : " + ", ".join(autres))
     if not any(p["latence"] and not p["entree"] and p["controle"] for p in ports):
         ecarts.append("pas de port de latence")
-    dire(not ecarts, "%s Turtle du plug-in %s : les huit paramètres, %s trouvés par symbole%s" % (
-        quoi, nom, " et ".join(interrupteurs), (" ; " + ", ".join(ecarts)) if ecarts else ""))
+    dire(not ecarts, "%s Turtle du plug-in %s : les huit paramètres, %s%s trouvés par symbole%s" % (
+        quoi, nom, "".join(s + ", " for s in en_plus), " et ".join(interrupteurs),
+        (" ; " + ", ".join(ecarts)) if ecarts else ""))
     ordre = [p["symbole"] for p in ports if p["symbole"] in parametres]
     return not ecarts, {"ports": par_symbole, "parametres": ordre, "interrupteurs": interrupteurs}
 
 def attendus(bundle, uri, uri_mono, parametres, interrupteurs):
-    ok_s, stereo = variante(bundle, uri, parametres, interrupteurs, "[a]", "stéréo")
+    ok_s, stereo = variante(bundle, uri, parametres, interrupteurs, "[a]", "stéréo", en_plus=["stereo"])
     ok_m, mono = variante(bundle, uri_mono, parametres, interrupteurs, "[e]", "mono")
     prereglages = []
     for e in enonces(bundle + "/prereglages.ttl"):
@@ -387,10 +390,12 @@ def commande_annonce(args):
     depuis = max((i for i, l in enumerate(lignes) if "Envoyé à " in l), default=None)
     if depuis is None:
         return False
+    # The controller prints what a snapshot changes: "… paramètres : resonances 73 → 20, …".
     for l in lignes[depuis + 1:]:
-        if " parametres : " in l:
-            for p in json.loads(l.split(" parametres : ", 1)[1])["parametres"]:
-                if p["id"] == args[1] and proche(float(p["brut"]), float(args[2])):
+        if " paramètres : " in l:
+            for partie in l.split(" paramètres : ", 1)[1].split(", "):
+                m = re.match(r"(\S+) .*→ (-?[0-9]+(?:,[0-9]+)?)", partie)
+                if m and m.group(1) == args[1] and proche(float(m.group(2).replace(",", ".")), float(args[2])):
                     return True
     return False
 
@@ -848,8 +853,9 @@ else
         dire_f info "[f] le contrôleur affiche : $(grep -m1 'Bonjour de ' "$journal" | sed 's/^\[[^]]*\] //')"
         dire_f info "[f] dans ce bonjour : $(grep -m1 -A8 'Bonjour de ' "$journal" | grep -m1 ' resonances ' | sed 's/^ *//; s/  */ /g')"
         echo liste >&3
-        if attendre 5 a_dit "^Instances : "; then
-            id="$(sed -n 's/^Instances : //p' "$journal" | tail -n 1)"
+        # "1 instance connectée :", then a line per instance: id, track name, family.
+        if attendre 5 a_dit "^[0-9]* instances\? connectées\? :"; then
+            id="$(sed -n '/^[0-9]* instances\? connectées\? :/{n;s/^  \([0-9a-f]*\) .*/\1/p}' "$journal" | tail -n 1)"
         fi
         bonjour="$(sed -n 's/.*Bonjour de \([0-9a-f]*\) .*/\1/p' "$journal" | head -n 1)"
         dire_f "$([ -n "$id" ] && [ "$id" = "$bonjour" ] && echo ok || echo ÉCHEC)" \
