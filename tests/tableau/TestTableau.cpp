@@ -231,6 +231,21 @@ TEST_F(Tableau, clientsLentsOuMalFormesNeBloquentRien)
         t.join();
 }
 
+// A Range header asking for the same bytes thousands of times, on a resource
+// served without the secret, would have the server build and hold a reply
+// thousands of times that resource's size: the whole resource is served, once.
+TEST_F(Tableau, plagesDemandeesNeMultiplientPasLaReponse)
+{
+    const juce::String plages = "Range: bytes=0-" + juce::String::repeatedString(",0-", 1999);
+    for (const char* chemin : {"/tableau.js", "/api/instances"})
+    {
+        const auto r = aides::requete(port, "GET", chemin, {plages, avecJeton()});
+        EXPECT_EQ(r.statut, 200) << chemin;
+        EXPECT_LT(r.corps.getNumBytesAsUTF8(), script().getNumBytesAsUTF8() + 1000) << chemin;
+    }
+    EXPECT_TRUE(aides::requete(port, "GET", "/tableau.js", {plages}).corps == script());
+}
+
 // Two hundred connections held open, half silent and half sending a request
 // a byte at a time, hold up nothing: a real request is answered while every
 // one of them is still open, that is well before their deadline cuts them.

@@ -234,7 +234,15 @@ struct Serveur::Http : httplib::Server
     void servir(httplib::Stream& flux)
     {
         bool fermee = true;
-        process_request(flux, true, fermee, {});
+        // Ranges are ignored, as HTTP allows: the library would build a reply
+        // of every range asked for, the same bytes thousands of times over
+        // for one header, and hold it until the client reads it.
+        process_request(flux, true, fermee,
+                        [](httplib::Request& req)
+                        {
+                            req.ranges.clear();
+                            req.headers.erase("Range");
+                        });
     }
 };
 
