@@ -74,11 +74,11 @@ bool chiffre(char c)
     return c >= '0' && c <= '9';
 }
 
-// Most digits an integer literal may have before the framework's parser,
-// which accumulates integers in a signed 64-bit value, would wrap it.
 // Text decoded between two collections of the framework's name pool.
 constexpr size_t octetsEntreNettoyages = 64 * 1024;
 
+// Most digits an integer literal may have before the framework's parser,
+// which accumulates integers in a signed 64-bit value, would wrap it.
 constexpr size_t chiffresEntiersMax = 18;
 // Beyond these, a double is infinite or zero whatever the digits.
 constexpr size_t chiffresExposantMax = 4;
