@@ -125,7 +125,7 @@ function controle(carte, p) {
       return b;
     });
     ligne.append(onglets);
-    c.maj = (q) => boutons.forEach((b, i) => b.setAttribute('aria-pressed', String(Math.round(q.brut) === i)));
+    c.maj = (q) => boutons.forEach((b, i) => b.setAttribute('aria-pressed', String(indiceChoix(q.brut, boutons.length) === i)));
   }
   return c;
 }
