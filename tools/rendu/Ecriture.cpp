@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvelin::rendu
@@ -156,6 +157,24 @@ juce::String remplacerPar(const juce::File& cible, const juce::String& quoi, con
     if (!r.enEchec())
         r.ecrire(octets, n);
     return r.terminer();
+}
+
+bool memeFichier(const juce::File& cible, const juce::File& autre)
+{
+    if (cible == autre)
+        return true;
+    const auto i = identite(cible);
+    return i.isNotEmpty() && i == identite(autre);
+}
+
+juce::String identite(const juce::File& f)
+{
+    struct stat s
+    {
+    };
+    if (::stat(f.getFullPathName().toRawUTF8(), &s) != 0)
+        return {};
+    return juce::String((juce::uint64) s.st_dev) + ":" + juce::String((juce::uint64) s.st_ino);
 }
 
 juce::String essayerEcriture(const juce::File& dossier)

@@ -61,6 +61,15 @@ class Remplacement
 // Writes `n` bytes in place of `cible` as above. Empty, or the French reason.
 juce::String remplacerPar(const juce::File& cible, const juce::String& quoi, const void* octets, size_t n);
 
+// Whether writing `cible` would take the place of `autre`: the same path, or
+// both there and one file on the disk (a path through a symbolic link to a
+// folder or to the file, another hard link). The paths alone do not tell
+// "dossier-lien/entree.wav" from "dossier/entree.wav".
+bool memeFichier(const juce::File& cible, const juce::File& autre);
+// What stands for the file on the disk whatever path leads to it (its
+// device and inode numbers); empty when there is no such file.
+juce::String identite(const juce::File& f);
+
 // Whether a file can be written in `dossier`, tried by creating one there
 // (one byte, then removed): the framework's access test holds for root on
 // any folder, and says nothing of a full disk. Empty, or the system's reason
