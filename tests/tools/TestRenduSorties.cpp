@@ -13,9 +13,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // What the renderer says and returns: values in their units and ranges,
@@ -341,6 +344,41 @@ TEST_F(RenduSorties, sortieJamaisALaPlaceDUneEntree)
         ASSERT_TRUE(entree.loadFileAsData(apres));
         EXPECT_TRUE(apres == avant);
         EXPECT_EQ(temporairesDans(dossier), 0);
+    }
+}
+
+// A render stopped by Ctrl-C or by the system leaves no temporary, and the
+// file it was to replace as it was.
+TEST_F(RenduSorties, interrompuSansTemporaire)
+{
+    const auto entree = ecrireAudio(dossier.getChildFile("long.wav"), voix(1, 20.0));
+    const auto cible = dossier.getChildFile("sorties").getChildFile("s.wav");
+    ASSERT_TRUE(cible.create().wasOk());
+    ASSERT_TRUE(cible.replaceWithText("le fichier d'avant"));
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal);
+        const std::string programme = SORVELIN_RENDU, e = entree.getFullPathName().toStdString(),
+                          s = cible.getFullPathName().toStdString();
+        // One sample a block: slow enough to be caught under way.
+        std::vector<char*> argv{
+            const_cast<char*>(programme.c_str()), const_cast<char*>(e.c_str()), const_cast<char*>(s.c_str()),
+            const_cast<char*>("--bloc"),          const_cast<char*>("1"),       nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, programme.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        // Stopped once its output is under way (not on the brief file that
+        // tries the folder first).
+        const auto sortieEnCours = [&]
+        { return cible.getParentDirectory().findChildFiles(juce::File::findFiles, false, ".s_temp*.wav").size(); };
+        for (int i = 0; i < 20000 && sortieEnCours() == 0; ++i)
+            ::usleep(1000);
+        ASSERT_EQ(sortieEnCours(), 1);
+        ::kill(pid, signal);
+        int statut = 0;
+        ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == signal) << statut;
+        EXPECT_EQ(temporairesDans(cible.getParentDirectory()), 0);
+        EXPECT_EQ(cible.loadFileAsString(), "le fichier d'avant");
     }
 }
 

@@ -56,7 +56,13 @@ class Remplacement
     int erreurSysteme = 0;
     bool creation = false; // the failure was in creating the temporary
     bool enPlace = false;
+    int place = -1; // among the temporaries an interruption removes
 };
+
+// From now on, a program stopped by Ctrl-C, SIGTERM or SIGHUP first removes
+// the temporaries being written (the files they were to replace stay as
+// they were), then ends as the signal asks.
+void effacerTemporairesSiInterrompu();
 
 // Writes `n` bytes in place of `cible` as above. Empty, or the French reason.
 juce::String remplacerPar(const juce::File& cible, const juce::String& quoi, const void* octets, size_t n);
