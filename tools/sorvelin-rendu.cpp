@@ -48,6 +48,7 @@ std::vector<double> durees(const Commande& commande)
 
 int main(int argc, char** argv)
 {
+    effacerTemporairesSiInterrompu();
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add(juce::String::fromUTF8(argv[i]));

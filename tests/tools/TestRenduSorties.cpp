@@ -5,6 +5,7 @@
 #include "quendal/Texte.h"
 #include "tools/rendu/Commande.h"
 #include "tools/rendu/Ecriture.h"
+#include "tools/rendu/FichierEcrit.h"
 #include "tools/rendu/Rendu.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // What the renderer says and returns: values in their units and ranges,
@@ -312,6 +316,72 @@ TEST_F(RenduSorties, resumeJsonSurUnDisquePlein)
     }
 }
 
+// An output that is an input reached by another path (a folder through a
+// symbolic link, a link to the file): refused, the input left as it was.
+TEST_F(RenduSorties, sortieJamaisALaPlaceDUneEntree)
+{
+    const auto reel = dossier.getChildFile("reel");
+    ASSERT_TRUE(reel.createDirectory());
+    const auto entree = ecrireAudio(reel.getChildFile("e.wav"), voix(1, 1.0));
+    ASSERT_TRUE(reel.createSymbolicLink(dossier.getChildFile("lien"), true));
+    ASSERT_TRUE(entree.createSymbolicLink(dossier.getChildFile("alias.wav"), true));
+    juce::MemoryBlock avant;
+    ASSERT_TRUE(entree.loadFileAsData(avant));
+
+    const juce::StringArray cas[] = {
+        {chemin("lien/e.wav"), chemin("reel/e.wav")},
+        {chemin("reel/e.wav"), chemin("lien/e.wav")},
+        {chemin("reel/e.wav"), chemin("alias.wav")},
+        {chemin("lien/e.wav"), "--dossier-sortie", chemin("reel")},
+    };
+    for (const auto& args : cas)
+    {
+        SCOPED_TRACE(args.joinIntoString(" "));
+        const auto e = lancer(args);
+        EXPECT_NE(e.code, 0) << e.sortie;
+        EXPECT_TRUE(e.sortie.contains(fr("serait une des entrées"))) << e.sortie;
+        juce::MemoryBlock apres;
+        ASSERT_TRUE(entree.loadFileAsData(apres));
+        EXPECT_TRUE(apres == avant);
+        EXPECT_EQ(temporairesDans(dossier), 0);
+    }
+}
+
+// A render stopped by Ctrl-C or by the system leaves no temporary, and the
+// file it was to replace as it was.
+TEST_F(RenduSorties, interrompuSansTemporaire)
+{
+    const auto entree = ecrireAudio(dossier.getChildFile("long.wav"), voix(1, 20.0));
+    const auto cible = dossier.getChildFile("sorties").getChildFile("s.wav");
+    ASSERT_TRUE(cible.create().wasOk());
+    ASSERT_TRUE(cible.replaceWithText("le fichier d'avant"));
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal);
+        const std::string programme = SORVELIN_RENDU, e = entree.getFullPathName().toStdString(),
+                          s = cible.getFullPathName().toStdString();
+        // One sample a block: slow enough to be caught under way.
+        std::vector<char*> argv{
+            const_cast<char*>(programme.c_str()), const_cast<char*>(e.c_str()), const_cast<char*>(s.c_str()),
+            const_cast<char*>("--bloc"),          const_cast<char*>("1"),       nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, programme.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        // Stopped once its output is under way (not on the brief file that
+        // tries the folder first).
+        const auto sortieEnCours = [&]
+        { return cible.getParentDirectory().findChildFiles(juce::File::findFiles, false, ".s_temp*.wav").size(); };
+        for (int i = 0; i < 20000 && sortieEnCours() == 0; ++i)
+            ::usleep(1000);
+        ASSERT_EQ(sortieEnCours(), 1);
+        ::kill(pid, signal);
+        int statut = 0;
+        ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == signal) << statut;
+        EXPECT_EQ(temporairesDans(cible.getParentDirectory()), 0);
+        EXPECT_EQ(cible.loadFileAsString(), "le fichier d'avant");
+    }
+}
+
 namespace
 {
 // A small tmpfs mounted for the test, to fill at will. Skips where mounting
@@ -405,6 +475,31 @@ TEST_F(DisquePlein, chaqueSortieGardeLAncienFichier)
             EXPECT_TRUE(e.sortie.contains(fr("0 fichier rendu sur 1, 1 en erreur"))) << e.sortie;
         disque.getChildFile("remplissage").deleteFile();
     }
+}
+
+// A FLAC whose last frames, written as it is closed, find no room: the
+// failure is told, and neither a cut file nor a temporary is left.
+TEST_F(DisquePlein, flacSansPlacePourSesDernieresTrames)
+{
+    const auto cible = disque.getChildFile("s.flac");
+    Remplacement destination(cible, fr("la sortie"));
+    FichierEcrit flac;
+    ASSERT_EQ(flac.ouvrir(destination, formatDeSortie(cible), frequence, 2, -1), "");
+    // Noise, which FLAC cannot pack: three whole blocks, and most of a
+    // fourth left for the close.
+    juce::AudioBuffer<float> bruit(2, 4096 * 3 + 4000);
+    juce::Random alea(7);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bruit.getNumSamples(); ++i)
+            bruit.setSample(c, i, alea.nextFloat() * 1.8f - 0.9f);
+    ASSERT_TRUE(flac.ecrire(bruit, 0, bruit.getNumSamples()));
+    remplir(0);
+
+    EXPECT_FALSE(flac.fermer());
+    const auto erreur = destination.terminer();
+    EXPECT_TRUE(erreur.contains(fr("plus de place sur le disque"))) << erreur;
+    EXPECT_FALSE(cible.exists()) << cible.getSize() << " octets";
+    EXPECT_EQ(temporairesDans(disque), 0);
 }
 
 // A folder where nothing can be written, full or read-only, stops the

@@ -2,10 +2,14 @@
 
 #include "quendal/Texte.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvelin::rendu
@@ -67,7 +71,49 @@ int creerAcote(const juce::File& cible, juce::File& temporaire)
     errno = EEXIST;
     return -1;
 }
+
+// The temporaries being written, as the signal handler reads them: whoever
+// takes a path out of its place (the handler, or the writer once done) owns
+// it, so the handler never reads a freed one.
+constexpr int nombrePlaces = 256;
+std::atomic<char*> temporaires[nombrePlaces];
+static_assert(std::atomic<char*>::is_always_lock_free);
+
+int retenir(const juce::File& f)
+{
+    char* chemin = ::strdup(f.getFullPathName().toRawUTF8());
+    for (int i = 0; chemin != nullptr && i < nombrePlaces; ++i)
+    {
+        char* libre = nullptr;
+        if (temporaires[i].compare_exchange_strong(libre, chemin))
+            return i;
+    }
+    std::free(chemin);
+    return -1;
+}
+
+void oublier(int& place)
+{
+    if (place >= 0)
+        std::free(temporaires[place].exchange(nullptr));
+    place = -1;
+}
+
+extern "C" void surInterruption(int signal)
+{
+    for (auto& t : temporaires)
+        if (char* chemin = t.exchange(nullptr))
+            ::unlink(chemin);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 } // namespace
+
+void effacerTemporairesSiInterrompu()
+{
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(s, surInterruption);
+}
 
 Remplacement::Remplacement(const juce::File& c, const juce::String& q) : cible(c), quoi(q)
 {
@@ -81,6 +127,8 @@ Remplacement::Remplacement(const juce::File& c, const juce::String& q) : cible(c
         erreurSysteme = errno != 0 ? errno : EIO;
         creation = true;
     }
+    else
+        place = retenir(fichierTemporaire);
 }
 
 Remplacement::~Remplacement()
@@ -94,6 +142,7 @@ void Remplacement::abandonner()
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+    oublier(place);
     if (!creation && fichierTemporaire != juce::File())
         ::unlink(fichierTemporaire.getFullPathName().toRawUTF8());
 }
@@ -140,6 +189,7 @@ juce::String Remplacement::terminer()
         return message();
     }
     enPlace = true;
+    oublier(place);
     return {};
 }
 
@@ -156,6 +206,24 @@ juce::String remplacerPar(const juce::File& cible, const juce::String& quoi, con
     if (!r.enEchec())
         r.ecrire(octets, n);
     return r.terminer();
+}
+
+bool memeFichier(const juce::File& cible, const juce::File& autre)
+{
+    if (cible == autre)
+        return true;
+    const auto i = identite(cible);
+    return i.isNotEmpty() && i == identite(autre);
+}
+
+juce::String identite(const juce::File& f)
+{
+    struct stat s
+    {
+    };
+    if (::stat(f.getFullPathName().toRawUTF8(), &s) != 0)
+        return {};
+    return juce::String((juce::uint64) s.st_dev) + ":" + juce::String((juce::uint64) s.st_ino);
 }
 
 juce::String essayerEcriture(const juce::File& dossier)

@@ -56,10 +56,25 @@ class Remplacement
     int erreurSysteme = 0;
     bool creation = false; // the failure was in creating the temporary
     bool enPlace = false;
+    int place = -1; // among the temporaries an interruption removes
 };
+
+// From now on, a program stopped by Ctrl-C, SIGTERM or SIGHUP first removes
+// the temporaries being written (the files they were to replace stay as
+// they were), then ends as the signal asks.
+void effacerTemporairesSiInterrompu();
 
 // Writes `n` bytes in place of `cible` as above. Empty, or the French reason.
 juce::String remplacerPar(const juce::File& cible, const juce::String& quoi, const void* octets, size_t n);
+
+// Whether writing `cible` would take the place of `autre`: the same path, or
+// both there and one file on the disk (a path through a symbolic link to a
+// folder or to the file, another hard link). The paths alone do not tell
+// "dossier-lien/entree.wav" from "dossier/entree.wav".
+bool memeFichier(const juce::File& cible, const juce::File& autre);
+// What stands for the file on the disk whatever path leads to it (its
+// device and inode numbers); empty when there is no such file.
+juce::String identite(const juce::File& f);
 
 // Whether a file can be written in `dossier`, tried by creating one there
 // (one byte, then removed): the framework's access test holds for root on

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvelin::rendu
 {
@@ -34,6 +36,44 @@ int formatSndfile(FormatSortie f, juce::int64 octetsPrevus)
     }
     return 0;
 }
+
+// libsndfile's own writes to a descriptor say nothing of a failure in
+// sf_close (FLAC's last frames are written there, and its result is
+// dropped): every byte goes through the destination instead, which keeps
+// the first failure, whenever it comes.
+Remplacement& destinationDe(void* d)
+{
+    return *static_cast<Remplacement*>(d);
+}
+
+sf_count_t longueur(void* d)
+{
+    struct stat s
+    {
+    };
+    return ::fstat(destinationDe(d).descripteur(), &s) == 0 ? (sf_count_t) s.st_size : -1;
+}
+
+sf_count_t placer(sf_count_t position, int depuis, void* d)
+{
+    return (sf_count_t)::lseek(destinationDe(d).descripteur(), (off_t) position, depuis);
+}
+
+sf_count_t lire(void* octets, sf_count_t n, void* d)
+{
+    const auto k = ::read(destinationDe(d).descripteur(), octets, (size_t) n);
+    return k < 0 ? 0 : (sf_count_t) k;
+}
+
+sf_count_t ecrireOctets(const void* octets, sf_count_t n, void* d)
+{
+    return destinationDe(d).ecrire(octets, (size_t) n) ? n : 0;
+}
+
+sf_count_t position(void* d)
+{
+    return (sf_count_t)::lseek(destinationDe(d).descripteur(), 0, SEEK_CUR);
+}
 } // namespace
 
 FichierEcrit::~FichierEcrit()
@@ -56,7 +96,8 @@ juce::String FichierEcrit::ouvrir(Remplacement& d, FormatSortie f, double freque
     if (d.enEchec())
         return d.terminer();
     // The descriptor stays the destination's, which flushes and closes it.
-    fichier = sf_open_fd(d.descripteur(), SFM_WRITE, &info, SF_FALSE);
+    SF_VIRTUAL_IO es{longueur, placer, lire, ecrireOctets, position};
+    fichier = sf_open_virtual(&es, SFM_WRITE, &info, &d);
     if (fichier == nullptr)
     {
         d.echouer(errno);
@@ -116,7 +157,7 @@ bool FichierEcrit::fermer()
     // The header and FLAC's last frames are written here.
     const bool ok = sf_close(fichier) == 0;
     fichier = nullptr;
-    return ecrits(ok);
+    return ecrits(ok) && !destination->enEchec();
 }
 
 } // namespace sorvelin::rendu

@@ -49,7 +49,7 @@ ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPr
     std::FILE* messages = c.json ? stderr : stdout;
 
     for (const auto& e : c.entrees)
-        if (c.sortie == e)
+        if (memeFichier(c.sortie, e))
             r.erreur =
                 fr("la sortie ") + c.sortie.getFullPathName() + fr(" serait une des entrées : rien n'est écrit.");
     if (r.erreur.isEmpty())
@@ -103,8 +103,16 @@ ResultatFichier rendreFichier(const Commande& lot, int i, SuiviLot& suivi, FilPr
 juce::String verifierLot(const Commande& lot)
 {
     std::set<juce::String> sorties, images, entrees;
+    // An input is known by its path and by the file it is on the disk,
+    // which another path may reach (a link).
     for (const auto& e : lot.entrees)
+    {
         entrees.insert(cle(e));
+        if (const auto i = identite(e); i.isNotEmpty())
+            entrees.insert(i);
+    }
+    const auto estEntree = [&entrees](const juce::File& f)
+    { return entrees.count(cle(f)) != 0 || entrees.count(identite(f)) != 0; };
     std::vector<juce::File> aEcrire;
     for (const auto& e : lot.entrees)
     {
@@ -117,7 +125,7 @@ juce::String verifierLot(const Commande& lot)
         if (c.image != juce::File() && !images.insert(cle(c.image)).second)
             return fr("deux entrées donneraient la même image ") + c.image.getFullPathName() +
                    fr(" : rien n'est rendu.");
-        if (c.image != juce::File() && (sorties.count(cle(c.image)) != 0 || entrees.count(cle(c.image)) != 0))
+        if (c.image != juce::File() && (sorties.count(cle(c.image)) != 0 || estEntree(c.image)))
             return fr("l'image ") + c.image.getFullPathName() + fr(" prendrait la place d'une entrée ou d'une sortie.");
         aEcrire.push_back(c.sortie);
         if (c.image != juce::File())
@@ -130,7 +138,7 @@ juce::String verifierLot(const Commande& lot)
     if (lot.rapport != juce::File())
     {
         const auto r = cle(lot.rapport);
-        if (entrees.count(r) != 0 || sorties.count(r) != 0 || images.count(r) != 0)
+        if (estEntree(lot.rapport) || sorties.count(r) != 0 || images.count(r) != 0)
             return fr("le rapport ") + lot.rapport.getFullPathName() +
                    fr(" prendrait la place d'une entrée, d'une sortie ou d'une image.");
         if (lot.rapport.isDirectory())

@@ -191,7 +191,7 @@ struct Passage
 // Checks the command, opens the input, the processor and the output file.
 juce::String ouvrirPassage(const Commande& commande, Bilan& bilan, Passage& r)
 {
-    if (commande.sortie == commande.entree)
+    if (memeFichier(commande.sortie, commande.entree))
         return fr("le fichier de sortie doit être différent du fichier d'entrée.");
     if (commande.sortie.isDirectory())
         return fr("la sortie est un dossier : ") + commande.sortie.getFullPathName();
