@@ -1,3 +1,4 @@
+#include "aides/Etat.h"
 #include "aides/Hote.h"
 #include "plugin/table/FichierVST3.h"
 #include "plugin/table/Prereglages.h"
@@ -59,12 +60,7 @@ struct EtatVST3
     }
 };
 
-juce::MemoryBlock sauver(juce::AudioPluginInstance& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
+using aides::sauver;
 } // namespace
 
 TEST(HoteEtat, sauverPuisRestaurerParLeVST3)

@@ -1,4 +1,5 @@
 #include "aides/Attente.h"
+#include "aides/Etat.h"
 #include "aides/Processeur.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,8 @@ namespace
 {
 using aides::brut;
 using aides::regler;
+using aides::sauver;
 using aides::valeurs;
-
-juce::MemoryBlock sauver(SorvelinProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
 
 void restaurer(SorvelinProcessor& p, const juce::MemoryBlock& b)
 {

@@ -1,3 +1,4 @@
+#include "aides/Etat.h"
 #include "aides/Gestes.h"
 #include "aides/Processeur.h"
 #include "plugin/autonome/MenuPrereglages.h"
@@ -11,14 +12,8 @@ namespace
 {
 using aides::brut;
 using aides::regler;
+using aides::sauver;
 using aides::valeurs;
-
-juce::MemoryBlock sauver(SorvelinProcessor& p)
-{
-    juce::MemoryBlock b;
-    p.getStateInformation(b);
-    return b;
-}
 
 bool restaurer(SorvelinProcessor& p, const juce::MemoryBlock& b)
 {
