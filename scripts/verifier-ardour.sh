@@ -509,6 +509,14 @@ local function lecteur(p, v)
     return valeur
   end
 end
+-- A new track of `entrees` inputs with the plug-in of that URI first on it,
+-- as a user adds one; the plug-in, nil (isnil) when Ardour has none.
+local function piste_avec(s, nom, entrees, uri, genre)
+  local t = s:new_audio_track(entrees, 2, nil, 1, nom, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
+  local p = ARDOUR.LuaAPI.new_plugin(s, uri, genre, "")
+  if not p:isnil() then t:add_processor_by_index(p, 0, nil, true) end
+  return p
+end
 -- The first plug-in of a track, if it is the one of that URI.
 local function greffon(s, piste, uri)
   local r = s:route_by_name(piste)
@@ -574,10 +582,7 @@ cat >"$travail/creer.lua" <<FIN
 $commun
 local s = create_session("$travail/session", "essai", 48000)
 assert(s, "session")
-local t = s:new_audio_track(2, 2, nil, 1, "Voix", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
-local p = ARDOUR.LuaAPI.new_plugin(s, "$SORVELIN_LV2URI", ARDOUR.PluginType.LV2, "")
-assert(not p:isnil(), "plug-in introuvable")
-t:add_processor_by_index(p, 0, nil, true)
+assert(not piste_avec(s, "Voix", 2, "$SORVELIN_LV2URI", ARDOUR.PluginType.LV2):isnil(), "plug-in introuvable")
 local p, pi = greffon(s, "Voix", "$SORVELIN_LV2URI")
 dire(pi ~= nil, "[a] plug-in stéréo sur la piste stéréo Voix")
 assert(pi, "plug-in stéréo")
@@ -596,11 +601,9 @@ end
 dire(transmettre(p, S, reglages), "[a] Ardour donne aux ports les valeurs réglées")
 comparer(pi, S, reglages, "[a] commandes une fois réglées")
 
-local m = s:new_audio_track(1, 2, nil, 1, "Voix mono", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
-local q = ARDOUR.LuaAPI.new_plugin(s, "$SORVELIN_LV2URI_MONO", ARDOUR.PluginType.LV2, "")
+local q = piste_avec(s, "Voix mono", 1, "$SORVELIN_LV2URI_MONO", ARDOUR.PluginType.LV2)
 dire(not q:isnil(), "[e] plug-in mono trouvé")
 assert(not q:isnil(), "plug-in mono")
-m:add_processor_by_index(q, 0, nil, true)
 local q, qi = greffon(s, "Voix mono", "$SORVELIN_LV2URI_MONO")
 dire(qi ~= nil, "[e] plug-in mono sur la piste mono Voix mono")
 assert(qi, "plug-in mono")
@@ -733,10 +736,7 @@ cat >"$travail/controleur.lua" <<FIN
 $commun
 local s = create_session("$travail/controleur", "controleur", 48000)
 assert(s, "session")
-local t = s:new_audio_track(2, 2, nil, 1, "Voix", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
-local p = ARDOUR.LuaAPI.new_plugin(s, "$SORVELIN_LV2URI", ARDOUR.PluginType.LV2, "")
-assert(not p:isnil(), "plug-in introuvable")
-t:add_processor_by_index(p, 0, nil, true)
+assert(not piste_avec(s, "Voix", 2, "$SORVELIN_LV2URI", ARDOUR.PluginType.LV2):isnil(), "plug-in introuvable")
 local p, pi = greffon(s, "Voix", "$SORVELIN_LV2URI")
 assert(pi, "plug-in stéréo")
 local ac, lire = commande(pi, S, "resonances"), lecteur(p, S)
@@ -909,11 +909,9 @@ else
 $commun
 local s = create_session("$travail/vst3", "vst3", 48000)
 assert(s, "session")
-local t = s:new_audio_track(2, 2, nil, 1, "Voix", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
-local p = ARDOUR.LuaAPI.new_plugin(s, "Sorvelin", ARDOUR.PluginType.VST3, "")
+local p = piste_avec(s, "Voix", 2, "Sorvelin", ARDOUR.PluginType.VST3)
 dire(not p:isnil(), "[g] VST3 trouvé")
 assert(not p:isnil(), "VST3")
-t:add_processor_by_index(p, 0, nil, true)
 local listes = {}
 for pr in p:to_plugininsert():plugin(0):get_info():get_presets(false):iter() do listes[pr.label] = pr.uri end
 for _, nom in ipairs({ $noms_vst3 }) do
