@@ -900,6 +900,9 @@ if [ -z "$scanner" ] || [ ! -d "$vst3/Sorvelin.vst3" ] || ! ls "$vst3/presets/Qu
 else
     mkdir -p "$HOME/.vst3"
     cp -r "$vst3/Sorvelin.vst3" "$vst3/presets" "$HOME/.vst3/"
+    # Ardour keeps a scan only if it is newer than the module: a copy and its
+    # scan within the same second would be scanned for nothing.
+    find "$HOME/.vst3/Sorvelin.vst3" -exec touch -d "@$(($(date +%s) - 2))" {} +
     printf 'print("fin decouvrir")\n' >"$travail/decouvrir.lua"
     lancer decouvrir
     LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -q -f "$HOME/.vst3/Sorvelin.vst3" >"$travail/scanner.log" 2>&1
