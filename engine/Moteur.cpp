@@ -38,13 +38,9 @@ void Moteur::trame(const Reglages& reglages)
     if (voulu != mode)
         changerDeMode(voulu);
     if (mode != ModeStereo::liee)
-    {
         trameEnDeux(reglages, mode);
-        return;
-    }
-    courbe.calculer(analyse.analyser(flux.transformer(), reglages), reglages);
-    resynthetiser(reglages);
-    publier();
+    else
+        trameAnalysee(reglages, nullptr, true);
 }
 
 void Moteur::trameEnDeux(const Reglages& reglages, ModeStereo enDeux)

@@ -125,7 +125,8 @@ class Moteur
     void resynthetiser(const Reglages& reglages, const float* const* sources = nullptr);
     // The frame's levels and curve into the display record.
     void publier();
-    // An offline frame that analyses, and may record and resynthesise.
+    // A frame with the channels on one curve: analysed, and, offline, maybe
+    // recorded and not resynthesised.
     void trameAnalysee(const Reglages& reglages, Enregistrement* e, bool resynthese);
     void enregistrer(Enregistrement& e, const Termes& termes, const SpectresTrame& spectres, const Reglages& reglages,
                      bool resynthese) const;

@@ -62,17 +62,14 @@ void Voies::preparer(double frequence, int ordre, const std::vector<float>& fene
 
 void Voies::analyser(const SpectresTrame& canaux, ModeStereo mode, const Reglages& reglages)
 {
+    const bool milieuCotes = mode == ModeStereo::milieuCotes;
+    if (milieuCotes)
+        separer(canaux.canal[0], canaux.canal[1], signaux[0].data(), signaux[1].data(), signaux[0].size());
     for (int v = 0; v < 2; ++v)
     {
         SpectresTrame un;
         un.canaux = 1;
-        un.canal[0] = canaux.canal[v];
-        if (mode == ModeStereo::milieuCotes)
-        {
-            if (v == 0)
-                separer(canaux.canal[0], canaux.canal[1], signaux[0].data(), signaux[1].data(), signaux[0].size());
-            un.canal[0] = signaux[v].data();
-        }
+        un.canal[0] = milieuCotes ? signaux[v].data() : canaux.canal[v];
         courbes[v].calculer(analyses[v].analyser(un, reglages), reglages);
     }
 }

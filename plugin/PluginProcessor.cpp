@@ -218,18 +218,19 @@ bool SorvelinProcessor::restaurerEtat(const void* data, int sizeInBytes)
             enfant.removeProperty(valeur, nullptr);
 
     // A parameter the state does not mention keeps its value: this framework
-    // version would otherwise reset it when it adds the missing child. But
-    // "stereo" came after the first release, whose states all lack it, and
-    // they were made with both channels on one curve: such a state sets it
-    // to "Liée", its default.
+    // version would otherwise reset it when it adds the missing child. But a
+    // parameter added after the first release (its version hint above 1,
+    // "stereo") is missing only from states made before it existed, which
+    // behaved as its default does ("Liée": both channels on one curve): such
+    // a state sets it to its default.
     static const juce::Identifier id{"id"}, type{"PARAM"};
-    const juce::String idStereo = sorvelin::id(sorvelin::Parametre::stereo);
     for (auto* p : getParameters())
         if (auto* parametre = dynamic_cast<juce::RangedAudioParameter*>(p))
             if (!etat.getChildWithProperty(id, parametre->paramID).isValid())
             {
-                const float garde =
-                    parametre->paramID == idStereo ? parametre->getDefaultValue() : parametre->getValue();
+                const auto* d = sorvelin::trouverParametre(parametre->paramID);
+                const bool plusRecent = d != nullptr && d->version > 1;
+                const float garde = plusRecent ? parametre->getDefaultValue() : parametre->getValue();
                 etat.appendChild(
                     juce::ValueTree(type, {{id, parametre->paramID}, {valeur, parametre->convertFrom0to1(garde)}}),
                     nullptr);
