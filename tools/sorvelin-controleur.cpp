@@ -74,14 +74,6 @@ void horodater(const juce::String& ligne)
     ecrire(prefixe + ligne);
 }
 
-juce::StringArray identifiants()
-{
-    juce::StringArray ids;
-    for (const auto& d : sorvelin::tableParametres())
-        ids.add(d.id);
-    return ids;
-}
-
 bool lireEntier(const std::string& texte, int& valeur)
 {
     errno = 0;
@@ -214,7 +206,7 @@ juce::String aide()
               "  quitter     arrête le contrôleur\n"
               "\n"
               "Paramètres : ") +
-           identifiants().joinIntoString(", ") + fr("\nExemple : regler 3f2a ") +
+           sorvelin::tableau::Commandes::identifiants() + fr("\nExemple : regler 3f2a ") +
            sorvelin::id(sorvelin::Parametre::profondeur) + " brut 150";
 }
 
