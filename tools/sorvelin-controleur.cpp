@@ -74,14 +74,6 @@ void horodater(const juce::String& ligne)
     ecrire(prefixe + ligne);
 }
 
-juce::StringArray identifiants()
-{
-    juce::StringArray ids;
-    for (const auto& d : sorvelin::tableParametres())
-        ids.add(d.id);
-    return ids;
-}
-
 bool lireEntier(const std::string& texte, int& valeur)
 {
     errno = 0;
@@ -214,7 +206,7 @@ juce::String aide()
               "  quitter     arrête le contrôleur\n"
               "\n"
               "Paramètres : ") +
-           identifiants().joinIntoString(", ") + fr("\nExemple : regler 3f2a ") +
+           sorvelin::tableau::Commandes::identifiants() + fr("\nExemple : regler 3f2a ") +
            sorvelin::id(sorvelin::Parametre::profondeur) + " brut 150";
 }
 
@@ -285,7 +277,8 @@ void surEvenement(Controleur& controleur, const sorvelin::tableau::Registre& reg
 }
 
 // One command line; false when the user asks to stop.
-bool executer(Controleur& controleur, const sorvelin::tableau::Registre& registre, const juce::String& ligne)
+bool executer(const sorvelin::tableau::Commandes::Envoi& envoi, const sorvelin::tableau::Registre& registre,
+              const juce::String& ligne)
 {
     using sorvelin::tableau::Commandes;
     auto mots = juce::StringArray::fromTokens(ligne.trim(), " \t", "");
@@ -306,9 +299,7 @@ bool executer(Controleur& controleur, const sorvelin::tableau::Registre& registr
     else if (commande == "regler")
     {
         mots.remove(0);
-        r = Commandes::regler(registre, mots,
-                              [&controleur](const juce::String& id, const juce::var& m)
-                              { return controleur.envoyer(id, m); });
+        r = Commandes::regler(registre, mots, envoi);
     }
     else
         r.lignes.add(fr("Commande inconnue : ") + commande + fr(" (tapez « aide »)."));
@@ -385,7 +376,8 @@ bool demarrerTableau(sorvelin::tableau::Serveur& serveur, const Options& o, cons
 
 // Runs the commands typed on the standard input until asked to stop, by a
 // command, a signal or the end of the time given.
-void servir(Controleur& controleur, const sorvelin::tableau::Registre& registre, int port, double duree)
+void servir(const sorvelin::tableau::Commandes::Envoi& envoi, const sorvelin::tableau::Registre& registre, int port,
+            double duree)
 {
     std::signal(SIGINT, surSignal);
     std::signal(SIGTERM, surSignal);
@@ -418,7 +410,7 @@ void servir(Controleur& controleur, const sorvelin::tableau::Registre& registre,
         {
             const auto ligne = juce::String::fromUTF8(tampon.data(), (int) pos);
             tampon.erase(0, pos + 1);
-            if (!executer(controleur, registre, ligne))
+            if (!executer(envoi, registre, ligne))
                 arretDemande = true;
         }
     }
@@ -444,16 +436,17 @@ int main(int argc, char** argv)
         std::cerr << fr("Impossible de tirer un jeton secret (getrandom).").toStdString() << std::endl;
         return 1;
     }
-    sorvelin::tableau::Serveur serveur(
-        registre, [&controleur](const juce::String& id, const juce::var& m) { return controleur.envoyer(id, m); },
-        jeton);
+    // The dashboard and the command line reach the instances the same way.
+    const sorvelin::tableau::Commandes::Envoi envoi = [&controleur](const juce::String& id, const juce::var& m)
+    { return controleur.envoyer(id, m); };
+    sorvelin::tableau::Serveur serveur(registre, envoi, jeton);
     const int port = ecouter(controleur, o.port);
     if (port == 0)
         return 1;
     if (o.tableau && !demarrerTableau(serveur, o, jeton))
         return 1;
 
-    servir(controleur, registre, port, o.duree);
+    servir(envoi, registre, port, o.duree);
     serveur.arreter();
     controleur.arreter();
     ecrire(fr("Contrôleur arrêté."));

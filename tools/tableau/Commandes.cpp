@@ -14,14 +14,6 @@ using quendal::fr;
 
 namespace
 {
-juce::String identifiants()
-{
-    juce::StringArray ids;
-    for (const auto& d : tableParametres())
-        ids.add(d.id);
-    return ids.joinIntoString(", ");
-}
-
 // A plain value of the parameter as the plug-in shows it.
 juce::String texteBrut(const DescriptionParametre& d, float v)
 {
@@ -78,6 +70,14 @@ bool lireBrut(const DescriptionParametre& d, const juce::String& texte, double& 
     return false;
 }
 } // namespace
+
+juce::String Commandes::identifiants()
+{
+    juce::StringArray ids;
+    for (const auto& d : tableParametres())
+        ids.add(d.id);
+    return ids.joinIntoString(", ");
+}
 
 Commandes::Reponse Commandes::liste(const Registre& registre)
 {

@@ -23,6 +23,10 @@ struct Commandes
         bool envoye = false;
     };
 
+    // The parameters' identifiers, as "regler" takes them: "resonances,
+    // equilibre, …".
+    static juce::String identifiants();
+
     // The connected instances, one a line: identifier, track name, family.
     static Reponse liste(const Registre& registre);
 

@@ -123,19 +123,19 @@ bool Portier::complete(const std::string& octets) const
     return octets.size() >= finEntetes + 4 + longueur;
 }
 
-void Portier::confier(Connexion c)
+void Portier::confier(Requete r)
 {
     {
         const std::lock_guard<std::mutex> garde(verrou);
-        file.push_back({c.socket, std::move(c.octets), c.finMs});
+        file.push_back(std::move(r));
     }
     travail.notify_one();
 }
 
 void Portier::boucler()
 {
-    std::unordered_map<int, Connexion> tenues;
-    const auto fermer = [&](std::unordered_map<int, Connexion>::iterator it)
+    std::unordered_map<int, Requete> tenues;
+    const auto fermer = [&](std::unordered_map<int, Requete>::iterator it)
     {
         ::epoll_ctl(epoll, EPOLL_CTL_DEL, it->first, nullptr);
         ::close(it->first);
@@ -209,7 +209,7 @@ void Portier::boucler()
                         ::close(s);
                         continue;
                     }
-                    tenues.emplace(s, Connexion{s, {}, maintenantMs() + delaiMs});
+                    tenues.emplace(s, Requete{s, {}, maintenantMs() + delaiMs});
                 }
                 continue;
             }

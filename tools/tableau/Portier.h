@@ -22,8 +22,9 @@ namespace sorvelin::tableau
 class Portier
 {
   public:
-    // A request gathered on an open socket: the worker answers on `socket`
-    // before `finMs` (on the millisecond counter); the socket is closed after.
+    // A request gathered on an open socket (while held, the bytes so far):
+    // the worker answers on `socket` before `finMs` (on the millisecond
+    // counter); the socket is closed after.
     struct Requete
     {
         int socket = -1;
@@ -47,27 +48,18 @@ class Portier
     // Closes every connection held and the listening socket; waits for the
     // workers (a worker stops writing at once).
     void arreter();
-    bool arrete() const { return fin; }
 
     // Writes `octets` to a request's socket, waiting for room until `finMs`
     // or the end of the server; false when it could not.
     bool ecrire(const Requete& r, const char* octets, size_t taille) const;
 
   private:
-    struct Connexion
-    {
-        int socket;
-        std::string octets;
-        double finMs;
-    };
-
     void boucler();
     void travailler();
-    void accepter(std::vector<Connexion>& connexions);
     // True when the connection's request is whole, or it must be handed over
     // as it is.
     bool complete(const std::string& octets) const;
-    void confier(Connexion c);
+    void confier(Requete r);
 
     int ecoute = -1, epoll = -1, reveil = -1;
     int delaiMs = 0;
