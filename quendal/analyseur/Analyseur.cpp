@@ -425,9 +425,6 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
     const bool stereo = canaux == 2;
     const bool droiteLue = stereo && droite != nullptr;
     const long N = tailleFft;
-    const bool tout = portee == Portee::tout;
-    const bool spectre = portee != Portee::sonie;
-    const long pasTrames = tout ? pasFft : N;
 
     for (int i = 0; i < n; ++i)
     {
@@ -436,15 +433,14 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
 
         const double milieu = ((double) xg + (double) xd) / 2.0;
         const double cote = ((double) xg - (double) xd) / 2.0;
-        if (tout)
-            for (auto* s : {&sommesStereo, &sommesPas})
-            {
-                s->milieu += milieu * milieu;
-                s->cote += cote * cote;
-                s->produit += (double) xg * xd;
-                s->gauche += (double) xg * xg;
-                s->droite += (double) xd * xd;
-            }
+        for (auto* s : {&sommesStereo, &sommesPas})
+        {
+            s->milieu += milieu * milieu;
+            s->cote += cote * cote;
+            s->produit += (double) xg * xd;
+            s->gauche += (double) xg * xg;
+            s->droite += (double) xd * xd;
+        }
 
         // K-weighting; the first stage is rounded to float between the two.
         anneaux[0][(size_t) ecritureAnneau] = (float) filtres[2].traiter((float) filtres[0].traiter(xg));
@@ -477,10 +473,8 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
             cretePas = std::max(cretePas, maximum);
         }
 
-        if (spectre)
-            anneauMilieu[(size_t) indexFft] = (float) milieu;
-        if (tout)
-            anneauCote[(size_t) indexFft] = (float) cote;
+        anneauMilieu[(size_t) indexFft] = (float) milieu;
+        anneauCote[(size_t) indexFft] = (float) cote;
         if (++indexFft == N)
             indexFft = 0;
         const long h = ++echantillons;
@@ -492,15 +486,15 @@ void Analyseur::ajouterInterne(const float* gauche, const float* droite, int n)
             energiesBlocs.push_back(energieAnneaux(bloc));
             prochainBloc += pasBloc;
         }
-        if (h == prochainCourt && tout)
+        if (h == prochainCourt)
         {
             energiesCourtes.push_back(energieAnneaux(court));
             prochainCourt += pasCourt;
         }
-        if (h == prochaineTrame && spectre)
+        if (h == prochaineTrame)
         {
             trameFft();
-            prochaineTrame += pasTrames;
+            prochaineTrame += pasFft;
         }
     }
 }
@@ -509,7 +503,6 @@ void Analyseur::trameFft()
 {
     const size_t n = (size_t) tailleFft;
     const size_t moitie = n / 2;
-    const bool tout = portee == Portee::tout;
 
     auto spectre = [&](const std::vector<float>& anneau, std::vector<double>& somme, std::vector<double>& moyenne)
     {
@@ -527,13 +520,12 @@ void Analyseur::trameFft()
             const double p = re[k] * re[k] + im[k] * im[k];
             if (!fige)
                 somme[k] += p;
-            if (tout)
-                moyenne[k] = moyenne[k] * coefMoyenne + p;
+            moyenne[k] = moyenne[k] * coefMoyenne + p;
         }
     };
 
     spectre(anneauMilieu, sommeMilieu, moyenneMilieu);
-    if (canaux == 2 && tout)
+    if (canaux == 2)
         spectre(anneauCote, sommeCote, moyenneCote);
 
     if (!fige)

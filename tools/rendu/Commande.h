@@ -71,8 +71,8 @@ juce::String lire(const juce::StringArray& args, Commande& commande);
 
 juce::String texteAide();
 
-// "1:30" for 90 seconds, "1:02:05" past an hour, "45" under a minute; with a
-// tenth when the seconds are not whole ("1:30,5").
+// "1:30" for 90 seconds, "1:02:05" past an hour, "0:45" under a minute; with
+// a tenth when the seconds are not whole ("1:30,5").
 juce::String texteInstant(double secondes);
 
 } // namespace sorvelin::rendu

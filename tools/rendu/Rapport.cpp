@@ -329,10 +329,8 @@ juce::String sectionDuRapport(int i, const ResultatFichier& r)
 }
 juce::String ecrireRapport(const Commande& lot, const std::vector<ResultatFichier>& resultats)
 {
-    int rendus = 0;
-    for (const auto& r : resultats)
-        rendus += r.erreur.isEmpty() ? 1 : 0;
-    const int echecs = (int) resultats.size() - rendus;
+    const auto compte = compter(resultats);
+    const int rendus = compte.rendus, echecs = compte.echecs;
 
     juce::String page;
     page << "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\" />\n"

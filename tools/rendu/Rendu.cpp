@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sorvelin::rendu
 {
@@ -224,10 +225,11 @@ juce::String ouvrirPassage(const Commande& commande, Bilan& bilan, Passage& r)
     return r.ecrivain.ouvrir(*r.destination, format, r.source.frequence(), canaux, r.source.annonce());
 }
 
-// The input's next block into `tampon`; past its end, the silence that pushes
-// the latency out. The samples to process, at most a block.
-int blocSuivant(const Commande& commande, Bilan& bilan, Passage& r, juce::AudioBuffer<float>& tampon, bool& finEntree,
-                juce::int64 traites)
+// The input's next block into `tampon`, measured when `mesurer` says so and
+// its samples that are not numbers counted; past its end, the silence that
+// pushes the latency out. The samples to process, at most a block.
+int blocSuivant(Passage& r, juce::AudioBuffer<float>& tampon, bool& finEntree, juce::int64 traites, bool mesurer,
+                juce::int64& nonFinis)
 {
     const int canaux = r.source.canaux();
     tampon.setSize(canaux, r.bloc, false, false, true);
@@ -239,8 +241,8 @@ int blocSuivant(const Commande& commande, Bilan& bilan, Passage& r, juce::AudioB
         finEntree = lus < r.bloc;
         for (int c = 0; c < canaux; ++c)
             for (int i = 0; i < lus; ++i)
-                bilan.nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
-        if (commande.mesurer())
+                nonFinis += std::isfinite(tampon.getSample(c, i)) ? 0 : 1;
+        if (mesurer)
             r.releve.entree(tampon, lus);
     }
     if (finEntree)
@@ -248,24 +250,31 @@ int blocSuivant(const Commande& commande, Bilan& bilan, Passage& r, juce::AudioB
     return n;
 }
 
-// Writes what of a processed block is due: drops what the latency pushed
-// ahead of the first input sample, stops at the input's length.
+// What of a processed block of `n` samples is due in the output, `sortis`
+// being out already: its first sample and count (none when not positive).
+// It drops what the latency pushed ahead of the first input sample and stops
+// at the input's length.
+std::pair<int, int> partDue(const Passage& r, int n, bool finEntree, juce::int64 traites, juce::int64 sortis)
+{
+    const juce::int64 debut = std::max<juce::int64>(0, r.aSauter - traites);
+    if (debut >= n)
+        return {0, 0};
+    // Until the input has ended, the whole rest of the block is due.
+    const juce::int64 reste = finEntree ? r.source.lues() - sortis : n;
+    return {(int) debut, (int) std::min<juce::int64>(n - debut, reste)};
+}
+
+// Writes what of a processed block is due.
 bool ecrireBloc(const Commande& commande, Passage& r, const juce::AudioBuffer<float>& tampon, bool finEntree,
                 juce::int64 traites, juce::int64& ecrit)
 {
-    const int n = tampon.getNumSamples();
-    const juce::int64 debut = std::max<juce::int64>(0, r.aSauter - traites);
-    if (debut >= n)
-        return true;
-    // Until the input has ended, the whole rest of the block is due.
-    const juce::int64 reste = finEntree ? r.source.lues() - ecrit : n;
-    const int utiles = (int) std::min<juce::int64>(n - debut, reste);
+    const auto [debut, utiles] = partDue(r, tampon.getNumSamples(), finEntree, traites, ecrit);
     if (utiles <= 0)
         return true;
-    if (!r.ecrivain.ecrire(tampon, (int) debut, utiles))
+    if (!r.ecrivain.ecrire(tampon, debut, utiles))
         return false;
     if (commande.mesurer())
-        r.releve.sortie(tampon, (int) debut, utiles);
+        r.releve.sortie(tampon, debut, utiles);
     ecrit += utiles;
     return true;
 }
@@ -282,7 +291,7 @@ juce::String diffuser(const Commande& commande, Bilan& bilan, Passage& r,
     bool finEntree = false;
     for (;;)
     {
-        const int n = blocSuivant(commande, bilan, r, tampon, finEntree, traites);
+        const int n = blocSuivant(r, tampon, finEntree, traites, commande.mesurer(), bilan.nonFinis);
         if (n <= 0)
             return {};
         tampon.setSize(r.source.canaux(), n, true, false, true);
@@ -383,46 +392,33 @@ namespace
 // played through a processor set up for it, nothing written.
 juce::String mesurerSansEcrire(const Commande& commande, Mesures& mesures)
 {
-    FichierLu source;
+    Passage r;
     juce::String erreur;
-    const auto p = ouvrirAvecProcesseur(commande, source, erreur);
-    if (p == nullptr)
+    r.p = ouvrirAvecProcesseur(commande, r.source, erreur);
+    if (r.p == nullptr)
         return erreur;
-    const int bloc = juce::jlimit(1, blocMaximal, commande.bloc);
-    const juce::int64 aSauter = commande.aligner ? p->getLatencySamples() : 0;
-    Releve releve;
-    releve.preparer(source.frequence(), source.canaux(), 0.0, false);
-    juce::AudioBuffer<float> tampon(source.canaux(), bloc);
+    r.bloc = juce::jlimit(1, blocMaximal, commande.bloc);
+    r.aSauter = commande.aligner ? r.p->getLatencySamples() : 0;
+    r.releve.preparer(r.source.frequence(), r.source.canaux(), 0.0, false);
+    juce::AudioBuffer<float> tampon(r.source.canaux(), r.bloc);
     juce::MidiBuffer midi;
-    juce::int64 traites = 0, mesures_ = 0;
+    juce::int64 traites = 0, sortis = 0, nonFinis = 0;
     for (bool fin = false;;)
     {
-        tampon.setSize(source.canaux(), bloc, false, false, true);
-        tampon.clear();
-        int n = bloc;
-        if (!fin)
-        {
-            const int lus = source.lire(tampon, bloc);
-            fin = lus < bloc;
-            releve.entree(tampon, lus);
-        }
-        if (fin)
-            n = (int) std::min<juce::int64>(bloc, source.lues() + aSauter - traites);
+        const int n = blocSuivant(r, tampon, fin, traites, true, nonFinis);
         if (n <= 0)
             break;
-        tampon.setSize(source.canaux(), n, true, false, true);
-        p->processBlock(tampon, midi);
-        // What would be written: past the latency, up to the input's length.
-        const juce::int64 debut = std::max<juce::int64>(0, aSauter - traites);
-        const juce::int64 utiles = std::min<juce::int64>(n - debut, (fin ? source.lues() : traites + n) - mesures_);
-        if (debut < n && utiles > 0)
+        tampon.setSize(r.source.canaux(), n, true, false, true);
+        r.p->processBlock(tampon, midi);
+        // What would be written.
+        if (const auto [debut, utiles] = partDue(r, n, fin, traites, sortis); utiles > 0)
         {
-            releve.sortie(tampon, (int) debut, (int) utiles);
-            mesures_ += utiles;
+            r.releve.sortie(tampon, debut, utiles);
+            sortis += utiles;
         }
         traites += n;
     }
-    mesures = releve.resultat();
+    mesures = r.releve.resultat();
     return {};
 }
 
