@@ -24,12 +24,12 @@ juce::String texteHz(double hz)
     const double entier = std::round(k);
     if (k >= 10.0 || std::abs(k - entier) < 0.05)
         return juce::String((long long) entier) + " kHz";
-    return juce::String(k, 1).replaceCharacter('.', ',') + " kHz";
+    return quendal::texteDecimal(k, 1) + " kHz";
 }
 
 juce::String texteDb(double db)
 {
-    return juce::String(db, 1).replaceCharacter('.', ',');
+    return quendal::texteDecimal(db, 1);
 }
 
 juce::String nomCourt(quendal::mixauto::Famille f)

@@ -16,6 +16,13 @@ inline juce::String fr(const char* texteUtf8)
     return juce::String::fromUTF8(texteUtf8);
 }
 
+// A number as French text writes it: `decimales` places after a decimal
+// comma ("2,5").
+inline juce::String texteDecimal(double v, int decimales)
+{
+    return juce::String(v, decimales).replaceCharacter('.', ',');
+}
+
 // A finite number typed by a user, with a decimal point or comma whatever the
 // machine's locale, surrounding spaces ignored. False, `valeur` untouched,
 // when the text is anything else.

@@ -15,11 +15,6 @@ constexpr int largeurTitres = 210, marge = 10, ecart = 4;
 // The effect takes one stereo pair at most each way.
 constexpr int canauxMax = 2;
 
-juce::String nombreFr(double v, int decimales)
-{
-    return juce::String(v, decimales).replaceCharacter('.', ',');
-}
-
 // A drop-down list of texts, the one at `choisi` shown, that calls `surChoix`
 // with the index picked.
 std::unique_ptr<juce::ComboBox> liste(const juce::StringArray& textes, int choisi, std::function<void(int)> surChoix)
@@ -49,7 +44,7 @@ juce::String texteTampon(int taille, double frequence)
 {
     juce::String t = juce::String(taille) + fr(" échantillons");
     if (frequence > 0.0)
-        t << " (" << nombreFr(taille * 1000.0 / frequence, 1) << " ms)";
+        t << " (" << quendal::texteDecimal(taille * 1000.0 / frequence, 1) << " ms)";
     return t;
 }
 

@@ -272,7 +272,7 @@ juce::String cadreTrace(const Cadre& c)
 juce::String texteDuree(double s)
 {
     if (s < 60.0)
-        return (s < 10.0 ? juce::String(s, 1).replaceCharacter('.', ',') : juce::String(juce::roundToInt(s))) + " s";
+        return (s < 10.0 ? quendal::texteDecimal(s, 1) : juce::String(juce::roundToInt(s))) + " s";
     const int total = juce::roundToInt(s);
     const int heures = total / 3600, minutes = (total / 60) % 60, secondes = total % 60;
     auto deux = [](int v) { return juce::String(v).paddedLeft('0', 2); };
@@ -356,8 +356,7 @@ juce::String svgCorrection(const Mesures& m, double nyquist, int numero)
     for (double t = 0.0; t <= duree + 1e-9; t += pas, ++i)
     {
         const double x = c.x0 + t / duree * c.largeur();
-        const auto etiquette =
-            duree < 60.0 ? juce::String(t, pas < 1.0 ? 1 : 0).replaceCharacter('.', ',') + " s" : texteDuree(t);
+        const auto etiquette = duree < 60.0 ? quendal::texteDecimal(t, pas < 1.0 ? 1 : 0) + " s" : texteDuree(t);
         s << ligne(x, c.y0, x, c.y1, "grille")
           << texte(x, c.y1 + 8, etiquette,
                    i == 0            ? "start"

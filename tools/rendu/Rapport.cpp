@@ -33,7 +33,7 @@ juce::String chiffre(double v)
     if (!std::isfinite(v))
         return fr("—");
     // To a tenth, without "−0,0".
-    return juce::String(std::abs(v) < 0.05 ? 0.0 : v, 1).replaceCharacter('.', ',').replace("-", fr("−"));
+    return quendal::texteDecimal(std::abs(v) < 0.05 ? 0.0 : v, 1).replace("-", fr("−"));
 }
 
 juce::String avantApres(double avant, double apres)

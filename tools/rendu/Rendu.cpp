@@ -18,16 +18,11 @@ using quendal::fr;
 
 namespace
 {
-juce::String nombreFr(double v, int decimales)
-{
-    return juce::String(v, decimales).replaceCharacter('.', ',');
-}
-
 // dB to a tenth with its sign, "+1,2", "-0,4", never "-0,0".
 juce::String gainFr(double db)
 {
     const double v = std::abs(db) < 0.05 ? 0.0 : db;
-    return (v >= 0.0 ? "+" : "") + nombreFr(v, 1);
+    return (v >= 0.0 ? "+" : "") + quendal::texteDecimal(v, 1);
 }
 } // namespace
 
@@ -427,7 +422,7 @@ juce::String mesurerSansEcrire(const Commande& commande, Mesures& mesures)
 float gainPourNiveau(const Mesures& m, Bilan& bilan)
 {
     constexpr double creteMaximale = -1.0; // dBTP
-    const auto dB = [](double v) { return nombreFr(std::abs(v) < 0.05 ? 0.0 : v, 1); };
+    const auto dB = [](double v) { return quendal::texteDecimal(std::abs(v) < 0.05 ? 0.0 : v, 1); };
     const auto signe = gainFr;
     if (!std::isfinite(m.sonieAvant) || !std::isfinite(m.sonieApres) || !std::isfinite(m.creteApres))
     {
@@ -480,12 +475,12 @@ juce::String resume(const Commande& commande, const Bilan& bilan)
 {
     const double duree = bilan.frequence > 0 ? (double) bilan.echantillons / bilan.frequence : 0.0;
     const double latenceMs = bilan.frequence > 0 ? 1000.0 * bilan.latence / bilan.frequence : 0.0;
-    return commande.entree.getFileName() + fr(" → ") + commande.sortie.getFileName() + " : " + nombreFr(duree, 1) +
-           " s, " + juce::String(juce::roundToInt(bilan.frequence)) + " Hz " +
+    return commande.entree.getFileName() + fr(" → ") + commande.sortie.getFileName() + " : " +
+           quendal::texteDecimal(duree, 1) + " s, " + juce::String(juce::roundToInt(bilan.frequence)) + " Hz " +
            (bilan.canaux == 1 ? fr("mono") : fr("stéréo")) + ", latence " + juce::String(bilan.latence) +
-           fr(" échantillons (") + nombreFr(latenceMs, 1) + " ms" +
+           fr(" échantillons (") + quendal::texteDecimal(latenceMs, 1) + " ms" +
            (commande.aligner ? fr(", compensée") : fr(", non compensée")) + "), correction maximale " +
-           nombreFr(bilan.correctionMaximale, 1) + " dB" +
+           quendal::texteDecimal(bilan.correctionMaximale, 1) + " dB" +
            (commande.niveauConserve ? fr(", niveau de l'entrée gardé : gain ") + gainFr(bilan.gainNiveau) + " dB" +
                                           (bilan.niveauLimite ? fr(" (arrêté à -1 dBTP)") : juce::String())
                                     : juce::String());
